@@ -1,0 +1,38 @@
+# make        build everything into dist/ (installs what the machine lacks)
+# make test   run every test: native unit tests and end-to-end tests under Wine
+# make demo   run Orvanta and Lumbrix on their defaults against the simulated driver and Wine's shell
+# make bench  print the benchmark figures quoted in the README
+
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+.PHONY: all deps native cross-x86_64 cross-i686 test demo bench screenshots clean
+
+all: deps native cross-x86_64 cross-i686
+
+deps:
+	@scripts/install-deps.sh
+
+native: deps
+	cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS) >/dev/null
+	cmake --build build/native -j $(JOBS)
+
+cross-x86_64: deps
+	cmake -S . -B build/x86_64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+	cmake --build build/x86_64 -j $(JOBS)
+
+cross-i686: deps
+	cmake -S . -B build/i686 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+	cmake --build build/i686 -j $(JOBS)
+
+test: all
+	cd build/native && ctest --output-on-failure --timeout 600
+
+demo: all
+	scripts/demo.sh
+
+bench: all
+	scripts/bench.sh
+
+clean:
+	rm -rf build dist
