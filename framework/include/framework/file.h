@@ -1,0 +1,26 @@
+#pragma once
+// CFile: a file handle with the open modes the programs use.
+#include <windows.h>
+
+class CFile {
+public:
+    enum OpenFlags : UINT {
+        modeRead = 0x0000, modeWrite = 0x0001, modeReadWrite = 0x0002,
+        shareDenyNone = 0x0040, modeCreate = 0x1000,
+    };
+    CFile() = default;
+    ~CFile() { Close(); }
+    CFile(const CFile&) = delete;
+    CFile& operator=(const CFile&) = delete;
+
+    // Without modeCreate an existing file is opened at offset 0 and never
+    // created or truncated; shareDenyNone lets others read and write it meanwhile.
+    BOOL Open(const char* path, UINT flags);
+    // True only when every byte was written.
+    BOOL Write(const void* data, UINT count);
+    void Close();
+    bool IsOpen() const { return m_hFile != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE m_hFile = INVALID_HANDLE_VALUE;
+};

@@ -1,0 +1,213 @@
+#include "framework/doc_view.h"
+
+#include <commdlg.h>
+
+#include <string>
+
+#include "framework/app.h"
+
+namespace {
+// Asks for a file name with the common dialog; empty when the user cancels.
+std::string AskFileName(bool save) {
+    char path[MAX_PATH] = "";
+    OPENFILENAMEA ofn{};
+    ofn.lStructSize = sizeof(ofn);
+    ofn.hwndOwner = AfxGetApp() && AfxGetApp()->m_pMainWnd ? AfxGetApp()->m_pMainWnd->m_hWnd : nullptr;
+    ofn.lpstrFilter = "All Files (*.*)\0*.*\0";
+    ofn.lpstrFile = path;
+    ofn.nMaxFile = sizeof(path);
+    ofn.Flags = save ? OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY : OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+    const BOOL ok = save ? ::GetSaveFileNameA(&ofn) : ::GetOpenFileNameA(&ofn);
+    return ok ? std::string(path) : std::string();
+}
+
+// The first field of a document string ("Title\n...") or the whole string.
+std::string LoadTitle(UINT resourceId) {
+    char text[256] = "";
+    if (::LoadStringA(::GetModuleHandleA(nullptr), resourceId, text, sizeof(text)) <= 0) return {};
+    std::string title(text);
+    return title.substr(0, title.find('\n'));
+}
+}  // namespace
+
+// ---- document ---------------------------------------------------------------
+
+BOOL CDocument::OnCmdMsg(UINT id, CCmdUI* pCmdUI) {
+    if (id != ID_FILE_SAVE) return FALSE;
+    if (!pCmdUI) OnFileSave();
+    return TRUE;
+}
+
+void CDocument::OnFileSave() {
+    const std::string path = AskFileName(true);
+    if (path.empty()) return;
+    HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    CArchive archive(file, true);
+    Serialize(archive);
+    ::CloseHandle(file);
+}
+
+// ---- view -------------------------------------------------------------------
+
+BOOL CView::Create(CFrameWnd* frame, CDocument* doc) {
+    m_pDocument = doc;
+    CREATESTRUCTA cs{};
+    cs.style = WS_CHILD | WS_VISIBLE;
+    cs.dwExStyle = WS_EX_CLIENTEDGE;
+    cs.hwndParent = frame->m_hWnd;
+    if (!PreCreateWindow(cs)) return FALSE;
+    return CreateBound("AfxView", nullptr, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(AFX_IDW_PANE_FIRST)), cs);
+}
+
+void CView::OnPaint() {
+    PAINTSTRUCT ps;
+    HDC dc = ::BeginPaint(m_hWnd, &ps);
+    OnDraw(dc);
+    ::EndPaint(m_hWnd, &ps);
+}
+
+BOOL CView::OnCmdMsg(UINT id, CCmdUI* pCmdUI) {
+    if (id != ID_FILE_PRINT) return FALSE;
+    if (!pCmdUI) OnFilePrint();
+    return TRUE;
+}
+
+BOOL CView::OnPreparePrinting() {
+    PRINTDLGA pd{};
+    pd.lStructSize = sizeof(pd);
+    pd.hwndOwner = ::GetParent(m_hWnd);
+    pd.Flags = PD_RETURNDC | PD_NOSELECTION | PD_NOPAGENUMS;
+    if (!::PrintDlgA(&pd)) return FALSE;
+    m_hPrinterDC = pd.hDC;
+    if (pd.hDevMode) ::GlobalFree(pd.hDevMode);
+    if (pd.hDevNames) ::GlobalFree(pd.hDevNames);
+    return m_hPrinterDC != nullptr;
+}
+
+void CView::OnFilePrint() {
+    if (!OnPreparePrinting()) return;
+    HDC dc = m_hPrinterDC;
+    m_hPrinterDC = nullptr;
+    DOCINFOA info{};
+    info.cbSize = sizeof(info);
+    info.lpszDocName = "Document";
+    OnBeginPrinting(dc);
+    if (::StartDocA(dc, &info) > 0) {
+        if (::StartPage(dc) > 0) {
+            OnPrint(dc);
+            ::EndPage(dc);
+        }
+        ::EndDoc(dc);
+    }
+    OnEndPrinting(dc);
+    ::DeleteDC(dc);
+}
+
+// ---- frame ------------------------------------------------------------------
+
+BOOL CFrameWnd::PreCreateWindow(CREATESTRUCTA&) { return TRUE; }
+
+BOOL CFrameWnd::LoadFrame(UINT resourceId, CSingleDocTemplate* docTemplate, CDocument* doc) {
+    m_pTemplate = docTemplate;
+    m_pDocument = doc;
+    HINSTANCE instance = ::GetModuleHandleA(nullptr);
+    m_hAccel = ::LoadAcceleratorsA(instance, MAKEINTRESOURCEA(resourceId));
+    HICON icon = ::LoadIconA(instance, MAKEINTRESOURCEA(resourceId));
+    if (!icon) icon = ::LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION));
+    HMENU menu = ::LoadMenuA(instance, MAKEINTRESOURCEA(resourceId));
+
+    std::string title = LoadTitle(resourceId);
+    if (title.empty() && AfxGetApp() && AfxGetApp()->m_pszAppName) title = AfxGetApp()->m_pszAppName;
+
+    CREATESTRUCTA cs{};
+    cs.style = WS_OVERLAPPEDWINDOW;
+    cs.x = cs.y = cs.cx = cs.cy = CW_USEDEFAULT;
+    cs.lpszName = title.c_str();
+    cs.hMenu = menu;
+    if (!PreCreateWindow(cs)) return FALSE;
+    const std::string className = "AfxFrame" + std::to_string(resourceId);
+    cs.lpszName = title.c_str();
+    return CreateBound(className.c_str(), icon, menu, cs);
+}
+
+int CFrameWnd::OnCreate(LPCREATESTRUCTA) {
+    m_pView = m_pTemplate ? m_pTemplate->CreateView(this, m_pDocument) : nullptr;
+    if (!m_pView) return -1;
+    RecalcLayout();
+    return 0;
+}
+
+void CFrameWnd::RecalcLayout() {
+    if (!m_pView || !m_pView->m_hWnd) return;
+    RECT client;
+    ::GetClientRect(m_hWnd, &client);
+    ::MoveWindow(m_pView->m_hWnd, 0, 0, client.right, client.bottom, TRUE);
+}
+
+void CFrameWnd::OnSize(UINT, int, int) { RecalcLayout(); }
+
+void CFrameWnd::OnClose() {
+    if (m_pTemplate) m_pTemplate->CloseAllDocuments(FALSE);
+    DestroyWindow();
+}
+
+BOOL CFrameWnd::OnCmdMsg(UINT id, CCmdUI* pCmdUI) {
+    if (m_pView && m_pView->m_hWnd && m_pView->OnCmdMsg(id, pCmdUI)) return TRUE;
+    if (m_pTemplate && m_pTemplate->m_pDocument && m_pTemplate->m_pDocument->OnCmdMsg(id, pCmdUI)) return TRUE;
+    return AfxGetApp() ? AfxGetApp()->OnCmdMsg(id, pCmdUI) : FALSE;
+}
+
+BOOL CFrameWnd::TranslateAccelerator(MSG& msg) {
+    return m_hAccel && m_hWnd && ::TranslateAcceleratorA(m_hWnd, m_hAccel, &msg);
+}
+
+void CFrameWnd::OnNcDestroy() {
+    CWinApp* app = AfxGetApp();
+    if (app && app->m_pMainWnd == this) {
+        app->m_pMainWnd = nullptr;
+        ::PostQuitMessage(0);
+    }
+    CWnd::OnNcDestroy();
+}
+
+// ---- template ---------------------------------------------------------------
+
+CView* CSingleDocTemplate::CreateView(CFrameWnd* frame, CDocument* doc) const {
+    CView* view = m_viewClass->CreateAs<CView>();
+    if (!view->Create(frame, doc)) {
+        delete view;
+        return nullptr;
+    }
+    if (doc) doc->m_pView = view;
+    return view;
+}
+
+BOOL CSingleDocTemplate::OpenDocumentFile() {
+    if (m_pDocument) return m_pDocument->OnNewDocument();
+    m_pDocument = m_docClass->CreateAs<CDocument>();
+    if (!m_pDocument->OnNewDocument()) {
+        delete m_pDocument;
+        m_pDocument = nullptr;
+        return FALSE;
+    }
+    CFrameWnd* frame = m_frameClass->CreateAs<CFrameWnd>();
+    if (!frame->LoadFrame(m_nIDResource, this, m_pDocument)) {
+        // A frame whose window never came to be owns itself no longer.
+        if (!frame->m_hWnd) delete frame;
+        delete m_pDocument;
+        m_pDocument = nullptr;
+        return FALSE;
+    }
+    AfxGetApp()->m_pMainWnd = frame;
+    frame->ShowWindow(SW_SHOW);
+    frame->UpdateWindow();
+    return TRUE;
+}
+
+void CSingleDocTemplate::CloseAllDocuments(BOOL) {
+    if (!m_pDocument) return;
+    if (m_pDocument->m_pView) m_pDocument->m_pView->m_pDocument = nullptr;
+    delete m_pDocument;
+    m_pDocument = nullptr;
+}
