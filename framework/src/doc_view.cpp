@@ -57,7 +57,10 @@ BOOL CView::Create(CFrameWnd* frame, CDocument* doc) {
     cs.dwExStyle = WS_EX_CLIENTEDGE;
     cs.hwndParent = frame->m_hWnd;
     if (!PreCreateWindow(cs)) return FALSE;
-    return CreateBound("AfxView", nullptr, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(AFX_IDW_PANE_FIRST)), cs);
+    // No background of its own: a view that draws nothing leaves visible
+    // whatever the frame shows beside it.
+    return CreateBound("AfxView", nullptr, nullptr,
+                       reinterpret_cast<HMENU>(static_cast<UINT_PTR>(AFX_IDW_PANE_FIRST)), cs);
 }
 
 void CView::OnPaint() {
@@ -128,7 +131,7 @@ BOOL CFrameWnd::LoadFrame(UINT resourceId, CSingleDocTemplate* docTemplate, CDoc
     if (!PreCreateWindow(cs)) return FALSE;
     const std::string className = "AfxFrame" + std::to_string(resourceId);
     cs.lpszName = title.c_str();
-    return CreateBound(className.c_str(), icon, menu, cs);
+    return CreateBound(className.c_str(), icon, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1), cs.hMenu, cs);
 }
 
 int CFrameWnd::OnCreate(LPCREATESTRUCTA) {

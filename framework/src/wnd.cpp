@@ -33,7 +33,7 @@ BOOL CWnd::CreateControl(const char* className, DWORD style, const RECT& rect, C
     return m_hWnd != nullptr;
 }
 
-BOOL CWnd::CreateBound(const char* className, HICON icon, HMENU menu, CREATESTRUCTA& cs) {
+BOOL CWnd::CreateBound(const char* className, HICON icon, HBRUSH background, HMENU menu, CREATESTRUCTA& cs) {
     HINSTANCE instance = ::GetModuleHandleA(nullptr);
     WNDCLASSEXA wc{};
     if (!::GetClassInfoExA(instance, className, &wc)) {
@@ -43,7 +43,7 @@ BOOL CWnd::CreateBound(const char* className, HICON icon, HMENU menu, CREATESTRU
         wc.hInstance = instance;
         wc.hIcon = icon;
         wc.hCursor = ::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+        wc.hbrBackground = background;
         wc.lpszClassName = className;
         if (!::RegisterClassExA(&wc)) return FALSE;
     }

@@ -38,7 +38,7 @@ public:
 
 protected:
     // Registers (once) and creates a window of our own class bound to this object.
-    BOOL CreateBound(const char* className, HICON icon, HMENU menu, CREATESTRUCTA& cs);
+    BOOL CreateBound(const char* className, HICON icon, HBRUSH background, HMENU menu, CREATESTRUCTA& cs);
 
     // Message dispatch: one line per message to a typed handler.
     virtual LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam);

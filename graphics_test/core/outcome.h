@@ -1,0 +1,37 @@
+#pragma once
+// The outcome of a run: per test a flag and the driver's verdict, and how the
+// flags are settled when a run ends.
+#include <cstdint>
+
+#include "run_settings.h"
+
+namespace orvanta {
+
+// Flag codes.
+constexpr std::int32_t FLAG_EXECUTED = 0;
+constexpr std::int32_t FLAG_SKIPPED = 1;
+constexpr std::int32_t FLAG_NO_DRIVER = -1;
+constexpr std::int32_t FLAG_DRIVER_ERROR = -2;  // the driver did not accept a start or a stop
+
+// Verdict codes as the driver returns them; any other value is undefined.
+constexpr std::int32_t VERDICT_SUCCESS = 0;
+constexpr std::int32_t VERDICT_CARD_PROBLEM = 1;
+constexpr std::int32_t VERDICT_UNDETERMINED = 3;
+
+struct TestOutcomeRecord {
+    std::int32_t nScrollFlag = 0;
+    std::int32_t nScrollResult = 0;
+    std::int32_t nMoveFlag = 0;
+    std::int32_t nMoveResult = 0;
+    std::int32_t nNothingFlag = 0;
+    std::int32_t nNothingResult = 0;
+};
+
+// The process-wide outcome record.
+extern TestOutcomeRecord TestOutcome;
+
+// No driver: all three flags -1, verdicts untouched. Otherwise each flag
+// keeps a -2, else becomes 0 (selected) or 1 (not selected).
+void SettleFlags(const RunSettingsRecord& settings, TestOutcomeRecord& outcome);
+
+}  // namespace orvanta

@@ -1,0 +1,8 @@
+#include "scroll_state.h"
+
+namespace orvanta {
+
+ScrollStateRecord ScrollState;
+bool bFirstPaintPending = true;
+
+}  // namespace orvanta

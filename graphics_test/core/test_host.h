@@ -1,0 +1,57 @@
+#pragma once
+// What the test sequencer needs of the window system, the dialogs, the
+// driver and the recorder. Everything runs on the user-interface thread.
+#include <memory>
+#include <string>
+
+#include "driver_link.h"
+
+namespace orvanta {
+
+constexpr unsigned SCROLL_TIMER_ID = 1;
+constexpr unsigned SCROLL_TIMER_MS = 18;
+constexpr unsigned DRIVER_WAIT_MS = 1000;  // after a start, before a stop
+constexpr char MAIN_CAPTION[] = "Orvanta";
+
+struct WindowRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
+class TestHost {
+public:
+    virtual ~TestHost() = default;
+    // SetTimer(view, 1, 18 ms): the timer's id, 0 when none could be created.
+    virtual unsigned SetScrollTimer() = 0;
+    // KillTimer(view, 1).
+    virtual void KillScrollTimer() = 0;
+    // Blocks the thread.
+    virtual void Sleep(unsigned milliseconds) = 0;
+    // EM_GETLINECOUNT of the text pane.
+    virtual int PaneLineCount() = 0;
+    // EM_SCROLL by one line (down or up), done before it returns.
+    virtual void ScrollPaneLine(bool down) = 0;
+    // GetWindowRect of the main window.
+    virtual WindowRect MainWindowRect() = 0;
+    // SetWindowPos of the main window to (x, y): top of Z order, shown, size kept.
+    virtual void PlaceMainWindow(int x, int y, int width, int height) = 0;
+    // SetWindowText of the main window.
+    virtual void SetMainCaption(const char* caption) = 0;
+    // Deletes the text pane object (and so its window).
+    virtual void DeleteTextPane() = 0;
+    // PostQuitMessage(0).
+    virtual void PostQuit() = 0;
+    // The driver-name dialog, modal: true on OK (the name is then stored in
+    // the settings' szDriverName), false on Cancel.
+    virtual bool ShowDriverNameDialog() = 0;
+    // The settings dialog, modal; stores the counts and speeds itself.
+    virtual void ShowSettingsDialog() = 0;
+    // A driver link for "\\.\" + driverName.
+    virtual std::unique_ptr<CDeviceChannel> MakeDriverLink(const std::string& driverName) = 0;
+    // RecordOutcome over the real outputs; always returns.
+    virtual void RecordOutcome() = 0;
+};
+
+}  // namespace orvanta

@@ -1,0 +1,78 @@
+#pragma once
+// The view's test logic: the first-paint start-up, the chain of tests, the
+// scroll test on its timer, the move and do-nothing tests, the end of a run,
+// and the "&Test" menu commands with their enabling.
+//
+// Beyond the plain chain (scroll, then move, then the end):
+//  - the do-nothing test runs after the move test (or after the scroll test
+//    when move is off) whenever it is selected, so a selected test always runs;
+//  - a scroll test whose timer cannot be created ends as a refused start (-2);
+//  - speeds below 1 count as 1, repeats below 1 scroll nothing, a pane of 15
+//    lines or fewer gives passes of turning steps only: the test always ends;
+//  - a stop request that fails (status not 0, or no 4-byte verdict in the
+//    reply) marks the test -2 and keeps its previous verdict;
+//  - every request carries 4 zero bytes;
+//  - each menu run starts from clean flags (no -2 left from an earlier run),
+//    and "&All tests" runs scroll and move with the do-nothing test deselected;
+//  - commands are disabled until the first paint, and ignored while disabled.
+#include <cstdint>
+#include <optional>
+
+#include "outcome.h"
+#include "run_settings.h"
+#include "scroll_state.h"
+#include "test_host.h"
+
+namespace orvanta {
+
+class TestSequencer {
+public:
+    TestSequencer(RunSettingsRecord& settings, TestOutcomeRecord& outcome, ScrollStateRecord& state,
+                  bool& firstPaintPending, TestHost& host);
+
+    // Paint: only the first one does anything (driver search, automatic run).
+    void OnDraw();
+    // WM_TIMER: one scroll step every nScrollSpeed ticks while a scroll test runs.
+    void OnTimer();
+
+    // Menu commands; every update handler enables its item exactly when
+    // CommandsEnabled() is true.
+    void OnSettings();
+    void OnAllTests();
+    void OnScrollTest();
+    void OnMoveTest();
+    void OnNothingTest();
+    bool CommandsEnabled() const { return m_bCommandsEnabled; }
+
+    // The tests themselves (the scroll test returns while its timer runs it).
+    void StartScrollTest();
+    void RunMoveTest();
+    void RunNothingTest();
+
+    bool ScrollTestRunning() const { return m_bScrollRunning; }
+
+private:
+    void StartAutomaticRun();
+    void FindDriverManually();
+    void AfterScrollTest();
+    void AfterMoveTest();
+    void EndRun();
+    void BeginMenuRun();
+    void FinishScrollTest();
+
+    int SendStart(std::uint32_t testId);
+    void SendStop(std::uint32_t testId);
+    // The verdict of a stop request, or nothing when the request failed.
+    std::optional<std::int32_t> SendStopForVerdict(std::uint32_t testId);
+    void StoreVerdict(std::uint32_t testId, std::int32_t& flag, std::int32_t& result);
+
+    RunSettingsRecord& m_settings;
+    TestOutcomeRecord& m_outcome;
+    ScrollStateRecord& m_state;
+    bool& m_firstPaintPending;
+    TestHost& m_host;
+    bool m_bCommandsEnabled = false;
+    bool m_bScrollRunning = false;
+};
+
+}  // namespace orvanta

@@ -1,0 +1,3 @@
+#include "orvanta_doc.h"
+
+IMPLEMENT_DYNCREATE(COrvantaDoc)

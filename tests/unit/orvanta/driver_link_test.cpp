@@ -1,0 +1,225 @@
+#include "driver_link.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+
+#include "fake_device_io.h"
+
+namespace orvanta {
+namespace {
+
+using test::DriverAnswer;
+using test::DriverCompletion;
+using test::FakeDeviceIo;
+
+constexpr char kPath[] = "\\\\.\\modemsim";
+
+std::int32_t StatusOf(const std::vector<std::uint8_t>& block) {
+    return DecodeRequestHeader(block.data()).dwStatus;
+}
+
+TEST(DriverRequestTest, HeaderRoundTripsLittleEndian) {
+    DRIVER_REQUEST header;
+    header.dwCommand = 0x11223344u;
+    header.dwDataLength = 0x55667788u;
+    header.dwReserved = 0x99AABBCCu;
+    header.dwStatus = -2;
+    header.dwParam1 = 1;
+    header.dwParam2 = 0x80000000u;
+    header.dwParam3 = 0xFFFFFFFFu;
+    header.dwParam4 = 0x01020304u;
+    std::array<std::uint8_t, 32> bytes{};
+    EncodeRequestHeader(header, bytes.data());
+    EXPECT_EQ(bytes[0], 0x44);
+    EXPECT_EQ(bytes[3], 0x11);
+    EXPECT_EQ(bytes[12], 0xFE);
+    EXPECT_EQ(bytes[15], 0xFF);
+    const DRIVER_REQUEST back = DecodeRequestHeader(bytes.data());
+    EXPECT_EQ(back.dwCommand, header.dwCommand);
+    EXPECT_EQ(back.dwDataLength, header.dwDataLength);
+    EXPECT_EQ(back.dwReserved, header.dwReserved);
+    EXPECT_EQ(back.dwStatus, -2);
+    EXPECT_EQ(back.dwParam2, header.dwParam2);
+    EXPECT_EQ(back.dwParam3, header.dwParam3);
+    EXPECT_EQ(back.dwParam4, header.dwParam4);
+
+    StoreLe32(bytes.data() + 12, 0x80000000u);
+    EXPECT_EQ(DecodeRequestHeader(bytes.data()).dwStatus, INT32_MIN);
+}
+
+TEST(DriverLinkTest, DevicePathIsPrefixPlusName) {
+    FakeDeviceIo io;
+    EXPECT_EQ(CDriverLink(io, "modemsim").GetDevicePath(), kPath);
+    EXPECT_EQ(CDriverLink(io, "").GetDevicePath(), "\\\\.\\");
+}
+
+TEST(DriverLinkTest, IsPresentOpensAndClosesAtOnce) {
+    FakeDeviceIo io;
+    io.devices.insert(kPath);
+    EXPECT_TRUE(CDriverLink(io, "modemsim").IsPresent());
+    EXPECT_EQ(io.opens, 1);
+    EXPECT_EQ(io.openHandles, 0);
+    EXPECT_FALSE(CDriverLink(io, "other").IsPresent());
+    // An empty name still gives a non-empty path that does not open.
+    EXPECT_FALSE(CDriverLink(io, "").IsPresent());
+    EXPECT_EQ(io.openAttempts.back(), "\\\\.\\");
+    EXPECT_TRUE(io.calls.empty());
+}
+
+TEST(DriverLinkTest, BlockGoesOutByteForByte) {
+    FakeDeviceIo io;
+    io.devices.insert(kPath);
+    CDriverLink link(io, "modemsim");
+    std::uint8_t payload[4] = {0xA1, 0xB2, 0xC3, 0xD4};
+    link.SendRequest(DRV_CMD_START, payload, 4, 1000, TEST_ID_SCROLL, 0x01020304u, 0xCAFEBABEu);
+    ASSERT_EQ(io.calls.size(), 1u);
+    EXPECT_EQ(io.calls[0].code, 0x222000u);
+    const std::vector<std::uint8_t> expected = {
+        0x03, 0x00, 0x00, 0xF0,  // dwCommand
+        0x04, 0x00, 0x00, 0x00,  // dwDataLength
+        0x00, 0x00, 0x00, 0x00,  // dwReserved
+        0xFF, 0xFF, 0xFF, 0xFF,  // dwStatus
+        0xE8, 0x03, 0x00, 0x00,  // dwParam1 = 1000
+        0x64, 0x00, 0x00, 0x00,  // dwParam2 = 100
+        0x04, 0x03, 0x02, 0x01,  // dwParam3
+        0xBE, 0xBA, 0xFE, 0xCA,  // dwParam4
+        0xA1, 0xB2, 0xC3, 0xD4,  // payload
+    };
+    EXPECT_EQ(io.calls[0].block, expected);
+}
+
+TEST(DriverLinkTest, NullBufferSendsHeaderOnlyWithLengthZero) {
+    FakeDeviceIo io;
+    io.devices.insert(kPath);
+    io.driver = [](std::vector<std::uint8_t>& b) {
+        StoreLe32(b.data() + 4, 4);  // claims a payload it cannot carry
+        StoreLe32(b.data() + 12, 0);
+        return DriverAnswer{DriverCompletion::Success, 32};
+    };
+    CDriverLink link(io, "modemsim");
+    EXPECT_EQ(link.SendRequest(DRV_CMD_STOP, nullptr, 4, 0, TEST_ID_MOVE, 0, 0), 0);
+    ASSERT_EQ(io.calls.size(), 1u);
+    EXPECT_EQ(io.calls[0].block.size(), 32u);
+    EXPECT_EQ(DecodeRequestHeader(io.calls[0].block.data()).dwDataLength, 0u);
+}
+
+TEST(DriverLinkTest, MissingDeviceGivesMinusOneAndSendsNothing) {
+    FakeDeviceIo io;
+    CDriverLink link(io, "absent");
+    std::uint8_t buffer[4] = {0xBD, 0xBD, 0xBD, 0xBD};
+    EXPECT_EQ(link.SendRequest(DRV_CMD_START, buffer, 4, 1000, TEST_ID_SCROLL, 0, 0), -1);
+    EXPECT_TRUE(io.calls.empty());
+    EXPECT_EQ(buffer[0], 0xBD);
+}
+
+// The reply rules, one row per way a driver can complete the request.
+struct ReplyCase {
+    int line;
+    const char* what;
+    DriverCompletion completion;
+    std::uint32_t information;   // bytes the driver reports
+    bool writeStatus;            // driver writes dwStatus = 7
+    std::uint32_t replyLength;   // dwDataLength the driver writes back
+    int expectedStatus;
+    bool expectCopied;           // the 4 verdict bytes reach the caller
+};
+
+TEST(DriverLinkTest, ReplyRules) {
+    const ReplyCase cases[] = {
+        {__LINE__, "full reply", DriverCompletion::Success, 36, true, 4, 7, true},
+        {__LINE__, "status unwritten", DriverCompletion::Success, 36, false, 4, -1, true},
+        {__LINE__, "short reply (header only)", DriverCompletion::Success, 32, true, 4, 7, false},
+        {__LINE__, "reply longer than block", DriverCompletion::Success, 40, true, 4, 7, false},
+        {__LINE__, "data length larger than sent", DriverCompletion::Success, 36, true, 100, 7, true},
+        {__LINE__, "buffer overflow", DriverCompletion::BufferOverflow, 36, true, 4, 7, false},
+        {__LINE__, "error status", DriverCompletion::Error, 0, true, 4, -1, false},
+    };
+    for (const ReplyCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line << ": " << c.what);
+        FakeDeviceIo io;
+        io.devices.insert(kPath);
+        io.driver = [&c](std::vector<std::uint8_t>& b) {
+            StoreLe32(b.data() + 4, c.replyLength);
+            if (c.writeStatus) StoreLe32(b.data() + 12, 7);
+            StoreLe32(b.data() + 32, 0x11223344u);
+            return DriverAnswer{c.completion, c.information};
+        };
+        CDriverLink link(io, "modemsim");
+        // 4 bytes sent, 4 guard bytes behind them must never change.
+        std::uint8_t buffer[8] = {0, 0, 0, 0, 0xBD, 0xBD, 0xBD, 0xBD};
+        const int status = link.SendRequest(DRV_CMD_STOP, buffer, 4, 0, TEST_ID_SCROLL, 0, 0);
+        EXPECT_EQ(status, c.expectedStatus);
+        EXPECT_EQ(LoadLe32(buffer), c.expectCopied ? 0x11223344u : 0u);
+        EXPECT_EQ(LoadLe32(buffer + 4), 0xBDBDBDBDu);
+        EXPECT_EQ(io.openHandles, 0);
+        EXPECT_EQ(io.opens, 1);
+        EXPECT_EQ(io.calls.size(), 1u);
+    }
+}
+
+TEST(DriverLinkTest, ShortReplyPayloadIsNotCopiedButStatusIs) {
+    FakeDeviceIo io;
+    io.devices.insert(kPath);
+    io.driver = [](std::vector<std::uint8_t>& b) {
+        StoreLe32(b.data() + 12, 0);
+        return DriverAnswer{DriverCompletion::Success, 32};
+    };
+    CDriverLink link(io, "modemsim");
+    std::uint8_t buffer[4] = {0xBD, 0xBD, 0xBD, 0xBD};
+    EXPECT_EQ(link.SendRequest(DRV_CMD_STOP, buffer, 4, 0, TEST_ID_SCROLL, 0, 0), 0);
+    EXPECT_EQ(LoadLe32(buffer), 0xBDBDBDBDu);
+    ASSERT_EQ(io.calls.size(), 1u);
+    EXPECT_EQ(StatusOf(io.calls[0].block), -1);  // it went out as -1
+}
+
+TEST(DriverLinkTest, SendRequestExPassesLengthBackAndAllocates) {
+    FakeDeviceIo io;
+    io.devices.insert(kPath);
+    io.driver = [](std::vector<std::uint8_t>& b) {
+        StoreLe32(b.data() + 4, 2);
+        StoreLe32(b.data() + 12, 0);
+        b[32] = 0x5A;
+        b[33] = 0x6B;
+        return DriverAnswer{DriverCompletion::Success, static_cast<std::uint32_t>(b.size())};
+    };
+    CDriverLink link(io, "modemsim");
+
+    // Null buffer with a length: the block carries zeros, the caller gets a
+    // buffer of the reply's length.
+    std::uint32_t length = 4;
+    std::unique_ptr<std::uint8_t[]> buffer;
+    EXPECT_EQ(link.SendRequestEx(DRV_CMD_STOP, length, buffer, 0, TEST_ID_MOVE, 0, 0), 0);
+    EXPECT_EQ(length, 2u);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(buffer[0], 0x5A);
+    EXPECT_EQ(buffer[1], 0x6B);
+    EXPECT_EQ(io.calls[0].block.size(), 36u);
+    EXPECT_EQ(LoadLe32(io.calls[0].block.data() + 32), 0u);
+
+    // A failed call leaves length and buffer as they were.
+    io.driver = [](std::vector<std::uint8_t>&) { return DriverAnswer{DriverCompletion::Error, 0}; };
+    std::uint8_t* before = buffer.get();
+    length = 2;
+    EXPECT_EQ(link.SendRequestEx(DRV_CMD_STOP, length, buffer, 0, TEST_ID_MOVE, 0, 0), -1);
+    EXPECT_EQ(length, 2u);
+    EXPECT_EQ(buffer.get(), before);
+    EXPECT_EQ(buffer[0], 0x5A);
+}
+
+TEST(DriverLinkTest, EveryRequestOpensAndClosesTheDevice) {
+    FakeDeviceIo io;
+    io.devices.insert(kPath);
+    CDriverLink link(io, "modemsim");
+    std::uint8_t buffer[4] = {};
+    link.SendRequest(DRV_CMD_START, buffer, 4, 1000, TEST_ID_SCROLL, 0, 0);
+    EXPECT_EQ(io.openHandles, 0);
+    link.SendRequest(DRV_CMD_STOP, buffer, 4, 0, TEST_ID_SCROLL, 0, 0);
+    EXPECT_EQ(io.opens, 2);
+    EXPECT_EQ(io.closes, 2);
+    EXPECT_EQ(io.calls.size(), 2u);
+}
+
+}  // namespace
+}  // namespace orvanta

@@ -1,0 +1,71 @@
+#pragma once
+// In-memory device I/O that behaves as Wine's DeviceIoControl does for a
+// METHOD_BUFFERED request: the driver sees one system buffer holding the
+// input; on success with Information N the call returns true and reports N
+// (N may exceed the output size; the copy back is cut to the buffer); a
+// buffer-overflow status returns false with the data copied and N reported;
+// an error status returns false and leaves the returned count untouched.
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "device_io.h"
+
+namespace orvanta::test {
+
+enum class DriverCompletion { Success, BufferOverflow, Error };
+
+struct DriverAnswer {
+    DriverCompletion completion = DriverCompletion::Success;
+    std::uint32_t information = 0;  // bytes the driver says it returns
+};
+
+// The driver's handler: gets the system buffer (input bytes, output size) and answers.
+using DriverHandler = std::function<DriverAnswer(std::vector<std::uint8_t>& systemBuffer)>;
+
+class FakeDeviceIo : public DeviceIo {
+public:
+    struct Call {
+        std::uint32_t code;
+        std::vector<std::uint8_t> block;  // bytes as they went out
+    };
+
+    std::set<std::string> devices;  // paths that open
+    DriverHandler driver;           // answers every Control call
+    std::vector<Call> calls;
+    std::vector<std::string> openAttempts;
+    int openHandles = 0;  // currently open
+    int opens = 0;
+    int closes = 0;
+
+    bool Open(const std::string& path, DeviceHandle& handle) override {
+        openAttempts.push_back(path);
+        if (devices.count(path) == 0) return false;
+        ++opens;
+        ++openHandles;
+        handle = static_cast<DeviceHandle>(0x100 + opens);
+        return true;
+    }
+
+    bool Control(DeviceHandle, std::uint32_t code, void* buffer, std::uint32_t size,
+                 std::uint32_t& bytesReturned) override {
+        auto* bytes = static_cast<std::uint8_t*>(buffer);
+        calls.push_back({code, std::vector<std::uint8_t>(bytes, bytes + size)});
+        std::vector<std::uint8_t> system(bytes, bytes + size);
+        const DriverAnswer answer = driver ? driver(system) : DriverAnswer{DriverCompletion::Success, size};
+        if (answer.completion == DriverCompletion::Error) return false;
+        const std::uint32_t copy = answer.information < size ? answer.information : size;
+        for (std::uint32_t i = 0; i < copy && i < system.size(); ++i) bytes[i] = system[i];
+        bytesReturned = answer.information;
+        return answer.completion == DriverCompletion::Success;
+    }
+
+    void Close(DeviceHandle) override {
+        ++closes;
+        --openHandles;
+    }
+};
+
+}  // namespace orvanta::test

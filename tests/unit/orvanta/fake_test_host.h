@@ -1,0 +1,133 @@
+#pragma once
+// A test host that logs what the sequencer asks of the platform, in order,
+// together with the requests that reach a scripted driver behind a real
+// CDriverLink over FakeDeviceIo. Runs of scroll steps are folded into one
+// line ("scroll down x85"). Recording goes through the real recorder.
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "dialog_values.h"
+#include "fake_device_io.h"
+#include "fake_outcome_sinks.h"
+#include "outcome_recorder.h"
+#include "test_host.h"
+
+namespace orvanta::test {
+
+class FakeTestHost : public TestHost {
+public:
+    explicit FakeTestHost(RunSettingsRecord& settings, TestOutcomeRecord& outcome)
+        : settings_(settings), outcome_(outcome) {
+        io.devices.insert("\\\\.\\modemsim");
+        io.driver = [this](std::vector<std::uint8_t>& block) { return Answer(block); };
+    }
+
+    // Script.
+    FakeDeviceIo io;
+    int lineCount = 100;
+    unsigned timerIdToGive = 1;
+    std::map<std::uint32_t, std::int32_t> startStatus;  // by test id; default 0
+    std::map<std::uint32_t, std::int32_t> stopStatus;   // by test id; default 0
+    std::map<std::uint32_t, std::int32_t> verdict;      // by test id; default 0
+    std::deque<std::pair<bool, std::string>> nameDialogAnswers;  // OK?, typed name
+    WindowRect rect{10, 10, 1014, 758};
+
+    // What happened.
+    std::vector<std::string> log;
+    std::vector<std::pair<int, int>> placements;
+    std::vector<std::vector<std::uint8_t>> blocks;
+    FakeOutcomeSinks sinks;
+    bool timerOn = false;
+    int records = 0;
+    std::function<void()> onSleep;  // runs inside every Sleep (a test is under way)
+
+    unsigned SetScrollTimer() override {
+        Log("timer on");
+        timerOn = timerIdToGive != 0;
+        return timerIdToGive;
+    }
+    void KillScrollTimer() override {
+        Log("timer off");
+        timerOn = false;
+    }
+    void Sleep(unsigned ms) override {
+        Log("sleep " + std::to_string(ms));
+        if (onSleep) onSleep();
+    }
+    int PaneLineCount() override { return lineCount; }
+    void ScrollPaneLine(bool down) override { Log(down ? "scroll down" : "scroll up"); }
+    WindowRect MainWindowRect() override { return rect; }
+    void PlaceMainWindow(int x, int y, int width, int height) override {
+        placements.emplace_back(x, y);
+        Log(width == 1004 && height == 748 ? "place" : "place with a wrong size");
+    }
+    void SetMainCaption(const char* caption) override { Log(std::string("caption ") + caption); }
+    void DeleteTextPane() override { Log("delete pane"); }
+    void PostQuit() override { Log("quit"); }
+    bool ShowDriverNameDialog() override {
+        Log("name dialog");
+        if (nameDialogAnswers.empty()) return false;
+        auto answer = nameDialogAnswers.front();
+        nameDialogAnswers.pop_front();
+        if (answer.first) StoreDriverNameFromDialog(settings_, answer.second);
+        return answer.first;
+    }
+    void ShowSettingsDialog() override { Log("settings dialog"); }
+    std::unique_ptr<CDeviceChannel> MakeDriverLink(const std::string& name) override {
+        Log("link " + name);
+        return std::make_unique<CDriverLink>(io, name);
+    }
+    void RecordOutcome() override {
+        Log("record");
+        ++records;
+        orvanta::RecordOutcome(settings_, outcome_, sinks);
+    }
+
+private:
+    void Log(const std::string& line) {
+        // Fold runs of identical scroll and place lines.
+        if (!log.empty() && (line.rfind("scroll", 0) == 0 || line.rfind("place", 0) == 0)) {
+            std::string& last = log.back();
+            if (last.rfind(line + " x", 0) == 0) {
+                const int n = std::stoi(last.substr(line.size() + 2));
+                last = line + " x" + std::to_string(n + 1);
+                return;
+            }
+            if (last == line) {
+                last = line + " x2";
+                return;
+            }
+        }
+        log.push_back(line);
+    }
+
+    DriverAnswer Answer(std::vector<std::uint8_t>& block) {
+        blocks.push_back(block);
+        const DRIVER_REQUEST h = DecodeRequestHeader(block.data());
+        const bool start = h.dwCommand == DRV_CMD_START;
+        const bool payloadZero = block.size() == 36 && LoadLe32(block.data() + 32) == 0;
+        Log(std::string(start ? "START " : "STOP ") + std::to_string(h.dwParam2) +
+            (h.dwParam1 == (start ? 1000u : 0u) && h.dwParam3 == 0 && h.dwParam4 == 0 && payloadZero
+                 ? ""
+                 : " (unexpected fields)"));
+        const auto& statuses = start ? startStatus : stopStatus;
+        const auto status = statuses.find(h.dwParam2);
+        StoreLe32(block.data() + 12,
+                  static_cast<std::uint32_t>(status == statuses.end() ? 0 : status->second));
+        if (!start) {
+            const auto v = verdict.find(h.dwParam2);
+            StoreLe32(block.data() + 32, static_cast<std::uint32_t>(v == verdict.end() ? 0 : v->second));
+        }
+        return {DriverCompletion::Success, static_cast<std::uint32_t>(block.size())};
+    }
+
+    RunSettingsRecord& settings_;
+    TestOutcomeRecord& outcome_;
+};
+
+}  // namespace orvanta::test

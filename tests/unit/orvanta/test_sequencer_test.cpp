@@ -1,0 +1,354 @@
+#include "test_sequencer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fake_test_host.h"
+
+namespace orvanta {
+namespace {
+
+using test::FakeTestHost;
+using Log = std::vector<std::string>;
+
+struct Rig {
+    RunSettingsRecord settings;
+    TestOutcomeRecord outcome;
+    ScrollStateRecord state;
+    bool firstPaint = true;
+    FakeTestHost host{settings, outcome};
+    TestSequencer seq{settings, outcome, state, firstPaint, host};
+    int ticks = 0;
+
+    Rig(bool automatic, const char* driverName) {
+        settings.bAutomatic = automatic;
+        settings.bResultWindow = true;
+        if (driverName != nullptr) {
+            std::strcpy(settings.szDriverName, driverName);
+            settings.bDriverMissing = false;
+        }
+    }
+    // Delivers timer ticks while the scroll test's timer runs.
+    void RunTicks() {
+        while (host.timerOn && seq.ScrollTestRunning() && ticks < 1000000) {
+            ++ticks;
+            seq.OnTimer();
+        }
+    }
+    void Paint() {
+        seq.OnDraw();
+        RunTicks();
+    }
+    void ExpectFlags(std::int32_t scroll, std::int32_t move, std::int32_t nothing) const {
+        EXPECT_EQ(outcome.nScrollFlag, scroll);
+        EXPECT_EQ(outcome.nMoveFlag, move);
+        EXPECT_EQ(outcome.nNothingFlag, nothing);
+    }
+};
+
+std::vector<std::pair<int, int>> OneMoveCycle() {
+    std::vector<std::pair<int, int>> p;
+    for (int x = 10; x >= 1; --x) p.emplace_back(x, 10);
+    for (int y = 10; y >= 1; --y) p.emplace_back(0, y);
+    for (int x = 0; x <= 9; ++x) p.emplace_back(x, 0);
+    for (int y = 0; y <= 9; ++y) p.emplace_back(10, y);
+    return p;
+}
+
+TEST(TestSequencerTest, AutomaticDefaultRunScrollThenMoveThenQuit) {
+    Rig rig(true, "modemsim");
+    rig.host.verdict[TEST_ID_SCROLL] = 3;
+    rig.host.verdict[TEST_ID_MOVE] = 1;
+    rig.Paint();
+    const Log expected = {
+        "caption Orvanta", "link modemsim",
+        "timer on", "START 100", "sleep 1000",
+        "scroll down x85", "scroll up x85",
+        "timer off", "sleep 1000", "STOP 100",
+        "START 101", "sleep 1000", "place x80", "sleep 1000", "STOP 101",
+        "record", "delete pane", "quit",
+    };
+    EXPECT_EQ(rig.host.log, expected);
+    EXPECT_EQ(rig.ticks, 2 * 86);
+    std::vector<std::pair<int, int>> placements = OneMoveCycle();
+    const auto cycle = placements;
+    placements.insert(placements.end(), cycle.begin(), cycle.end());
+    EXPECT_EQ(rig.host.placements, placements);
+    rig.ExpectFlags(0, 0, 1);
+    EXPECT_EQ(rig.outcome.nScrollResult, 3);
+    EXPECT_EQ(rig.outcome.nMoveResult, 1);
+    EXPECT_EQ(rig.host.io.openHandles, 0);
+    ASSERT_EQ(rig.host.sinks.dialogs.size(), 1u);
+    EXPECT_EQ(rig.host.sinks.dialogs[0].moveResult, "There is a problem with your graphic card.");
+    // A later paint starts nothing.
+    rig.seq.OnDraw();
+    EXPECT_EQ(rig.host.log.size(), expected.size());
+}
+
+TEST(TestSequencerTest, ScrollCountersSpeedThreeRepeatTwo) {
+    Rig rig(true, "modemsim");
+    rig.settings.bMoveTest = false;
+    rig.settings.nScrollSpeed = 3;
+    rig.settings.nScrollRepeat = 2;
+    rig.host.lineCount = 100;
+    rig.Paint();
+    const Log expected = {
+        "caption Orvanta", "link modemsim", "timer on", "START 100", "sleep 1000",
+        "scroll down x85", "scroll up x85", "scroll down x85", "scroll up x85",
+        "timer off", "sleep 1000", "STOP 100", "record", "delete pane", "quit",
+    };
+    EXPECT_EQ(rig.host.log, expected);
+    EXPECT_EQ(rig.ticks, 344 * 3);  // 344 steps, a step every third tick
+    EXPECT_EQ(rig.state.nTickCount, 0);
+    EXPECT_EQ(rig.state.nDirection, 1);  // back where it started
+}
+
+// One row per run: the setup and the exact sequence the platform and the
+// driver see, with the flags recorded at the end.
+struct RunCase {
+    int line;
+    const char* what;
+    std::function<void(Rig&)> setup;
+    Log expected;
+    std::int32_t flags[3];
+};
+
+TEST(TestSequencerTest, AutomaticRunTable) {
+    const RunCase cases[] = {
+        {__LINE__, "no driver name", [](Rig& r) { r.settings.szDriverName[0] = '\0'; r.settings.bDriverMissing = true; },
+         {"caption Orvanta", "record", "delete pane", "quit"}, {-1, -1, -1}},
+        {__LINE__, "device does not open", [](Rig& r) { std::strcpy(r.settings.szDriverName, "absent"); },
+         {"caption Orvanta", "link absent", "record", "delete pane", "quit"}, {-1, -1, -1}},
+        {__LINE__, "every test deselected", [](Rig& r) { r.settings.bScrollTest = r.settings.bMoveTest = false; },
+         {"caption Orvanta", "link modemsim", "record", "delete pane", "quit"}, {1, 1, 1}},
+        {__LINE__, "do-nothing only", [](Rig& r) {
+             r.settings.bScrollTest = r.settings.bMoveTest = false; r.settings.bNothingTest = true; },
+         {"caption Orvanta", "link modemsim", "START 102", "sleep 1000", "sleep 1000", "sleep 1000",
+          "STOP 102", "record", "delete pane", "quit"}, {1, 1, 0}},
+        {__LINE__, "do-nothing start refused", [](Rig& r) {
+             r.settings.bScrollTest = r.settings.bMoveTest = false; r.settings.bNothingTest = true;
+             r.host.startStatus[TEST_ID_NOTHING] = 9; },
+         {"caption Orvanta", "link modemsim", "START 102", "STOP 102", "sleep 1000", "sleep 1000", "sleep 1000",
+          "STOP 102", "record", "delete pane", "quit"}, {1, 1, -2}},
+        {__LINE__, "scroll start refused, move still runs", [](Rig& r) {
+             r.host.startStatus[TEST_ID_SCROLL] = 1; r.settings.nMoveRepeat = 1; },
+         {"caption Orvanta", "link modemsim", "timer on", "START 100", "sleep 1000", "timer off",
+          "START 101", "sleep 1000", "place x40", "sleep 1000", "STOP 101", "record", "delete pane", "quit"},
+         {-2, 0, 1}},
+        {__LINE__, "scroll timer not created: ends as a refused start", [](Rig& r) {
+             r.host.timerIdToGive = 0; r.settings.bMoveTest = false; },
+         {"caption Orvanta", "link modemsim", "timer on", "START 100", "sleep 1000", "STOP 100", "timer off",
+          "record", "delete pane", "quit"}, {-2, 1, 1}},
+        {__LINE__, "move start refused: no movement, no stop", [](Rig& r) {
+             r.settings.bScrollTest = false; r.host.startStatus[TEST_ID_MOVE] = -1; },
+         {"caption Orvanta", "link modemsim", "START 101", "record", "delete pane", "quit"}, {1, -2, 1}},
+        {__LINE__, "failed stop marks the test -2", [](Rig& r) {
+             r.settings.bScrollTest = false; r.settings.nMoveRepeat = 0; r.host.stopStatus[TEST_ID_MOVE] = 4; },
+         {"caption Orvanta", "link modemsim", "START 101", "sleep 1000", "sleep 1000", "STOP 101",
+          "record", "delete pane", "quit"}, {1, -2, 1}},
+        {__LINE__, "do-nothing selected with the others runs after the move test", [](Rig& r) {
+             r.settings.bNothingTest = true; r.host.lineCount = 16; r.settings.nMoveRepeat = 1; },
+         {"caption Orvanta", "link modemsim", "timer on", "START 100", "sleep 1000", "scroll down", "scroll up",
+          "timer off", "sleep 1000", "STOP 100", "START 101", "sleep 1000", "place x40", "sleep 1000", "STOP 101",
+          "START 102", "sleep 1000", "sleep 1000", "sleep 1000", "STOP 102", "record", "delete pane", "quit"},
+         {0, 0, 0}},
+        {__LINE__, "scroll and do-nothing, no move", [](Rig& r) {
+             r.settings.bNothingTest = true; r.settings.bMoveTest = false; r.host.lineCount = 15; },
+         {"caption Orvanta", "link modemsim", "timer on", "START 100", "sleep 1000", "timer off", "sleep 1000",
+          "STOP 100", "START 102", "sleep 1000", "sleep 1000", "sleep 1000", "STOP 102", "record", "delete pane",
+          "quit"}, {0, 1, 0}},
+    };
+    for (const RunCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line << ": " << c.what);
+        Rig rig(true, "modemsim");
+        c.setup(rig);
+        rig.Paint();
+        EXPECT_EQ(rig.host.log, c.expected);
+        rig.ExpectFlags(c.flags[0], c.flags[1], c.flags[2]);
+        EXPECT_EQ(rig.host.records, 1);
+        EXPECT_EQ(rig.host.io.openHandles, 0);
+        const bool linkKept = !rig.settings.bDriverMissing;
+        EXPECT_EQ(rig.state.pDriverLink != nullptr, linkKept);
+        for (const auto& block : rig.host.blocks) EXPECT_EQ(block.size(), 36u);
+    }
+}
+
+TEST(TestSequencerTest, FailedStopKeepsThePreviousVerdict) {
+    Rig rig(true, "modemsim");
+    rig.settings.bScrollTest = false;
+    rig.settings.nMoveRepeat = 0;
+    rig.outcome.nMoveResult = 3;
+    rig.host.verdict[TEST_ID_MOVE] = 0;
+    // The driver completes the stop with only the header: no verdict came back.
+    rig.host.io.driver = [](std::vector<std::uint8_t>& b) {
+        StoreLe32(b.data() + 12, 0);
+        return test::DriverAnswer{test::DriverCompletion::Success, 32};
+    };
+    rig.Paint();
+    rig.ExpectFlags(1, -2, 1);
+    EXPECT_EQ(rig.outcome.nMoveResult, 3);
+    EXPECT_EQ(rig.host.sinks.dialogs.at(0).moveFlag, "Error while communicating with driver");
+}
+
+TEST(TestSequencerTest, ScrollBoundsAlwaysEnd) {
+    struct Row {
+        int line;
+        int speed, repeat, lines;
+        int ticks;
+        int scrolled;
+    };
+    const Row rows[] = {
+        {__LINE__, 0, 1, 20, 12, 10},     // speed 0 counts as 1: 2 passes of 5 + 1
+        {__LINE__, -5, 1, 20, 12, 10},
+        {__LINE__, 1, 0, 100, 1, 0},      // repeat 0: one turning step, nothing scrolled
+        {__LINE__, 1, -3, 100, 1, 0},
+        {__LINE__, 1, 2, 10, 4, 0},       // fewer than 15 lines: turning steps only
+        {__LINE__, 2, 1, 0, 4, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "line " << r.line);
+        Rig rig(true, "modemsim");
+        rig.settings.bMoveTest = false;
+        rig.settings.nScrollSpeed = r.speed;
+        rig.settings.nScrollRepeat = r.repeat;
+        rig.host.lineCount = r.lines;
+        rig.Paint();
+        EXPECT_EQ(rig.ticks, r.ticks);
+        int scrolled = 0;
+        for (const std::string& l : rig.host.log) {
+            if (l.rfind("scroll", 0) != 0) continue;
+            const std::size_t x = l.find(" x");
+            scrolled += x == std::string::npos ? 1 : std::stoi(l.substr(x + 2));
+        }
+        EXPECT_EQ(scrolled, r.scrolled);
+        EXPECT_EQ(rig.host.log.back(), "quit");
+        rig.ExpectFlags(0, 1, 1);
+    }
+}
+
+TEST(TestSequencerTest, MoveRepeatZeroStillStartsWaitsAndStops) {
+    Rig rig(true, "modemsim");
+    rig.settings.bScrollTest = false;
+    rig.settings.nMoveRepeat = 0;
+    rig.Paint();
+    const Log expected = {"caption Orvanta", "link modemsim", "START 101", "sleep 1000", "sleep 1000",
+                          "STOP 101", "record", "delete pane", "quit"};
+    EXPECT_EQ(rig.host.log, expected);
+    EXPECT_TRUE(rig.host.placements.empty());
+}
+
+TEST(TestSequencerTest, ManualDriverNameDialogUntilADeviceOpens) {
+    Rig rig(false, nullptr);
+    rig.host.nameDialogAnswers = {{true, "wrong1"}, {true, "wrong2"}, {true, "modemsim"}};
+    rig.Paint();
+    const Log expected = {"caption Orvanta", "name dialog", "link wrong1", "name dialog", "link wrong2",
+                          "name dialog", "link modemsim"};
+    EXPECT_EQ(rig.host.log, expected);
+    EXPECT_STREQ(rig.settings.szDriverName, "modemsim");
+    EXPECT_FALSE(rig.settings.bDriverMissing);
+    ASSERT_NE(rig.state.pDriverLink, nullptr);
+    EXPECT_EQ(rig.state.pDriverLink->GetDevicePath(), "\\\\.\\modemsim");
+    EXPECT_TRUE(rig.seq.CommandsEnabled());
+    EXPECT_TRUE(rig.host.blocks.empty());  // no test runs by itself
+}
+
+TEST(TestSequencerTest, ManualNameFromCommandLineTriedFirstThenCancel) {
+    Rig rig(false, "absent");
+    rig.host.nameDialogAnswers = {{true, "also-absent"}, {false, ""}};
+    rig.Paint();
+    const Log expected = {"caption Orvanta", "link absent", "name dialog", "link also-absent", "name dialog",
+                          "record", "delete pane", "quit"};
+    EXPECT_EQ(rig.host.log, expected);
+    EXPECT_TRUE(rig.settings.bAutomatic);  // shut down as an automatic run
+    EXPECT_TRUE(rig.settings.bDriverMissing);
+    EXPECT_EQ(rig.state.pDriverLink, nullptr);
+    rig.ExpectFlags(-1, -1, -1);
+    EXPECT_EQ(rig.host.sinks.dialogs.at(0).scrollFlag, "No driver was found");
+}
+
+TEST(TestSequencerTest, MenuCommandsRunOneTestWithCommandsDisabled) {
+    Rig rig(false, "modemsim");
+    rig.settings.nMoveRepeat = 1;
+    rig.host.lineCount = 16;
+
+    // Before the first paint every command is disabled and does nothing.
+    EXPECT_FALSE(rig.seq.CommandsEnabled());
+    rig.seq.OnMoveTest();
+    rig.seq.OnSettings();
+    EXPECT_TRUE(rig.host.log.empty());
+
+    rig.Paint();
+    ASSERT_TRUE(rig.seq.CommandsEnabled());
+    std::vector<bool> enabledDuringTests;
+    rig.host.onSleep = [&] { enabledDuringTests.push_back(rig.seq.CommandsEnabled()); };
+
+    struct Step {
+        const char* what;
+        void (TestSequencer::*command)();
+        Log expected;
+        bool selections[3];
+        std::int32_t flags[3];
+    };
+    const Step steps[] = {
+        {"scroll", &TestSequencer::OnScrollTest,
+         {"timer on", "START 100", "sleep 1000", "scroll down", "scroll up", "timer off", "sleep 1000",
+          "STOP 100", "record"}, {true, false, false}, {0, 1, 1}},
+        {"move", &TestSequencer::OnMoveTest,
+         {"START 101", "sleep 1000", "place x40", "sleep 1000", "STOP 101", "record"},
+         {false, true, false}, {1, 0, 1}},
+        {"nothing", &TestSequencer::OnNothingTest,
+         {"START 102", "sleep 1000", "sleep 1000", "sleep 1000", "STOP 102", "record"},
+         {false, false, true}, {1, 1, 0}},
+        // "&All tests" runs scroll and move; the do-nothing test is reported skipped.
+        {"all", &TestSequencer::OnAllTests,
+         {"timer on", "START 100", "sleep 1000", "scroll down", "scroll up", "timer off", "sleep 1000",
+          "STOP 100", "START 101", "sleep 1000", "place x40", "sleep 1000", "STOP 101", "record"},
+         {true, true, false}, {0, 0, 1}},
+        {"settings", &TestSequencer::OnSettings, {"settings dialog"}, {true, true, false}, {0, 0, 1}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        rig.host.log.clear();
+        (rig.seq.*s.command)();
+        if (rig.seq.ScrollTestRunning()) {
+            EXPECT_FALSE(rig.seq.CommandsEnabled());
+            rig.seq.OnMoveTest();  // ignored while a test runs
+            rig.seq.OnSettings();
+            rig.RunTicks();
+        }
+        EXPECT_EQ(rig.host.log, s.expected);
+        EXPECT_TRUE(rig.seq.CommandsEnabled());
+        EXPECT_EQ(rig.settings.bScrollTest, s.selections[0]);
+        EXPECT_EQ(rig.settings.bMoveTest, s.selections[1]);
+        EXPECT_EQ(rig.settings.bNothingTest, s.selections[2]);
+        rig.ExpectFlags(s.flags[0], s.flags[1], s.flags[2]);
+    }
+    EXPECT_FALSE(enabledDuringTests.empty());
+    for (bool enabled : enabledDuringTests) EXPECT_FALSE(enabled);
+    EXPECT_EQ(rig.host.sinks.dialogs.at(3).nothingFlag, "Skipped ");
+}
+
+TEST(TestSequencerTest, ManualRefusedStartIsNotReportedByTheNextRun) {
+    Rig rig(false, "modemsim");
+    rig.settings.nMoveRepeat = 0;
+    rig.Paint();
+    rig.host.startStatus[TEST_ID_MOVE] = 2;
+    rig.seq.OnMoveTest();
+    rig.ExpectFlags(1, -2, 1);
+    EXPECT_EQ(rig.host.sinks.dialogs.back().moveFlag, "Error while communicating with driver");
+
+    rig.host.startStatus.clear();
+    rig.host.verdict[TEST_ID_MOVE] = 3;
+    rig.seq.OnMoveTest();
+    rig.ExpectFlags(1, 0, 1);
+    EXPECT_EQ(rig.outcome.nMoveResult, 3);
+    EXPECT_EQ(rig.host.sinks.dialogs.back().moveFlag, "Test was executed ");
+    EXPECT_FALSE(rig.host.log.back() == "quit");
+}
+
+}  // namespace
+}  // namespace orvanta
