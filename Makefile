@@ -2,6 +2,7 @@
 # make test   run every test: native unit tests and end-to-end tests under Wine
 # make demo   run Orvanta and Lumbrix on their defaults against the simulated driver and Wine's shell
 # make bench  print the benchmark figures quoted in the README
+# make screenshots  refresh the pictures in docs/img/
 
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
@@ -33,6 +34,9 @@ demo: all
 
 bench: all
 	scripts/bench.sh
+
+screenshots: all
+	scripts/screenshots.sh
 
 clean:
 	rm -rf build dist

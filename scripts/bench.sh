@@ -1,0 +1,14 @@
+#!/bin/sh
+# make bench: every benchmark under bench/ in one private Wine session. The
+# figures are printed, never asserted.
+set -e
+cd "$(dirname "$0")/.."
+export E2E_SESSION_DIR="$PWD/build/bench-session"
+export PYTHONPATH="$PWD/tests/e2e${PYTHONPATH:+:$PYTHONPATH}"
+python3 tests/e2e/session.py start
+trap 'python3 tests/e2e/session.py stop' EXIT
+for bench in bench/*.py; do
+    [ -f "$bench" ] || continue
+    echo "== $bench"
+    python3 "$bench"
+done

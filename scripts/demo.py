@@ -1,0 +1,158 @@
+#!/usr/bin/env python3
+"""The main job on its defaults, as the modem's installer would run it:
+
+1. Orvanta's automatic run against the simulated modem driver, with the result
+   written to the registry and to a result file, decoded in words;
+2. Lumbrix beside samples/Lumbrix.dat: the program group through Wine's own
+   Program Manager DDE server, its window closed, the clean-up rules applied.
+
+Everything runs in a private Wine prefix on a private X display that this
+script makes and ends (build/demo-session).
+"""
+import configparser
+import os
+import shutil
+import struct
+import sys
+import time
+from pathlib import Path
+
+REPO = Path(__file__).resolve().parent.parent
+os.environ.setdefault("E2E_SESSION_DIR", str(REPO / "build" / "demo-session"))
+sys.path.insert(0, str(REPO / "tests" / "e2e"))
+
+from harness import session  # noqa: E402
+from harness.lifecycle import start_session, stop_session  # noqa: E402
+
+OUT_DIR = REPO / "build" / "demo"
+RESULT_KEY = r"HKEY_CURRENT_USER\Software\OrvantaDemo"
+RESULT_SUFFIX = r"\HostBasedModemData\Parameters\PropPage\TestApp"
+FLAGS = {0: "executed", 1: "skipped", -1: "no driver was found", -2: "error while communicating with the driver"}
+VERDICTS = {0: "the test is successful", 1: "there is a problem with the graphic card",
+            3: "it cannot be told whether the graphic card caused a problem"}
+TEST_NAMES = {100: "scroll test", 101: "move test", 102: "do-nothing test"}
+COMMANDS = {0xF0000003: "start", 0xF0000004: "stop"}
+
+
+def say(text=""):
+    print(text, flush=True)
+
+
+def describe(flag, verdict):
+    text = FLAGS.get(flag, "flag %d" % flag)
+    if flag == 0:
+        text += ": " + VERDICTS.get(verdict, "undefined result code %d" % verdict)
+    return text
+
+
+def orvanta_run(s):
+    say("== Orvanta: automatic graphics test against the simulated modem driver ==")
+    s.modemsim.reset()
+    result_file = s.drive_c / "orvanta-result.bin"
+    result_file.write_bytes(b"")  # the result file must exist: Orvanta never creates it
+    s.reg_delete_key(RESULT_KEY)
+    args = ["/A", "/R", RESULT_KEY, "/F", s.c_path(result_file), s.modemsim.name]
+    say("Running: Orvanta.exe " + " ".join(args))
+    began = time.monotonic()
+    proc = s.start(s.exe("Orvanta.exe"), args)
+    # A picture of the window while the scroll test has it under load.
+    s.modemsim.wait_for_requests(1, timeout=30)
+    time.sleep(3.0)
+    picture = s.screenshot(OUT_DIR / "orvanta-under-load.png")
+    code = proc.wait(timeout=120)
+    say("Orvanta ended by itself with exit status %d after %.1f s." % (code, time.monotonic() - began))
+    say("A picture of the window under load: %s" % picture.relative_to(REPO))
+
+    say("\nWhat the modem driver received:")
+    requests = s.modemsim.log()
+    first = requests[0].time if requests else 0
+    for r in requests:
+        say("  +%6.2f s  %-5s %s" % ((r.time - first) / 1000.0, COMMANDS.get(r.command, hex(r.command)),
+                                    TEST_NAMES.get(r.param2, "test %d" % r.param2)))
+
+    say("\nWhat the reading program finds in the registry (%s%s):" % (RESULT_KEY, RESULT_SUFFIX))
+    key = RESULT_KEY + RESULT_SUFFIX
+    values = {name: s.reg_query(key, name) for name in
+              ("ScrollFlag", "ScrollResult", "MoveFlag", "MoveResult", "NothingFlag", "NothingResult", "Running")}
+    if any(v is None for v in values.values()):
+        say("  (values missing: %s)" % ", ".join(n for n, v in values.items() if v is None))
+    else:
+        v = {n: x.int32 for n, x in values.items()}
+        say("  Running = %d (%s)" % (v["Running"], "the run has finished" if v["Running"] == 1 else "still running"))
+        say("  Scroll test:     " + describe(v["ScrollFlag"], v["ScrollResult"]))
+        say("  Move test:       " + describe(v["MoveFlag"], v["MoveResult"]))
+        say("  Do-nothing test: " + describe(v["NothingFlag"], v["NothingResult"]))
+
+    data = result_file.read_bytes()
+    say("\nThe result file %s holds %d bytes:" % (s.c_path(result_file), len(data)))
+    if len(data) >= 28:
+        mark, sf, sr, mf, mr, nf, nr = struct.unpack("<7i", data[:28])
+        say("  running mark %d, scroll %s; move %s; do-nothing %s" % (
+            mark, describe(sf, sr), describe(mf, mr), describe(nf, nr)))
+    return code
+
+
+def lumbrix_run(s):
+    say("\n== Lumbrix: program group and registry clean-up from Lumbrix.dat ==")
+    sample = REPO / "samples" / "Lumbrix.dat"
+    config = configparser.ConfigParser(interpolation=None, strict=False, comment_prefixes=(";",))
+    config.optionxform = str
+    config.read(sample, encoding="latin-1")
+    group = config.get("Program Group", "FoldName", fallback="NULL")
+    folder = s.temp_dir()
+    shutil.copy(s.exe("Lumbrix.exe"), folder / "Lumbrix.exe")
+    shutil.copy(sample, folder / "Lumbrix.dat")
+
+    # What the sample's clean-up rules look for, made here so that there is
+    # something to delete (and something that must stay).
+    base = r"HKEY_CURRENT_USER\Software\LumbrixDemo"
+    s.reg_delete_key(base)
+    s.reg_add(base + r"\OldVersion", "InstallDir", "REG_SZ", r"C:\old")
+    for name, data in (("Version", "1.0"), ("TempPath", r"C:\temp"), ("LastRun", "yesterday"),
+                       ("Language", "en")):
+        s.reg_add(base + r"\Settings", name, "REG_SZ", data)
+    say("Before: %s has subkeys %s; Settings holds %s" % (
+        base, sorted(s.reg_query(base).subkeys), sorted(s.reg_query(base + r"\Settings").values)))
+
+    say("Running: Lumbrix.exe beside %s, group %r" % (s.c_path(folder / "Lumbrix.dat"), group))
+    result = s.run(folder / "Lumbrix.exe", [], cwd=folder, timeout=60)
+    say("Lumbrix ended with exit status %d." % result.returncode)
+
+    matches = list(s.drive_c.glob("users/*/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/" + group))
+    if matches:
+        say("The shell made the group folder %s with:" % matches[0].relative_to(s.drive_c))
+        for link in sorted(matches[0].glob("*.lnk")):
+            say("  shortcut %s" % link.name)
+    else:
+        say("No group folder %r was made." % group)
+    time.sleep(1.0)  # the shell closes the window on its own time
+    still_open = [w for w in s.windows() if w["title"] == group]
+    display = config.get("FoldItem", "DisplayFolder", fallback="1").strip()
+    say("The group's window is %s (DisplayFolder = %s)." % ("open" if still_open else "closed", display))
+    s.close_windows_titled(group)
+
+    after = s.reg_query(base)
+    settings = s.reg_query(base + r"\Settings")
+    say("After:  %s has subkeys %s; Settings holds %s" % (
+        base, sorted(after.subkeys) if after else None, sorted(settings.values) if settings else None))
+    s.reg_delete_key(base)
+    return result.returncode
+
+
+def main():
+    OUT_DIR.mkdir(parents=True, exist_ok=True)
+    say("Setting up a private X display, a Wine prefix and the simulated modem driver...")
+    start_session()
+    try:
+        s = session()
+        codes = [orvanta_run(s)]
+        if (REPO / "dist" / "x86_64" / "Lumbrix.exe").is_file():
+            codes.append(lumbrix_run(s))
+    finally:
+        stop_session(quiet=True)
+    say("\nDemo finished; the private display and prefix are closed.")
+    return 0 if all(c == 0 for c in codes) else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

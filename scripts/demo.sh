@@ -1,0 +1,5 @@
+#!/bin/sh
+# make demo: Orvanta's automatic run and Lumbrix's set-up, under Wine.
+set -e
+cd "$(dirname "$0")/.."
+exec python3 scripts/demo.py
