@@ -1,0 +1,95 @@
+#pragma once
+// The registry clean-up engine: runs the numbered clean-up rules of the
+// configuration file ("Del_Registry", "Del_Registry_0", ...) against the
+// registry. Reports nothing; every failure ends the smallest step it touches.
+#include <cstdint>
+#include <string>
+
+#include "profile_reader.h"
+#include "registry.h"
+
+namespace lumbrix {
+
+// Section and key names of the clean-up part of the configuration file.
+inline constexpr const char* kCleanupSection = "Del_Registry";
+inline constexpr const char* kRuleCountKey = "Del_RegNum";
+inline constexpr const char* kRuleSectionFormat = "%s_%d";
+inline constexpr const char* kRootKeyKey = "Del_RootKey";
+inline constexpr const char* kStartKeyKey = "Del_StartKey";
+inline constexpr const char* kCheckParentKeyKey = "Del_CheckParentKey";
+inline constexpr const char* kCheckSubKeyKey = "Del_CheckSubKey";
+inline constexpr const char* kCheckItemKey = "Del_CheckItem";
+inline constexpr const char* kCheckValueKey = "Del_CheckValue";
+inline constexpr const char* kDoubleCheckKey = "Del_DoubleCheck";
+inline constexpr const char* kTypeKey = "Del_Type";
+inline constexpr const char* kItemNumKey = "Del_ItemNum";
+inline constexpr const char* kItemKeyFormat = "Del_Item%d";
+
+// Texts of the configuration file are read through buffers of this size.
+inline constexpr std::size_t kRuleTextBufferSize = 256;
+
+// Delete types ("Del_Type"); any other value deletes nothing.
+enum DeleteType : std::int32_t {
+    kDeleteValues = 1,     // the values Del_Item0.. of the check key
+    kDeleteSubKey = 2,     // the key "Del_CheckSubKey" below the parent key
+    kDeleteParentKey = 3,  // the parent key itself
+};
+
+class CRegCleaner {
+public:
+    CRegCleaner(Registry& registry, ProfileReader& profile);
+    virtual ~CRegCleaner();
+    CRegCleaner(const CRegCleaner&) = delete;
+    CRegCleaner& operator=(const CRegCleaner&) = delete;
+
+    // Runs rules 0 .. Del_RegNum - 1 of the file at `configPath`, in order.
+    void CleanRegistry(const std::string& configPath);
+
+    // Fills the rule fields from section Del_Registry_<n>; every field is
+    // written, so nothing carries over from the previous rule.
+    void LoadRule(const std::string& configPath, std::int32_t n);
+
+    // The three modes; each reads the rule from the fields.
+    void CleanUnchecked(std::string rootKeyName);
+    void CleanCheckedParent(std::string rootKeyName);
+    void CleanCheckedSubkeys(std::string rootKeyName);
+
+    // Exact, case-sensitive lookup in the root-key table; HKEY_LOCAL_MACHINE
+    // for any other name.
+    static RegKey RootKeyFromName(const std::string& name);
+
+    // True when the value `valueName` of `key` (or of the key at `subKeyPath`
+    // below it) holds exactly the text `expected`: the data up to its first
+    // zero byte, never beyond the length read. Data over 256 bytes never
+    // matches. `key` stays open; a key opened here is closed before return.
+    bool ValueMatches(RegKey key, const std::string& subKeyPath, const std::string& valueName,
+                      const std::string& expected);
+
+    // Deletes the values named Del_Item0 .. Del_Item<m_nItemNum - 1> of the
+    // current rule's section from `key` (or from the key at `subKeyPath`).
+    void DeleteItems(RegKey key, const std::string& subKeyPath);
+
+protected:
+    // Carries out the rule's delete type on the open parent key, which is
+    // closed on return. `parentName` is its path below `start`. True only
+    // when delete type 3 removed the parent key.
+    bool ActOnParent(ScopedKey& parent, RegKey start, const std::string& parentName);
+
+    Registry& m_registry;
+    ProfileReader& m_profile;
+    std::string m_strConfigPath;  // the file CleanRegistry was given; Del_Item reads go there
+
+    std::int32_t m_nRuleCount = 0;
+    std::string m_strSection;
+    std::string m_strRootKey;
+    std::string m_strStartKey;
+    std::string m_strCheckParentKey;
+    std::string m_strCheckSubKey;
+    std::string m_strCheckItem;
+    std::string m_strCheckValue;
+    std::int32_t m_nType = 0;
+    std::int32_t m_nItemNum = 0;
+    std::int32_t m_nDoubleCheck = 0;
+};
+
+}  // namespace lumbrix

@@ -1,0 +1,130 @@
+// The in-memory registry and profile behave as Wine's do. The same facts are
+// read from the real registry and profile functions by `regclean_runner
+// selfcheck` in tests/e2e/test_registry_cleanup.py; keep the two in step.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fake_profile.h"
+#include "fake_registry.h"
+
+namespace lumbrix_test {
+namespace {
+
+using lumbrix::kHkeyCurrentUser;
+
+std::string Names(FakeRegistry& reg, RegKey key) {
+    std::string list;
+    std::string name;
+    for (std::uint32_t i = 0; reg.EnumKey(key, i, name); ++i) list += (i ? "," : "") + name;
+    return list;
+}
+
+TEST(FakeRegistryAsPlatform, OpeningWithEmptyAndOddPaths) {
+    FakeRegistry reg;
+    reg.AddKey(kHkeyCurrentUser, "Software\\Base");
+    RegKey base = 0;
+    ASSERT_TRUE(reg.OpenKey(kHkeyCurrentUser, "Software\\Base", base));
+    RegKey same = 0;
+    EXPECT_TRUE(reg.OpenKey(base, "", same));
+    EXPECT_EQ(same, base);
+    same = 0;
+    EXPECT_TRUE(reg.OpenKey(kHkeyCurrentUser, "", same));
+    EXPECT_EQ(same, kHkeyCurrentUser);
+    EXPECT_FALSE(reg.OpenKey(kHkeyCurrentUser, "\\Software\\Base", same));
+    RegKey other = 0;
+    EXPECT_TRUE(reg.OpenKey(kHkeyCurrentUser, "SOFTWARE\\base\\", other));
+    reg.CloseKey(other);
+    reg.CloseKey(base);
+    EXPECT_EQ(reg.OpenCount(), 2);
+    EXPECT_EQ(reg.CloseCount(), 2);
+    EXPECT_TRUE(reg.Misuse().empty());
+}
+
+TEST(FakeRegistryAsPlatform, EnumerationOrderAndDeletion) {
+    FakeRegistry reg;
+    for (const char* name : {"b", "a_", "aB", "AZ", "a0", "_x", "[k", "~t", "Zeta", "alpha", "a", "A1", "a-b", "a`"})
+        reg.AddKey(kHkeyCurrentUser, std::string("Base\\order\\") + name);
+    reg.AddKey(kHkeyCurrentUser, "Base\\parent\\child");
+    reg.AddKey(kHkeyCurrentUser, std::string("Base\\longnames\\") + std::string(256, 'k'));
+    reg.AddKey(kHkeyCurrentUser, "Base\\self");
+    RegKey base = 0, order = 0, longNames = 0, self = 0;
+    ASSERT_TRUE(reg.OpenKey(kHkeyCurrentUser, "Base", base));
+    ASSERT_TRUE(reg.OpenKey(base, "order", order));
+    ASSERT_TRUE(reg.OpenKey(base, "longnames", longNames));
+    ASSERT_TRUE(reg.OpenKey(base, "self", self));
+
+    EXPECT_EQ(Names(reg, order), "[k,_x,a,a-b,a0,A1,a_,a`,aB,alpha,AZ,b,Zeta,~t");
+    EXPECT_TRUE(reg.DeleteKey(order, "a0"));
+    EXPECT_EQ(Names(reg, order), "[k,_x,a,a-b,A1,a_,a`,aB,alpha,AZ,b,Zeta,~t");
+    std::string atFive;
+    EXPECT_TRUE(reg.EnumKey(order, 5, atFive));
+    EXPECT_EQ(atFive, "a_");
+
+    EXPECT_FALSE(reg.DeleteKey(base, "parent"));
+    EXPECT_TRUE(reg.HasKey(kHkeyCurrentUser, "Base\\parent"));
+    EXPECT_TRUE(reg.DeleteKey(self, ""));
+    EXPECT_FALSE(reg.HasKey(kHkeyCurrentUser, "Base\\self"));
+    std::string none;
+    EXPECT_FALSE(reg.EnumKey(self, 0, none));
+    EXPECT_FALSE(reg.DeleteKey(base, "missing"));
+    EXPECT_FALSE(reg.EnumKey(longNames, 0, none));
+
+    for (RegKey key : {self, longNames, order, base}) reg.CloseKey(key);
+    EXPECT_TRUE(reg.Misuse().empty());
+}
+
+TEST(FakeRegistryAsPlatform, ValueReadsAndDeletes) {
+    FakeRegistry reg;
+    reg.SetString(kHkeyCurrentUser, "Base", "sz255", std::string(255, 'x'));
+    reg.SetString(kHkeyCurrentUser, "Base", "sz256", std::string(256, 'y'));
+    reg.SetValue(kHkeyCurrentUser, "Base", "bin256", std::string(256, 'q'));
+    reg.SetValue(kHkeyCurrentUser, "Base", "bin257", std::string(257, 'q'));
+    reg.SetValue(kHkeyCurrentUser, "Base", "nozero", "abc");
+    reg.SetString(kHkeyCurrentUser, "Base", "", "unnamed");
+    RegKey base = 0;
+    ASSERT_TRUE(reg.OpenKey(kHkeyCurrentUser, "Base", base));
+    const struct {
+        const char* name;
+        std::string result;
+    } rows[] = {
+        {"sz255", "ok:256"}, {"sz256", "fail"},  {"bin256", "ok:256"}, {"bin257", "fail"},
+        {"nozero", "ok:3"},  {"", "ok:8"},      {"NOZERO", "ok:3"},   {"missing", "fail"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        lumbrix::RegValueBuffer buffer;
+        buffer.fill(0xbd);
+        std::uint32_t size = static_cast<std::uint32_t>(buffer.size());
+        const bool ok = reg.QueryValue(base, row.name, buffer, size);
+        EXPECT_EQ(ok ? "ok:" + std::to_string(size) : std::string("fail"), row.result);
+    }
+    EXPECT_TRUE(reg.DeleteValue(base, ""));
+    EXPECT_FALSE(reg.DeleteValue(base, ""));
+    EXPECT_TRUE(reg.DeleteValue(base, "SZ255"));
+    reg.CloseKey(base);
+}
+
+TEST(FakeProfileAsPlatform, TextsAndIntegers) {
+    FakeProfile profile;
+    profile.SetFile("f.ini", "[Sec]\nlong=" + std::string(300, 'z') +
+                                 "\nneg=-1\nhex=0x10\nlead=  12abc\nempty=\nword=abc\n quoted = \"q v\" \n");
+    EXPECT_EQ(profile.GetString("f.ini", "Sec", "long", "", 256).size(), 255u);
+    EXPECT_EQ(profile.GetString("f.ini", "Sec", "long", "", 512).size(), 300u);
+    EXPECT_EQ(profile.GetString("f.ini", "SEC", "LONG", "", 4), "zzz");
+    EXPECT_EQ(profile.GetString("f.ini", "Sec", "quoted", "", 256), "q v");
+    EXPECT_EQ(profile.GetString("f.ini", "Sec", "nope", "dflt", 256), "dflt");
+    EXPECT_EQ(profile.GetString("f.ini", "Sec", "nope", std::string(300, 'd'), 256).size(), 255u);
+    EXPECT_EQ(profile.GetString("none.ini", "Sec", "long", "dflt", 256), "dflt");
+    const struct {
+        const char* key;
+        std::int32_t value;
+    } ints[] = {{"neg", -1}, {"hex", 16}, {"lead", 12}, {"empty", 77}, {"word", 0}, {"nope", 77}};
+    for (const auto& row : ints) {
+        SCOPED_TRACE(row.key);
+        EXPECT_EQ(profile.GetInt("f.ini", "Sec", row.key, 77), row.value);
+    }
+}
+
+}  // namespace
+}  // namespace lumbrix_test

@@ -1,0 +1,293 @@
+#include "fake_registry.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace lumbrix_test {
+
+namespace {
+
+unsigned char Fold(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u - 'A' + 'a') : u;
+}
+
+std::vector<std::string> SplitPath(const std::string& path) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : path) {
+        if (c == '\\') {
+            if (!part.empty()) parts.push_back(part);
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    if (!part.empty()) parts.push_back(part);
+    return parts;
+}
+
+std::string Hex(const std::string& bytes) {
+    std::string out;
+    char two[3];
+    for (char c : bytes) {
+        std::snprintf(two, sizeof two, "%02x", static_cast<unsigned char>(c));
+        out += two;
+    }
+    return out;
+}
+
+// Names sort as Wine sorts them: A-Z folded to lower case, then byte-wise on
+// unsigned bytes (std::string's own comparison).
+std::string FoldName(const std::string& name) {
+    std::string folded(name);
+    for (char& c : folded) c = static_cast<char>(Fold(c));
+    return folded;
+}
+
+}  // namespace
+
+bool RegistryNameEqual(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && FoldName(a) == FoldName(b);
+}
+
+FakeRegistry::FakeRegistry() {
+    const std::pair<RegKey, const char*> roots[] = {
+        {lumbrix::kHkeyClassesRoot, "HKCR"},    {lumbrix::kHkeyCurrentUser, "HKCU"},
+        {lumbrix::kHkeyLocalMachine, "HKLM"},   {lumbrix::kHkeyUsers, "HKU"},
+        {lumbrix::kHkeyCurrentConfig, "HKCC"},  {lumbrix::kHkeyDynData, "HKDD"},
+    };
+    for (const auto& [key, name] : roots) {
+        m_roots[key] = std::make_shared<Node>();
+        m_roots[key]->name = name;
+        m_rootNames[key] = name;
+    }
+}
+
+std::shared_ptr<FakeRegistry::Node> FakeRegistry::RootNode(RegKey root) const {
+    auto it = m_roots.find(root);
+    return it == m_roots.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<FakeRegistry::Node> FakeRegistry::Walk(const std::shared_ptr<Node>& from,
+                                                       const std::string& path, bool create) const {
+    if (!path.empty() && path.front() == '\\') return nullptr;  // ERROR_BAD_PATHNAME
+    std::shared_ptr<Node> node = from;
+    for (const std::string& part : SplitPath(path)) {
+        auto& subkeys = node->subkeys;
+        const std::string folded = FoldName(part);
+        auto it = std::lower_bound(subkeys.begin(), subkeys.end(), folded,
+                                   [](const std::shared_ptr<Node>& n, const std::string& key) { return n->folded < key; });
+        if (it != subkeys.end() && (*it)->folded == folded) {
+            node = *it;
+            continue;
+        }
+        if (!create) return nullptr;
+        auto child = std::make_shared<Node>();
+        child->name = part;
+        child->folded = folded;
+        child->parent = node.get();
+        it = subkeys.insert(it, child);
+        node = child;
+    }
+    return node;
+}
+
+void FakeRegistry::AddKey(RegKey root, const std::string& path) { Walk(RootNode(root), path, true); }
+
+void FakeRegistry::SetValue(RegKey root, const std::string& path, const std::string& name,
+                            const std::string& bytes) {
+    auto node = Walk(RootNode(root), path, true);
+    for (auto& value : node->values) {
+        if (RegistryNameEqual(value.first, name)) {
+            value.second = bytes;
+            return;
+        }
+    }
+    node->values.emplace_back(name, bytes);
+}
+
+void FakeRegistry::SetString(RegKey root, const std::string& path, const std::string& name,
+                             const std::string& text) {
+    SetValue(root, path, name, text + std::string(1, '\0'));
+}
+
+void FakeRegistry::DenyDelete(RegKey root, const std::string& path) {
+    Walk(RootNode(root), path, true)->denyDelete = true;
+}
+
+bool FakeRegistry::HasKey(RegKey root, const std::string& path) const {
+    return Walk(RootNode(root), path, false) != nullptr;
+}
+
+bool FakeRegistry::HasValue(RegKey root, const std::string& path, const std::string& name) const {
+    auto node = Walk(RootNode(root), path, false);
+    if (!node) return false;
+    return std::any_of(node->values.begin(), node->values.end(),
+                       [&](const auto& value) { return RegistryNameEqual(value.first, name); });
+}
+
+std::string FakeRegistry::KeyLine(RegKey root, const std::string& path) const {
+    auto node = Walk(RootNode(root), path, false);
+    if (!node) return std::string();
+    std::string line;
+    for (const Node* n = node.get(); n->parent != nullptr; n = n->parent) line = "\\" + n->name + line;
+    return m_rootNames.at(root) + line;
+}
+
+std::string FakeRegistry::ValueLine(RegKey root, const std::string& path, const std::string& name) const {
+    auto node = Walk(RootNode(root), path, false);
+    if (!node) return std::string();
+    for (const auto& value : node->values) {
+        if (RegistryNameEqual(value.first, name)) return KeyLine(root, path) + " @" + value.first;
+    }
+    return std::string();
+}
+
+std::vector<std::string> FakeRegistry::SubkeyNames(RegKey root, const std::string& path) const {
+    std::vector<std::string> names;
+    if (auto node = Walk(RootNode(root), path, false)) {
+        for (const auto& child : node->subkeys) names.push_back(child->name);
+    }
+    return names;
+}
+
+bool FakeRegistry::ReadValue(RegKey root, const std::string& path, const std::string& name,
+                             std::string& bytes) const {
+    auto node = Walk(RootNode(root), path, false);
+    if (!node) return false;
+    for (const auto& value : node->values) {
+        if (RegistryNameEqual(value.first, name)) {
+            bytes = value.second;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool FakeRegistry::Deletable(RegKey root, const std::string& path) const {
+    auto node = Walk(RootNode(root), path, false);
+    return node && node->parent != nullptr && node->subkeys.empty() && !node->denyDelete;
+}
+
+std::set<std::string> FakeRegistry::Snapshot() const {
+    std::set<std::string> lines;
+    std::vector<std::pair<std::string, const Node*>> stack;
+    for (const auto& [key, node] : m_roots) stack.emplace_back(m_rootNames.at(key), node.get());
+    while (!stack.empty()) {
+        auto [path, node] = stack.back();
+        stack.pop_back();
+        lines.insert(path);
+        for (const auto& value : node->values) lines.insert(path + " @" + value.first + "=" + Hex(value.second));
+        for (const auto& child : node->subkeys) stack.emplace_back(path + "\\" + child->name, child.get());
+    }
+    return lines;
+}
+
+bool FakeRegistry::Spend(const char* operation) {
+    ++m_calls;
+    if (m_budget < 0) return true;
+    if (m_budget == 0) {
+        m_misuse.push_back(std::string("call budget exhausted at ") + operation);
+        return false;
+    }
+    --m_budget;
+    return true;
+}
+
+std::shared_ptr<FakeRegistry::Node> FakeRegistry::Resolve(RegKey key, const char* operation) {
+    if (auto root = RootNode(key)) return root;
+    auto it = m_handles.find(key);
+    if (it == m_handles.end()) {
+        m_misuse.push_back(std::string(operation) + " on a handle that is not open");
+        return nullptr;
+    }
+    if (it->second->deleted) return nullptr;  // ERROR_KEY_DELETED
+    return it->second;
+}
+
+bool FakeRegistry::OpenKey(RegKey key, const std::string& path, RegKey& result) {
+    if (!Spend("OpenKey")) return false;
+    auto node = Resolve(key, "OpenKey");
+    if (!node) return false;
+    if (path.empty()) {
+        result = key;
+        return true;
+    }
+    auto target = Walk(node, path, false);
+    if (!target) return false;
+    result = m_nextHandle;
+    m_nextHandle += 4;
+    m_handles[result] = target;
+    ++m_opens;
+    return true;
+}
+
+bool FakeRegistry::EnumKey(RegKey key, std::uint32_t index, std::string& name) {
+    ++m_enumCalls;
+    if (!Spend("EnumKey")) return false;
+    auto node = Resolve(key, "EnumKey");
+    if (!node || index >= node->subkeys.size()) return false;
+    const std::string& found = node->subkeys[index]->name;
+    if (found.size() >= lumbrix::kRegBufferSize) return false;  // ERROR_MORE_DATA
+    name = found;
+    return true;
+}
+
+bool FakeRegistry::QueryValue(RegKey key, const std::string& name, lumbrix::RegValueBuffer& buffer,
+                              std::uint32_t& size) {
+    if (!Spend("QueryValue")) return false;
+    auto node = Resolve(key, "QueryValue");
+    if (!node) return false;
+    for (const auto& value : node->values) {
+        if (!RegistryNameEqual(value.first, name)) continue;
+        const std::size_t length = value.second.size();
+        const std::uint32_t capacity = size;
+        size = static_cast<std::uint32_t>(length);
+        if (length > capacity || length > buffer.size()) return false;  // ERROR_MORE_DATA
+        std::copy(value.second.begin(), value.second.end(), buffer.begin());
+        return true;
+    }
+    return false;
+}
+
+bool FakeRegistry::DeleteValue(RegKey key, const std::string& name) {
+    if (!Spend("DeleteValue")) return false;
+    auto node = Resolve(key, "DeleteValue");
+    if (!node) return false;
+    auto& values = node->values;
+    auto it = std::find_if(values.begin(), values.end(),
+                           [&](const auto& value) { return RegistryNameEqual(value.first, name); });
+    if (it == values.end()) return false;
+    values.erase(it);
+    return true;
+}
+
+bool FakeRegistry::DeleteKey(RegKey key, const std::string& path) {
+    if (!Spend("DeleteKey")) return false;
+    auto node = Resolve(key, "DeleteKey");
+    if (!node) return false;
+    auto target = path.empty() ? node : Walk(node, path, false);
+    if (!target || target->parent == nullptr) return false;  // a root is never deleted
+    if (!target->subkeys.empty() || target->denyDelete) return false;  // ERROR_ACCESS_DENIED
+    auto& siblings = target->parent->subkeys;
+    siblings.erase(std::find(siblings.begin(), siblings.end(), target));
+    target->deleted = true;
+    target->parent = nullptr;
+    return true;
+}
+
+void FakeRegistry::CloseKey(RegKey key) {
+    ++m_calls;
+    if (RootNode(key)) {
+        m_misuse.push_back("CloseKey on a predefined root key");
+        return;
+    }
+    if (m_handles.erase(key) == 0) {
+        m_misuse.push_back("CloseKey on a handle that is not open");
+        return;
+    }
+    ++m_closes;
+}
+
+}  // namespace lumbrix_test

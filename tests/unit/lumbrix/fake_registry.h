@@ -1,0 +1,111 @@
+#pragma once
+// An in-memory registry that behaves as Wine's does for the operations of the
+// Registry port, and keeps a ledger of how it was used (handles opened and
+// closed, misuse such as closing a root or an unknown handle).
+//
+// Behaviour copied from the platform (checked under Wine 8):
+//  - key and value names are compared without regard to case; subkeys are
+//    enumerated in Wine's order: byte-wise after folding A-Z to lower case;
+//  - after a subkey is deleted the ones behind it move down by one index;
+//  - an empty path opens the very key passed in (no new handle), and an empty
+//    path deletes the key passed in;
+//  - a path's empty components are skipped; a leading backslash fails;
+//  - a key that still has subkeys cannot be deleted (access denied);
+//  - a subkey name longer than 255 bytes cannot be enumerated into 256 bytes;
+//  - reading a value longer than the 256-byte buffer fails;
+//  - a handle to a deleted key fails every operation but closing.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "registry.h"
+
+namespace lumbrix_test {
+
+using lumbrix::RegKey;
+
+class FakeRegistry : public lumbrix::Registry {
+public:
+    FakeRegistry();
+
+    // Building and inspecting the tree (no ledger entries). `path` is below
+    // the predefined root `root`; missing keys on the way are created.
+    void AddKey(RegKey root, const std::string& path);
+    void SetValue(RegKey root, const std::string& path, const std::string& name,
+                  const std::string& bytes);
+    // A text value as the A functions store it: its characters and a zero byte.
+    void SetString(RegKey root, const std::string& path, const std::string& name,
+                   const std::string& text);
+    // Makes deleting this key fail, as a key without delete access would.
+    void DenyDelete(RegKey root, const std::string& path);
+    bool HasKey(RegKey root, const std::string& path) const;
+    bool HasValue(RegKey root, const std::string& path, const std::string& name) const;
+    // Every key as "ROOT\path" and every value as "ROOT\path @name=hex".
+    std::set<std::string> Snapshot() const;
+    // The snapshot line of a key ("ROOT\path" with the names as stored) or of
+    // a value ("ROOT\path @name"), or "" when it does not exist.
+    std::string KeyLine(RegKey root, const std::string& path) const;
+    std::string ValueLine(RegKey root, const std::string& path, const std::string& name) const;
+    std::vector<std::string> SubkeyNames(RegKey root, const std::string& path) const;
+    bool ReadValue(RegKey root, const std::string& path, const std::string& name, std::string& bytes) const;
+    // True when DeleteKey would remove this key: it exists, is not a root,
+    // has no subkeys and is not protected by DenyDelete.
+    bool Deletable(RegKey root, const std::string& path) const;
+
+    // Ledger.
+    int OpenCount() const { return m_opens; }
+    int CloseCount() const { return m_closes; }
+    std::size_t OpenHandleCount() const { return m_handles.size(); }
+    const std::vector<std::string>& Misuse() const { return m_misuse; }
+    int EnumCalls() const { return m_enumCalls; }
+    // Every port call, CloseKey included.
+    long CallCount() const { return m_calls; }
+    // Calls after `budget` more port calls all fail (and are logged as misuse),
+    // so a walk that would never end ends and the test can tell.
+    void SetCallBudget(long budget) { m_budget = budget; }
+
+    // The port.
+    bool OpenKey(RegKey key, const std::string& path, RegKey& result) override;
+    bool EnumKey(RegKey key, std::uint32_t index, std::string& name) override;
+    bool QueryValue(RegKey key, const std::string& name, lumbrix::RegValueBuffer& buffer,
+                    std::uint32_t& size) override;
+    bool DeleteValue(RegKey key, const std::string& name) override;
+    bool DeleteKey(RegKey key, const std::string& path) override;
+    void CloseKey(RegKey key) override;
+
+    struct Node {
+        std::string name;
+        std::string folded;  // the name with A-Z folded to lower case: the sort key
+        Node* parent = nullptr;
+        std::vector<std::shared_ptr<Node>> subkeys;  // in enumeration order
+        std::vector<std::pair<std::string, std::string>> values;
+        bool deleted = false;
+        bool denyDelete = false;
+    };
+
+private:
+    std::shared_ptr<Node> Resolve(RegKey key, const char* operation);
+    std::shared_ptr<Node> Walk(const std::shared_ptr<Node>& from, const std::string& path,
+                               bool create) const;
+    std::shared_ptr<Node> RootNode(RegKey root) const;
+    bool Spend(const char* operation);
+
+    std::map<RegKey, std::shared_ptr<Node>> m_roots;
+    std::map<RegKey, std::string> m_rootNames;
+    std::map<RegKey, std::shared_ptr<Node>> m_handles;
+    RegKey m_nextHandle = 0x1000;
+    int m_opens = 0;
+    int m_closes = 0;
+    int m_enumCalls = 0;
+    long m_calls = 0;
+    long m_budget = -1;
+    std::vector<std::string> m_misuse;
+};
+
+// Names compared as the registry compares them: without regard to case.
+bool RegistryNameEqual(const std::string& a, const std::string& b);
+
+}  // namespace lumbrix_test
