@@ -1,0 +1,13 @@
+"""End-to-end test harness: the real programs under Wine on a private X display.
+
+    from harness import session
+    s = session()            # the shared Session of this test run
+    s.run(s.exe("Orvanta.exe"), ["/A", ...], timeout=60)
+
+`tests/e2e/session.py start|stop` makes and ends the session (CTest fixture wine_session).
+"""
+from .core import (Completed, HarnessError, HarnessTimeout, Proc, RegKey, RegValue, Session,
+                   WintoolError, session, session_dir)
+
+__all__ = ["Completed", "HarnessError", "HarnessTimeout", "Proc", "RegKey", "RegValue", "Session",
+           "WintoolError", "session", "session_dir"]

@@ -1,0 +1,434 @@
+"""The shared end-to-end session as tests see it: one Xvfb display, one Wine
+prefix with the simulated modem driver loaded, made by `session.py start`
+and described by a state file in $E2E_SESSION_DIR."""
+import itertools
+import json
+import os
+import signal
+import subprocess
+import time
+from dataclasses import dataclass, field
+from pathlib import Path
+
+REPO = Path(__file__).resolve().parents[3]
+STATE_FILE = "session.json"
+WINE_DLL_OVERRIDES = "mscoree,mshtml=,winemenubuilder.exe=d"
+
+
+class HarnessError(Exception):
+    """The harness or Wine did not do what was asked (not a finding about the program under test)."""
+
+
+class HarnessTimeout(HarnessError, TimeoutError):
+    pass
+
+
+class WintoolError(HarnessError):
+    def __init__(self, args, returncode, stdout, stderr):
+        self.args_ = list(args)
+        self.returncode = returncode
+        self.stdout = stdout
+        self.stderr = stderr
+        super().__init__("wintool %s failed (exit %d): %s" % (" ".join(self.args_), returncode,
+                                                             stderr.strip() or stdout.strip()))
+
+    @property
+    def not_found(self):
+        """Exit 3: no such window, control, key or value (1: nothing found within the wait)."""
+        return self.returncode in (1, 3)
+
+
+def session_dir():
+    return Path(os.environ.get("E2E_SESSION_DIR") or (REPO / "build" / "e2e-session")).resolve()
+
+
+def read_state(directory=None):
+    path = (directory or session_dir()) / STATE_FILE
+    try:
+        return json.loads(path.read_text())
+    except FileNotFoundError:
+        return None
+
+
+def write_state(directory, state):
+    path = directory / STATE_FILE
+    tmp = path.with_suffix(".tmp")
+    tmp.write_text(json.dumps(state, indent=2))
+    tmp.replace(path)
+
+
+def pid_alive(pid):
+    if not pid:
+        return False
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return False
+    except PermissionError:
+        return True
+    # A zombie is as good as gone.
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
+def wine_env(prefix, display, base=None):
+    env = dict(os.environ if base is None else base)
+    env.update({
+        "WINEPREFIX": str(prefix),
+        "DISPLAY": display,
+        "WINEDEBUG": "-all",
+        "WINEDLLOVERRIDES": WINE_DLL_OVERRIDES,
+    })
+    # A test run must never talk to another prefix's server.
+    env.pop("WINESERVER", None)
+    return env
+
+
+@dataclass
+class Completed:
+    args: list
+    returncode: int
+    stdout: str
+    stderr: str
+
+    def check(self):
+        if self.returncode != 0:
+            raise HarnessError("%s exited %d: %s" % (" ".join(map(str, self.args)), self.returncode,
+                                                     (self.stderr or self.stdout).strip()))
+        return self
+
+
+def _read_text(path):
+    try:
+        return path.read_bytes().decode("utf-8", "replace")
+    except FileNotFoundError:
+        return ""
+
+
+class Proc:
+    """A program started with Session.start; its output goes to files."""
+
+    def __init__(self, popen, args, out_path, err_path):
+        self._popen = popen
+        self.args = args
+        self._out = out_path
+        self._err = err_path
+
+    @property
+    def pid(self):
+        return self._popen.pid
+
+    def poll(self):
+        return self._popen.poll()
+
+    @property
+    def running(self):
+        return self._popen.poll() is None
+
+    def wait(self, timeout):
+        try:
+            return self._popen.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise HarnessTimeout("%s still running after %s s" % (" ".join(map(str, self.args)), timeout))
+
+    def kill(self):
+        if self._popen.poll() is None:
+            self._popen.send_signal(signal.SIGKILL)
+            try:
+                self._popen.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                raise HarnessError("process %d survived SIGKILL for 10 s" % self._popen.pid)
+        return self._popen.returncode
+
+    @property
+    def stdout(self):
+        return _read_text(self._out)
+
+    @property
+    def stderr(self):
+        return _read_text(self._err)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.kill()
+        return False
+
+
+@dataclass
+class RegValue:
+    type: str
+    data: bytes
+
+    @property
+    def dword(self):
+        """REG_DWORD as unsigned."""
+        return int.from_bytes(self.data[:4], "little")
+
+    @property
+    def int32(self):
+        """REG_DWORD as signed 32-bit."""
+        return int.from_bytes(self.data[:4], "little", signed=True)
+
+    @property
+    def text(self):
+        """REG_SZ / REG_EXPAND_SZ without its terminator (ANSI as written by the A functions)."""
+        return self.data.split(b"\0", 1)[0].decode("cp1252", "replace")
+
+
+@dataclass
+class RegKey:
+    subkeys: list = field(default_factory=list)
+    values: dict = field(default_factory=dict)
+
+
+class Session:
+    def __init__(self, state, directory):
+        self.state = state
+        self.dir = directory
+        self.repo = Path(state["repo"])
+        self.prefix = Path(state["prefix"])
+        self.drive_c = self.prefix / "drive_c"
+        self.display = state["display"]
+        self.env = wine_env(self.prefix, self.display)
+        self._runs = directory / "runs"
+        self._runs.mkdir(exist_ok=True)
+        self._counter = itertools.count()
+        self.helpers_dir = Path(os.environ.get("E2E_HELPERS_DIR")
+                                or self.repo / "build" / "x86_64" / "tests" / "e2e" / "helpers")
+        self.dist_dir = Path(os.environ.get("E2E_DIST_DIR") or self.repo / "dist" / "x86_64")
+        from .modemsim import ModemSim
+        self.modemsim = ModemSim(self, state.get("modemsim", "modemsim"))
+
+    # ---- paths -------------------------------------------------------------
+
+    def exe(self, name):
+        """A built program: dist/x86_64/<name>, else a test helper from the cross build."""
+        for candidate in (self.dist_dir / name, self.helpers_dir / name):
+            if candidate.is_file():
+                return candidate
+        raise HarnessError("%s not found in %s or %s: build it with `make cross-x86_64`"
+                           % (name, self.dist_dir, self.helpers_dir))
+
+    def win_path(self, path):
+        """The Windows path text of a Linux path, through Wine's Z: drive (which maps /)."""
+        return "Z:\\" + "\\".join(Path(path).resolve().parts[1:])
+
+    def c_path(self, path):
+        """The C: path of a Linux path inside drive_c."""
+        rel = Path(path).resolve().relative_to(self.drive_c.resolve())
+        return "C:\\" + "\\".join(rel.parts)
+
+    def linux_path(self, windows_path):
+        """The Linux path of a C:\\ or Z:\\ path."""
+        text = str(windows_path).replace("/", "\\")
+        drive, rest = text[:2].upper(), text[2:].lstrip("\\")
+        parts = [p for p in rest.split("\\") if p]
+        if drive == "C:":
+            return self.drive_c.joinpath(*parts)
+        if drive == "Z:":
+            return Path("/").joinpath(*parts)
+        raise HarnessError("no Linux path for %r" % windows_path)
+
+    def temp_dir(self):
+        """A fresh, empty directory inside drive_c (reachable as C:\\ and Z:\\)."""
+        base = self.drive_c / "e2e-tmp"
+        base.mkdir(exist_ok=True)
+        path = base / ("%d-%d-%d" % (os.getpid(), int(time.time() * 1000), next(self._counter)))
+        path.mkdir()
+        return path
+
+    # ---- processes ------------------------------------------------------
+
+    def _output_files(self):
+        n = next(self._counter)
+        stem = self._runs / ("%d-%d" % (os.getpid(), n))
+        return stem.with_suffix(".out"), stem.with_suffix(".err")
+
+    def _command(self, exe, args):
+        return ["wine", str(exe)] + [str(a) for a in args]
+
+    def run(self, exe, args=(), cwd=None, timeout=60):
+        """Runs a Windows program to its end. `exe` is a Linux path of an .exe or a name Wine
+        finds (reg, sc, cmd). On timeout the program is killed and HarnessTimeout raised."""
+        cmd = self._command(exe, args)
+        out_path, err_path = self._output_files()
+        with open(out_path, "wb") as out, open(err_path, "wb") as err:
+            popen = subprocess.Popen(cmd, env=self.env, cwd=str(cwd) if cwd else None,
+                                     stdin=subprocess.DEVNULL, stdout=out, stderr=err)
+        proc = Proc(popen, cmd, out_path, err_path)
+        try:
+            rc = proc.wait(timeout)
+        except HarnessTimeout:
+            proc.kill()
+            raise HarnessTimeout("%s did not finish within %s s (killed); stdout: %s stderr: %s"
+                                 % (" ".join(cmd), timeout, proc.stdout[-2000:], proc.stderr[-2000:]))
+        result = Completed(cmd, rc, proc.stdout, proc.stderr)
+        out_path.unlink(missing_ok=True)
+        err_path.unlink(missing_ok=True)
+        return result
+
+    def start(self, exe, args=(), cwd=None):
+        """Starts a Windows program and returns at once (a Proc: wait(timeout), kill())."""
+        cmd = self._command(exe, args)
+        out_path, err_path = self._output_files()
+        with open(out_path, "wb") as out, open(err_path, "wb") as err:
+            popen = subprocess.Popen(cmd, env=self.env, cwd=str(cwd) if cwd else None,
+                                     stdin=subprocess.DEVNULL, stdout=out, stderr=err)
+        return Proc(popen, cmd, out_path, err_path)
+
+    # ---- the Win32 helper ---------------------------------------------
+
+    def wintool_run(self, *args, timeout=30):
+        """wintool without raising: the Completed result."""
+        return self.run(self.exe("wintool.exe"), args, timeout=timeout)
+
+    def wintool(self, *args, timeout=30):
+        """stdout of `wintool ARGS` (trailing newline removed); WintoolError on failure."""
+        result = self.wintool_run(*args, timeout=timeout)
+        if result.returncode != 0:
+            raise WintoolError(args, result.returncode, result.stdout, result.stderr)
+        return result.stdout.rstrip("\r\n")
+
+    def find_window(self, title, cls=None, wait_ms=0, visible=False):
+        """The hwnd text of a top-level window titled `title`, or None."""
+        args = ["find", "--title", title, "--wait", str(int(wait_ms))]
+        if cls:
+            args += ["--class", cls]
+        if visible:
+            args.append("--visible")
+        try:
+            return self.wintool(*args, timeout=30 + wait_ms / 1000.0)
+        except WintoolError as e:
+            if e.returncode == 1:
+                return None
+            raise
+
+    def windows(self):
+        """Top-level windows: list of dicts hwnd, pid, visible, cls, title."""
+        rows = []
+        for line in self.wintool("list").splitlines():
+            parts = line.rstrip("\r").split("\t", 4)
+            if len(parts) == 5:
+                rows.append({"hwnd": parts[0], "pid": int(parts[1]), "visible": parts[2] == "1",
+                             "cls": parts[3], "title": parts[4]})
+        return rows
+
+    def close_windows_titled(self, title, timeout_ms=5000):
+        """Closes every top-level window titled `title` (e.g. explorer windows a test opened);
+        returns how many there were."""
+        hwnds = [w["hwnd"] for w in self.windows() if w["title"] == title]
+        for hwnd in hwnds:
+            self.wintool_run("close", hwnd)
+        for hwnd in hwnds:
+            self.wintool_run("wait-gone", hwnd, str(timeout_ms), timeout=30 + timeout_ms / 1000.0)
+        return len(hwnds)
+
+    # ---- registry -------------------------------------------------------
+
+    def reg_query(self, key, value=None):
+        """With `value`: a RegValue (type, data) or None when the key or value is missing.
+        Without: a RegKey (subkeys, values) or None when the key is missing.
+        The empty name "" is the key's default value."""
+        if value is not None:
+            try:
+                out = self.wintool("regread", key, value)
+            except WintoolError as e:
+                if e.returncode == 3:
+                    return None
+                raise
+            type_name, _, hex_data = out.strip().partition(" ")
+            return RegValue(type_name, bytes.fromhex(hex_data))
+        try:
+            out = self.wintool("regenum", key)
+        except WintoolError as e:
+            if e.returncode == 3:
+                return None
+            raise
+        result = RegKey()
+        for line in out.splitlines():
+            parts = line.rstrip("\r").split("\t")
+            if parts[0] == "K" and len(parts) == 2:
+                result.subkeys.append(parts[1])
+            elif parts[0] == "V" and len(parts) == 4:
+                result.values[parts[1]] = RegValue(parts[2], bytes.fromhex(parts[3]))
+        return result
+
+    def reg_add(self, key, value, type, data):
+        """Writes one value (creating the key). data: int for REG_DWORD/REG_QWORD, str for
+        REG_SZ/REG_EXPAND_SZ, list of str for REG_MULTI_SZ, bytes for anything else."""
+        if isinstance(data, (bytes, bytearray)):
+            text = bytes(data).hex()
+        elif isinstance(data, (list, tuple)):
+            text = "|".join(data)
+        else:
+            text = str(data)
+        self.wintool("regwrite", key, value, type, text)
+
+    def reg_delete_key(self, key):
+        """Deletes a key with everything below it; a missing key is fine."""
+        self.wintool("regdelkey", key)
+
+    def reg_delete_value(self, key, value):
+        self.wintool("regdelvalue", key, value)
+
+    # ---- screen ----------------------------------------------------------
+
+    def screenshot(self, path_png, timeout=30):
+        """A PNG of the whole virtual screen."""
+        path_png = Path(path_png)
+        path_png.parent.mkdir(parents=True, exist_ok=True)
+        xwd = path_png.with_suffix(".xwd")
+        try:
+            subprocess.run(["xwd", "-root", "-silent", "-display", self.display, "-out", str(xwd)],
+                           stdin=subprocess.DEVNULL, capture_output=True, timeout=timeout, check=True)
+            subprocess.run(["convert", "xwd:" + str(xwd), "png:" + str(path_png)],
+                           stdin=subprocess.DEVNULL, capture_output=True, timeout=timeout, check=True)
+        except FileNotFoundError as e:
+            raise HarnessError("screenshot needs xwd and convert (x11-apps, imagemagick): %s" % e)
+        except subprocess.CalledProcessError as e:
+            raise HarnessError("screenshot failed: %s %s" % (e, e.stderr.decode("utf-8", "replace")))
+        except subprocess.TimeoutExpired as e:
+            raise HarnessTimeout("screenshot: %s" % e)
+        finally:
+            xwd.unlink(missing_ok=True)
+        return path_png
+
+    # ---- waiting ----------------------------------------------------------
+
+    @staticmethod
+    def wait_until(predicate, timeout, interval=0.05, what="condition"):
+        """Polls `predicate` until it returns a true value (returned) or `timeout` s pass."""
+        deadline = time.monotonic() + timeout
+        while True:
+            value = predicate()
+            if value:
+                return value
+            if time.monotonic() >= deadline:
+                raise HarnessTimeout("%s not met within %s s" % (what, timeout))
+            time.sleep(interval)
+
+
+_current = None
+
+
+def session():
+    """The Session of this test run (made by `tests/e2e/session.py start`)."""
+    global _current
+    directory = session_dir()
+    state = read_state(directory)
+    if not state or state.get("status") != "ready":
+        raise HarnessError(
+            "no running end-to-end session in %s: start one with `python3 tests/e2e/session.py start` "
+            "(CTest does this through the wine_session fixture; set E2E_SESSION_DIR for a private one)"
+            % directory)
+    if not pid_alive(state.get("xvfb_pid")):
+        raise HarnessError("the session's Xvfb (pid %s, display %s) is gone: restart the session"
+                           % (state.get("xvfb_pid"), state.get("display")))
+    if _current is None or _current.state != state:
+        _current = Session(state, directory)
+    return _current

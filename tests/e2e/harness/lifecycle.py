@@ -1,0 +1,245 @@
+"""Making and ending the session: Xvfb on a free display, a fresh prefix kept alive by a
+persistent wineserver, the simulated modem driver loaded once for the whole run."""
+import os
+import select
+import shutil
+import signal
+import subprocess
+import time
+from pathlib import Path
+
+from .core import (REPO, HarnessError, Session, pid_alive, read_state, session_dir, wine_env,
+                   write_state)
+from .modemsim import ctl
+
+SCREEN = "1024x768x24"
+XVFB_TIMEOUT = 15
+WINEBOOT_TIMEOUT = 120
+WINE_TIMEOUT = 60
+DRIVER_OPEN_TIMEOUT = 10
+SHUTDOWN_TIMEOUT = 15
+
+
+def _log(message):
+    print("e2e session: " + message, flush=True)
+
+
+def _tail(path, lines=20):
+    try:
+        text = Path(path).read_text(errors="replace").splitlines()
+    except OSError:
+        return "(no log)"
+    return "\n".join(text[-lines:]) or "(empty log)"
+
+
+def _is_wine_binary(pid):
+    try:
+        exe = os.readlink("/proc/%d/exe" % pid)
+    except OSError:
+        return False
+    return os.path.basename(exe).startswith(("wine", "wineserver")) or "/wine/" in exe
+
+
+def prefix_processes(prefix):
+    """Pids of this user's Wine processes (wineserver, Windows programs) running in
+    `prefix`: a Wine binary with WINEPREFIX=prefix in its environment."""
+    wanted = b"WINEPREFIX=" + str(prefix).encode()
+    me = os.getuid()
+    pids = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        pid = int(entry)
+        try:
+            if os.stat("/proc/%d" % pid).st_uid != me or not _is_wine_binary(pid):
+                continue
+            with open("/proc/%d/environ" % pid, "rb") as f:
+                env = f.read().split(b"\0")
+        except OSError:
+            continue
+        if wanted in env and pid_alive(pid):
+            pids.append(pid)
+    return pids
+
+
+def _cmdline(pid):
+    try:
+        with open("/proc/%d/cmdline" % pid, "rb") as f:
+            return f.read().replace(b"\0", b" ").decode(errors="replace").strip()
+    except OSError:
+        return ""
+
+
+def _start_xvfb(log_path):
+    """Xvfb on the first free display (it picks one itself with -displayfd)."""
+    if not shutil.which("Xvfb"):
+        raise HarnessError("Xvfb is not installed (package xvfb; `make deps` installs it)")
+    read_fd, write_fd = os.pipe()
+    with open(log_path, "wb") as log:
+        proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", SCREEN,
+                                 "-nolisten", "tcp", "-noreset"],
+                                pass_fds=(write_fd,), stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                                start_new_session=True)
+    os.close(write_fd)
+    text = b""
+    deadline = time.monotonic() + XVFB_TIMEOUT
+    try:
+        while not text.endswith(b"\n"):
+            remaining = deadline - time.monotonic()
+            if remaining <= 0 or proc.poll() is not None:
+                break
+            ready, _, _ = select.select([read_fd], [], [], remaining)
+            if not ready:
+                continue
+            chunk = os.read(read_fd, 64)
+            if not chunk:
+                break
+            text += chunk
+    finally:
+        os.close(read_fd)
+    if not text.strip().isdigit():
+        if proc.poll() is None:
+            proc.kill()
+        raise HarnessError("Xvfb did not come up within %d s (exit %s); its log:\n%s"
+                           % (XVFB_TIMEOUT, proc.poll(), _tail(log_path)))
+    return proc.pid, ":" + text.strip().decode()
+
+
+def _run(cmd, env, log_path, timeout, what, cwd=None):
+    with open(log_path, "ab") as log:
+        log.write(("\n$ %s\n" % " ".join(cmd)).encode())
+        log.flush()
+        try:
+            return subprocess.run(cmd, env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                                  timeout=timeout, cwd=cwd).returncode
+        except subprocess.TimeoutExpired:
+            raise HarnessError("%s did not finish within %d s; log %s:\n%s"
+                               % (what, timeout, log_path, _tail(log_path)))
+
+
+def start_session(directory=None, driver_name=ctl.DEFAULT_NAME):
+    directory = directory or session_dir()
+    began = time.monotonic()
+    directory.mkdir(parents=True, exist_ok=True)
+    if read_state(directory) is not None or prefix_processes((directory / "prefix").resolve()):
+        _log("ending the previous session in %s first" % directory)
+        stop_session(directory)
+
+    for tool in ("wine", "wineserver"):
+        if not shutil.which(tool):
+            raise HarnessError("%s is not installed (packages wine, wine64; `make deps` installs them)" % tool)
+    repo = REPO
+    driver_image = Path(os.environ.get("E2E_DIST_DIR") or repo / "dist" / "x86_64") / "modemsim.sys"
+    helpers = Path(os.environ.get("E2E_HELPERS_DIR") or repo / "build" / "x86_64" / "tests" / "e2e" / "helpers")
+    for needed in (driver_image, helpers / "wintool.exe"):
+        if not needed.is_file():
+            raise HarnessError("%s is missing: build it first with `make cross-x86_64`" % needed)
+
+    prefix = (directory / "prefix").resolve()
+    logs = directory / "logs"
+    for old in (prefix, logs, directory / "runs"):
+        if old.exists():
+            shutil.rmtree(old)
+    prefix.mkdir()
+    logs.mkdir()
+    state = {"status": "starting", "repo": str(repo), "dir": str(directory), "prefix": str(prefix),
+             "display": None, "xvfb_pid": None, "modemsim": driver_name, "started": time.time()}
+    write_state(directory, state)
+    try:
+        state["xvfb_pid"], state["display"] = _start_xvfb(logs / "xvfb.log")
+        write_state(directory, state)
+        env = wine_env(prefix, state["display"])
+        wine_log = logs / "wine.log"
+
+        rc = _run(["wine", "wineboot", "-i"], env, wine_log, WINEBOOT_TIMEOUT, "wineboot -i", cwd=str(prefix))
+        if rc != 0 or not (prefix / "drive_c" / "windows" / "system32" / "drivers").is_dir():
+            raise HarnessError("wineboot -i failed to make the prefix %s (exit %d); log %s:\n%s"
+                               % (prefix, rc, wine_log, _tail(wine_log)))
+        # Restart the prefix's server as a persistent one: it keeps services and the driver
+        # host (winedevice) alive between the tests' programs; an ordinary server ends them
+        # a few seconds after the last program. (A persistent server started before
+        # wineboot leaves the new prefix with two service managers, and `sc` fails.)
+        _run(["wineserver", "-k"], env, wine_log, SHUTDOWN_TIMEOUT, "wineserver -k")
+        _run(["wineserver", "-w"], env, wine_log, SHUTDOWN_TIMEOUT, "wineserver -w")
+        if _run(["wineserver", "-p"], env, wine_log, WINE_TIMEOUT, "wineserver -p", cwd=str(prefix)) != 0:
+            raise HarnessError("wineserver -p failed; log %s:\n%s" % (wine_log, _tail(wine_log)))
+        _log("prefix ready after %.1f s" % (time.monotonic() - began))
+
+        s = Session(dict(state, status="ready"), directory)
+        # A crash must end the program, not open the debugger's dialog and hang the run.
+        s.wintool("regwrite", "HKCU\\Software\\Wine\\WineDbg", "ShowCrashDialog", "REG_DWORD", "0")
+
+        try:
+            ctl.install(env, prefix, driver_image, driver_name, "auto", WINE_TIMEOUT)
+            ctl.start(env, driver_name, WINE_TIMEOUT)
+        except ctl.ModemSimError as e:
+            raise HarnessError("installing the simulated modem driver failed: %s" % e)
+        deadline = time.monotonic() + DRIVER_OPEN_TIMEOUT
+        while True:
+            opened = s.wintool_run("open", s.modemsim.device)
+            if opened.returncode == 0:
+                break
+            if time.monotonic() >= deadline:
+                raise HarnessError("the simulated modem driver is installed but %s does not open (%s); "
+                                   "sc query: %s" % (s.modemsim.device, opened.stderr.strip(),
+                                                     ctl.query(env, driver_name, WINE_TIMEOUT).strip()))
+            time.sleep(0.2)
+        s.modemsim.reset()
+
+        state["status"] = "ready"
+        state["ready_after_s"] = round(time.monotonic() - began, 1)
+        write_state(directory, state)
+        _log("ready in %.1f s: display %s, prefix %s, driver \\\\.\\%s"
+             % (time.monotonic() - began, state["display"], prefix, driver_name))
+        return state
+    except BaseException:
+        state["status"] = "failed"
+        write_state(directory, state)
+        stop_session(directory, quiet=True)
+        raise
+
+
+def stop_session(directory=None, quiet=False):
+    """Ends everything the session started: every process of its prefix and its Xvfb.
+    Returns a list of notes about processes that had to be killed."""
+    directory = directory or session_dir()
+    state = read_state(directory) or {}
+    prefix = Path(state.get("prefix") or (directory / "prefix")).resolve()
+    notes = []
+    if prefix.exists():
+        env = wine_env(prefix, state.get("display") or ":0")
+        if prefix_processes(prefix):
+            try:
+                subprocess.run(["wineserver", "-k"], env=env, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=SHUTDOWN_TIMEOUT)
+            except (subprocess.TimeoutExpired, FileNotFoundError) as e:
+                notes.append("wineserver -k: %s" % e)
+        deadline = time.monotonic() + SHUTDOWN_TIMEOUT
+        while prefix_processes(prefix) and time.monotonic() < deadline:
+            time.sleep(0.1)
+        for pid in prefix_processes(prefix):
+            notes.append("killed %d (%s) still running after wineserver -k" % (pid, _cmdline(pid)))
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+    xvfb = state.get("xvfb_pid")
+    if xvfb and pid_alive(xvfb) and "Xvfb" in _cmdline(xvfb):
+        os.kill(xvfb, signal.SIGTERM)
+        deadline = time.monotonic() + 5
+        while pid_alive(xvfb) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        if pid_alive(xvfb):
+            os.kill(xvfb, signal.SIGKILL)
+            notes.append("Xvfb %d needed SIGKILL" % xvfb)
+    state_file = directory / "session.json"
+    if state_file.exists():
+        state_file.unlink()
+    leftovers = prefix_processes(prefix) if prefix.exists() else []
+    if leftovers:
+        notes.append("processes still alive: %s" % leftovers)
+    if not quiet:
+        for note in notes:
+            _log(note)
+        _log("stopped" if state else "no session was running in %s" % directory)
+    return notes

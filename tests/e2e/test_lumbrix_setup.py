@@ -1,0 +1,171 @@
+"""Lumbrix under Wine: a Lumbrix.dat beside the program makes a real program group with its
+shortcuts through Wine's own Program Manager DDE server, closes the group's window when asked,
+applies the file's registry clean-up rules, and ends with exit status 0 in every case."""
+# e2e-timeout: 300
+import os
+import shutil
+import struct
+import time
+import unittest
+
+from harness import session
+
+HKCU_BASE = "HKEY_CURRENT_USER\\Software\\LumbrixE2E"
+# How long a group window that Lumbrix asked to close may take to go away.
+CLOSE_WITHIN_MS = 8000
+# How long after Lumbrix has ended the shell may still open the group's window.
+LATE_WINDOW_MS = 3000
+
+
+def shortcut_target(path):
+    """The target of a shell link file: the local base path of its LinkInfo block."""
+    data = path.read_bytes()
+    if struct.unpack_from("<I", data, 0)[0] != 0x4C:
+        raise AssertionError("%s is not a shell link" % path)
+    flags = struct.unpack_from("<I", data, 0x14)[0]
+    pos = 0x4C
+    if flags & 0x1:  # HasLinkTargetIDList
+        pos += 2 + struct.unpack_from("<H", data, pos)[0]
+    if not flags & 0x2:  # HasLinkInfo
+        return None
+    _size, _header, info_flags, _volume, local = struct.unpack_from("<IIIII", data, pos)
+    if not info_flags & 0x1:  # VolumeIDAndLocalBasePath
+        return None
+    end = data.index(b"\0", pos + local)
+    return data[pos + local:end].decode("cp1252")
+
+
+class LumbrixSetupTest(unittest.TestCase):
+    counter = 0
+
+    @classmethod
+    def tearDownClass(cls):
+        session().reg_delete_key(HKCU_BASE)
+
+    def setUp(self):
+        self.s = session()
+        LumbrixSetupTest.counter += 1
+        self.tag = "%d-%d" % (os.getpid(), LumbrixSetupTest.counter)
+        self.group = "Lumbrix E2E " + self.tag
+        self.folder = self.s.temp_dir()
+        shutil.copy(self.s.exe("Lumbrix.exe"), self.folder / "Lumbrix.exe")
+        self.key = HKCU_BASE + "\\" + self.tag
+        self.addCleanup(self.s.reg_delete_key, self.key)
+        self.addCleanup(self.s.close_windows_titled, self.group)
+        self.addCleanup(lambda: shutil.rmtree(self.group_dir(), ignore_errors=True))
+
+    # ---- helpers ----------------------------------------------------------
+
+    def programs_dir(self):
+        found = [p for p in (self.s.drive_c / "users").glob("*/AppData/Roaming/Microsoft/Windows/Start Menu/Programs")
+                 if p.parts[-7].lower() != "public"]
+        self.assertEqual(len(found), 1, found)
+        return found[0]
+
+    def group_dir(self):
+        return self.programs_dir() / self.group
+
+    def write_config(self, display_folder=None, items=(), cleanup=True, count=None):
+        lines = ["; written by the end-to-end test", "[Program Group]", "FoldName=" + self.group, "[FoldItem]"]
+        if display_folder is not None:
+            lines.append("DisplayFolder=%d" % display_folder)
+        lines.append("NumOfFoldItem=%d" % (len(items) if count is None else count))
+        lines += ["%d=%s" % (i, item) for i, item in enumerate(items)]
+        if cleanup:
+            start = self.key.split("\\", 1)[1]
+            lines += ["[Del_Registry]", "Del_RegNum=1", "[Del_Registry_0]", "Del_RootKey=HKEY_CURRENT_USER",
+                      "Del_StartKey=" + start, "Del_CheckParentKey=Old", "Del_DoubleCheck=0", "Del_Type=3"]
+        (self.folder / "Lumbrix.dat").write_text("\r\n".join(lines) + "\r\n", encoding="cp1252")
+
+    def add_cleanup_keys(self):
+        self.s.reg_add(self.key + "\\Old", "Stale", "REG_SZ", "left by an older version")
+        self.s.reg_add(self.key + "\\Keep", "Current", "REG_SZ", "still needed")
+
+    def run_lumbrix(self):
+        result = self.s.run(self.folder / "Lumbrix.exe", cwd=self.folder, timeout=60)
+        self.assertEqual(result.returncode, 0, result.stderr[-2000:])
+        return result
+
+    def assert_group_window_closed(self):
+        """No window titled with the group's name stays: one that shows up (the shell opens it
+        asynchronously, possibly after Lumbrix has ended) must go away again, as the explorer
+        process handles the close request once it has opened the folder (2 to 3 s)."""
+        deadline = time.monotonic() + CLOSE_WITHIN_MS / 1000.0
+        while True:
+            hwnd = self.s.find_window(self.group, wait_ms=LATE_WINDOW_MS)
+            if hwnd is None:
+                return
+            left = int(max(0.0, deadline - time.monotonic()) * 1000)
+            gone = self.s.wintool_run("wait-gone", hwnd, str(left), timeout=60)
+            self.assertEqual(gone.returncode, 0, "the group's window was not closed: " + gone.stderr)
+
+    def assert_no_message_box(self):
+        titles = [w["title"] for w in self.s.windows()]
+        self.assertNotIn("Lumbrix", titles)
+
+    # ---- cases ------------------------------------------------------------
+
+    def test_group_and_shortcuts_made_window_closed_and_stale_key_removed(self):
+        self.write_config(display_folder=0, items=["C:\\windows\\notepad.exe,Notepad",
+                                                   "C:\\windows\\regedit.exe,Registry Editor"])
+        self.add_cleanup_keys()
+        self.run_lumbrix()
+
+        links = sorted(p.name for p in self.group_dir().iterdir())
+        self.assertEqual(links, ["Notepad.lnk", "Registry Editor.lnk"])
+        self.assertEqual(shortcut_target(self.group_dir() / "Notepad.lnk").lower(), "c:\\windows\\notepad.exe")
+        self.assertEqual(shortcut_target(self.group_dir() / "Registry Editor.lnk").lower(),
+                         "c:\\windows\\regedit.exe")
+        # DisplayFolder 0: the window the shell opened for the group was asked to close.
+        self.assert_group_window_closed()
+        # The clean-up rule removed the stale key and nothing else.
+        self.assertIsNone(self.s.reg_query(self.key + "\\Old"))
+        self.assertEqual(self.s.reg_query(self.key).subkeys, ["Keep"])
+        self.assert_no_message_box()
+
+    def test_window_of_a_group_without_items_is_closed_though_it_opens_late(self):
+        # With no items ExitProgman follows CreateGroup at once, before the shell has opened
+        # the group's window: a single immediate look would miss it.
+        self.write_config(display_folder=0, count=-1, cleanup=False)
+        self.run_lumbrix()
+        self.assertTrue(self.group_dir().is_dir())
+        self.assertEqual(list(self.group_dir().iterdir()), [])
+        self.assert_group_window_closed()
+
+    def test_group_window_left_open_when_display_folder_is_absent(self):
+        self.write_config(items=["C:\\windows\\notepad.exe,Notepad"], cleanup=False)
+        self.run_lumbrix()
+        self.assertTrue((self.group_dir() / "Notepad.lnk").is_file())
+        hwnd = self.s.find_window(self.group, wait_ms=5000)
+        self.assertIsNotNone(hwnd, "the group's window should be open")
+        # Still open well after a closed one would have gone.
+        still = self.s.wintool_run("wait-gone", hwnd, str(CLOSE_WITHIN_MS), timeout=60)
+        self.assertNotEqual(still.returncode, 0, "the group's window closed by itself")
+        self.assertEqual(self.s.close_windows_titled(self.group), 1)
+
+    def test_item_list_ends_at_a_missing_item(self):
+        # Three declared, item 1 missing: only item 0 is made; item 2 is never read.
+        self.write_config(display_folder=0, items=["C:\\windows\\notepad.exe,First", "NULL",
+                                                   "C:\\windows\\regedit.exe,Third"], cleanup=False)
+        self.run_lumbrix()
+        self.assertEqual(sorted(p.name for p in self.group_dir().iterdir()), ["First.lnk"])
+
+    def test_item_too_long_for_a_command_is_left_out_whole(self):
+        # "[AddItem(C:\\windows\\notepad.exe,<240 characters>)]" does not fit 255 characters:
+        # that item is not sent at all (no shortcut with a cut name); the next one is.
+        self.write_config(display_folder=0, items=["C:\\windows\\notepad.exe," + "N" * 240,
+                                                   "C:\\windows\\regedit.exe,Second"], cleanup=False)
+        self.run_lumbrix()
+        self.assertEqual(sorted(p.name for p in self.group_dir().iterdir()), ["Second.lnk"])
+
+    def test_no_configuration_file_changes_nothing_and_exits_0(self):
+        self.add_cleanup_keys()
+        before = sorted(p.name for p in self.programs_dir().iterdir())
+        self.run_lumbrix()
+        self.assertEqual(sorted(p.name for p in self.programs_dir().iterdir()), before)
+        self.assertEqual(sorted(self.s.reg_query(self.key).subkeys), ["Keep", "Old"])
+        self.assert_no_message_box()
+
+
+if __name__ == "__main__":
+    unittest.main()

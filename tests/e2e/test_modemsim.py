@@ -1,0 +1,153 @@
+"""The simulated modem driver itself, driven with raw I/O control calls (not through a
+program): its answers, how a script changes them, and that its log holds what arrived.
+Other end-to-end tests rely on every behaviour checked here."""
+import struct
+import unittest
+
+from harness import session
+
+START = 0xF0000003
+STOP = 0xF0000004
+STATUS_INVALID_PARAMETER = 0xC000000D
+STATUS_INVALID_DEVICE_REQUEST = 0xC0000010
+
+
+def status_of(reply):
+    return struct.unpack_from("<i", reply, 12)[0]
+
+
+def payload_of(reply):
+    return reply[32:36]
+
+
+class ModemSimTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.s = session()
+        cls.m = cls.s.modemsim
+
+    def setUp(self):
+        self.m.reset()
+
+    def send(self, command, test_id, param1=0, payload=b"\0\0\0\0", **kw):
+        return self.m.ioctl(self.m.block(command, test_id, param1, payload, **kw))
+
+    def test_start_and_stop_of_each_test_answer_status_0_and_verdict_0(self):
+        for test_id in (100, 101, 102):
+            with self.subTest(test_id=test_id):
+                start = self.send(START, test_id, 1000, payload=b"\xbd" * 4)
+                self.assertEqual((start["ok"], start["returned"]), (True, 36))
+                self.assertEqual(status_of(start["reply"]), 0)
+                self.assertEqual(payload_of(start["reply"]), b"\xbd" * 4, "a start leaves the payload alone")
+                stop = self.send(STOP, test_id, payload=b"\xbd" * 4)
+                self.assertEqual((stop["ok"], stop["returned"]), (True, 36))
+                self.assertEqual(status_of(stop["reply"]), 0)
+                self.assertEqual(payload_of(stop["reply"]), b"\0\0\0\0")
+                self.assertEqual(struct.unpack_from("<I", stop["reply"], 4)[0], 4)
+
+    def test_requests_it_does_not_accept_get_its_own_statuses(self):
+        cases = [
+            ("unknown command", [(0xF0000005, 100)], self.m.STATUS_UNKNOWN_COMMAND),
+            ("unknown test id on start", [(START, 103)], self.m.STATUS_UNKNOWN_TEST),
+            ("unknown test id on stop", [(STOP, 7)], self.m.STATUS_UNKNOWN_TEST),
+            ("stop without a start", [(STOP, 100)], self.m.STATUS_NOT_STARTED),
+            ("stop of another test", [(START, 100), (STOP, 101)], self.m.STATUS_NOT_STARTED),
+            ("second stop", [(START, 102), (STOP, 102), (STOP, 102)], self.m.STATUS_NOT_STARTED),
+            ("a new start replaces the measurement", [(START, 100), (START, 101), (STOP, 101)], 0),
+        ]
+        for title, requests, expected in cases:
+            with self.subTest(title):
+                self.m.reset()
+                for command, test_id in requests:
+                    result = self.send(command, test_id)
+                self.assertTrue(result["ok"])
+                self.assertEqual(status_of(result["reply"]), expected)
+
+    def test_a_stop_without_room_for_the_verdict_is_refused(self):
+        self.send(START, 100)
+        result = self.m.ioctl(self.m.block(STOP, 100, payload=b""))
+        self.assertEqual((result["ok"], result["returned"]), (True, 32))
+        self.assertEqual(status_of(result["reply"]), self.m.STATUS_NO_ROOM)
+
+    def test_malformed_calls_fail_at_the_io_level(self):
+        short = self.m.ioctl(b"\x03\x00\x00\xf0" * 4)
+        self.assertFalse(short["ok"])
+        wrong_code = self.m.ioctl(self.m.block(START, 100), code=0x222008)
+        self.assertFalse(wrong_code["ok"])
+        records = self.m.log()
+        self.assertEqual([(r.code, r.length, r.nt_status) for r in records],
+                         [(0x222000, 16, STATUS_INVALID_PARAMETER),
+                          (0x222008, 36, STATUS_INVALID_DEVICE_REQUEST)])
+        self.assertEqual(records[0].raw, b"\x03\x00\x00\xf0" * 4)
+        self.assertIsNone(records[0].param1)
+
+    def test_scripted_answers(self):
+        # (title, script, requests; expectations on the reply to the last one)
+        cases = [
+            ("refused start", dict(Status_Start_101=5), [(START, 101)],
+             dict(status=5)),
+            ("a refused start measures nothing", dict(Status_Start_101=5), [(START, 101), (STOP, 101)],
+             dict(status=self.m.STATUS_NOT_STARTED)),
+            ("verdict per test", dict(Verdict_100=1, Verdict_101=3), [(START, 101), (STOP, 101)],
+             dict(status=0, payload=struct.pack("<i", 3))),
+            ("most specific name wins", dict(Verdict=7, Verdict_100=8, Verdict_Stop_100=9),
+             [(START, 100), (STOP, 100)], dict(payload=struct.pack("<i", 9))),
+            ("plain name applies to other tests", dict(Verdict=7, Verdict_100=8), [(START, 102), (STOP, 102)],
+             dict(payload=struct.pack("<i", 7))),
+            ("short reply", dict(ReplyBytes_Stop=32), [(START, 100), (STOP, 100)],
+             dict(ok=True, returned=32)),
+            ("status left unwritten", dict(LeaveStatus=1), [(START, 100)],
+             dict(status=-1)),
+            ("larger data length", dict(DataLength_Stop_100=100), [(START, 100), (STOP, 100)],
+             dict(returned=36, data_length=100)),
+            ("error completion", dict(NtStatus_Start=0xC0000001), [(START, 100)],
+             dict(ok=False, error=31, returned=-1)),
+        ]
+        for title, script, requests, expect in cases:
+            with self.subTest(title):
+                self.m.reset()
+                self.m.script(**script)
+                for command, test_id in requests:
+                    result = self.send(command, test_id)
+                reply = result["reply"]
+                checks = {
+                    "status": lambda: status_of(reply),
+                    "payload": lambda: payload_of(reply),
+                    "ok": lambda: result["ok"],
+                    "returned": lambda: result["returned"],
+                    "error": lambda: result["error"],
+                    "data_length": lambda: struct.unpack_from("<I", reply, 4)[0],
+                }
+                self.assertEqual({k: checks[k]() for k in expect}, expect)
+
+    def test_reset_clears_script_and_measurement(self):
+        self.m.script(Verdict=3)
+        self.send(START, 100)
+        self.m.reset()
+        self.assertIsNone(self.s.reg_query(self.m.parameters_key))
+        self.assertEqual(status_of(self.send(STOP, 100)["reply"]), self.m.STATUS_NOT_STARTED)
+        self.send(START, 100)
+        self.assertEqual(payload_of(self.send(STOP, 100)["reply"]), b"\0\0\0\0")
+
+    def test_log_times_show_a_scripted_delay(self):
+        self.m.script(DelayMs_Stop=400)
+        self.send(START, 100)
+        self.send(STOP, 100)
+        events = self.m.events()
+        kinds = [e.kind for e in events]
+        self.assertEqual(kinds, ["OPEN", "REQ", "CLOSE"] * 2)
+        stop, closed = events[4], events[5]
+        self.assertGreaterEqual(closed.time - stop.time, 400)
+        self.assertLess(closed.time - stop.time, 3000)
+        self.assertLess(events[2].time - events[1].time, 400, "only the stop was to be delayed")
+        self.assertAlmostEqual(stop.wall - events[1].wall, stop.time - events[1].time, delta=20)
+
+    def test_unknown_setting_names_are_refused_before_anything_is_written(self):
+        from harness.modemsim import ctl
+        with self.assertRaises(ctl.ModemSimError):
+            self.m.script(Verdict_Start_Stop=1)
+        self.assertIsNone(self.s.reg_query(self.m.parameters_key))
+
+
+if __name__ == "__main__":
+    unittest.main()
