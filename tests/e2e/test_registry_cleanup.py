@@ -74,6 +74,12 @@ class RegistryCleanupTest(unittest.TestCase):
         for key in (self.cu, self.lm):
             self.addCleanup(self.s.reg_delete_key, key)
 
+    @classmethod
+    def tearDownClass(cls):
+        s = session()
+        for root in ("HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE"):
+            s.reg_delete_key("%s\\%s" % (root, BASE))
+
     # ---- helpers ----------------------------------------------------------
 
     def import_tree(self, keys):
