@@ -104,13 +104,15 @@ class OrvantaTestCase(unittest.TestCase):
     def wait_exit(self, proc, timeout=30):
         return proc.wait(timeout)
 
+    # Both wait until the window is shown: the frame exists, titled, a moment
+    # before it is shown, and a modal dialog is shown once its loop is idle.
     def main_window(self, wait_ms=15000):
-        hwnd = self.s.find_window("Orvanta", wait_ms=wait_ms)
+        hwnd = self.s.find_window("Orvanta", wait_ms=wait_ms, visible=True)
         self.assertIsNotNone(hwnd, "Orvanta's main window did not appear")
         return hwnd
 
     def dialog(self, title, wait_ms=15000):
-        hwnd = self.s.find_window(title, wait_ms=wait_ms)
+        hwnd = self.s.find_window(title, wait_ms=wait_ms, visible=True)
         self.assertIsNotNone(hwnd, "the dialog %r did not appear" % title)
         return hwnd
 
