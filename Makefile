@@ -5,6 +5,7 @@
 # make screenshots  refresh the pictures in docs/img/
 
 JOBS ?= $(shell nproc)
+MAKEFLAGS += --no-print-directory
 CMAKE_FLAGS ?=
 
 .PHONY: all deps native cross-x86_64 cross-i686 test demo bench screenshots clean

@@ -125,8 +125,14 @@ def lumbrix_run(s):
             say("  shortcut %s" % link.name)
     else:
         say("No group folder %r was made." % group)
-    time.sleep(1.0)  # the shell closes the window on its own time
-    still_open = [w for w in s.windows() if w["title"] == group]
+    # The shell handles the close request on its own time, once it has finished
+    # opening the folder: give it a few seconds before saying what it did.
+    deadline = time.monotonic() + 6.0
+    while True:
+        still_open = [w for w in s.windows() if w["title"] == group]
+        if not still_open or time.monotonic() > deadline:
+            break
+        time.sleep(0.25)
     display = config.get("FoldItem", "DisplayFolder", fallback="1").strip()
     say("The group's window is %s (DisplayFolder = %s)." % ("open" if still_open else "closed", display))
     s.close_windows_titled(group)
