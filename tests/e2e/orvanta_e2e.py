@@ -211,3 +211,18 @@ class OrvantaTestCase(unittest.TestCase):
             elif len(parts) >= 2 and parts[1] == "gone":
                 seen["gone"] = float(parts[0])
         return seen
+
+
+class ManualOrvantaTestCase(OrvantaTestCase):
+    """Each test meets Orvanta idle in manual mode, its driver found, the registry as its sink;
+    whatever is still running at the end is closed as a user would."""
+
+    def setUp(self):
+        super().setUp()
+        self.proc = self.start("/R", self.root, self.sim.name)
+        self.main = self.main_window()
+
+    def tearDown(self):
+        if self.proc.running:
+            self.s.wintool_run("close", self.main)
+            self.wait_exit(self.proc)

@@ -5,6 +5,7 @@ keys and buttons, and the driver-name dialog's limit of 39 characters."""
 import time
 import unittest
 
+from orvanta_e2e import ManualOrvantaTestCase
 from orvanta_e2e import (BLANK, COMM_ERROR, DRIVER_NAME_FIELD, DRIVER_NAME_TITLE, EXECUTED, IDCANCEL, IDOK,
                          NO_DRIVER, RESULT_TITLE, SETTINGS_FIELDS, SETTINGS_TITLE, TEST_MOVE, TEST_NOTHING,
                          TEST_SCROLL, VK_ESCAPE, VK_RETURN, CMD_SETTINGS, OrvantaTestCase, verdict_text)
@@ -63,17 +64,7 @@ class ResultDialogTest(OrvantaTestCase):
         self.assertEqual(self.wait_exit(proc), 0)
 
 
-class SettingsDialogTest(OrvantaTestCase):
-    def setUp(self):
-        super().setUp()
-        self.proc = self.start("/R", self.root, self.sim.name)
-        self.main = self.main_window()
-
-    def tearDown(self):
-        if self.proc.running:
-            self.s.wintool_run("close", self.main)
-            self.wait_exit(self.proc)
-
+class SettingsDialogTest(ManualOrvantaTestCase):
     def open_settings(self):
         self.s.wintool("command", self.main, str(CMD_SETTINGS))
         return self.dialog(SETTINGS_TITLE)

@@ -5,6 +5,7 @@ does to it, and how the window may (manual mode) or may not (automatic mode) be 
 import time
 import unittest
 
+from orvanta_e2e import ManualOrvantaTestCase
 from orvanta_e2e import (CMD_SCROLL, DRIVER_NAME_FIELD, DRIVER_NAME_TITLE, IDCANCEL, NO_DRIVER, PANE_ID,
                          SC_CLOSE, SC_MAXIMIZE, SC_RESTORE, TEST_MOVE, TEST_SCROLL, VK_F4, OrvantaTestCase,
                          pane_text)
@@ -41,17 +42,7 @@ class StartTest(OrvantaTestCase):
         self.assertEqual(self.requests(), [("start", TEST_MOVE), ("stop", TEST_MOVE)])
 
 
-class GeometryTest(OrvantaTestCase):
-    def setUp(self):
-        super().setUp()
-        self.proc = self.start("/R", self.root, self.sim.name)
-        self.main = self.main_window()
-
-    def tearDown(self):
-        if self.proc.running:
-            self.s.wintool_run("close", self.main)
-            self.wait_exit(self.proc)
-
+class GeometryTest(ManualOrvantaTestCase):
     def pane(self):
         for line in self.s.wintool("children", self.main).splitlines():
             hwnd, control_id, _visible, cls = line.split("\t")[:4]

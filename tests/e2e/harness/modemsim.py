@@ -8,9 +8,9 @@ from .core import REPO, HarnessError, HarnessTimeout
 def load_ctl():
     """modemsim/modemsim_ctl.py: the driver's own install/script/log module."""
     path = REPO / "modemsim" / "modemsim_ctl.py"
-    spec = importlib.util.spec_from_file_location("modemsim_ctl", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("modemsim_ctl", path)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 
