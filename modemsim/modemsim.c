@@ -73,18 +73,6 @@ static void TextStr(TEXT *t, const char *s)
         TextChar(t, *s++);
 }
 
-static void TextDec(TEXT *t, ULONG64 v)
-{
-    char digits[24];
-    int n = 0;
-    do {
-        digits[n++] = (char)('0' + (v % 10));
-        v /= 10;
-    } while (v && n < (int)sizeof(digits));
-    while (n)
-        TextChar(t, digits[--n]);
-}
-
 static void TextDecPadded(TEXT *t, ULONG64 v, int width)
 {
     char digits[24];
@@ -97,6 +85,11 @@ static void TextDecPadded(TEXT *t, ULONG64 v, int width)
         digits[n++] = '0';
     while (n)
         TextChar(t, digits[--n]);
+}
+
+static void TextDec(TEXT *t, ULONG64 v)
+{
+    TextDecPadded(t, v, 0);
 }
 
 static void TextHex32(TEXT *t, ULONG v)

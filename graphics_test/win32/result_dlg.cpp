@@ -1,9 +1,5 @@
 #include "result_dlg.h"
 
-#include "outcome.h"
-#include "result_texts.h"
-#include "run_settings.h"
-
 void CResultDlg::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_RESULT_SCROLL_FLAG, m_scrollFlag);
@@ -16,12 +12,11 @@ void CResultDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CResultDlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    const orvanta::ResultDialogTexts texts = orvanta::ChooseResultTexts(orvanta::RunSettings, orvanta::TestOutcome);
-    m_scrollFlag.SetWindowText(texts.scrollFlag.c_str());
-    m_scrollResult.SetWindowText(texts.scrollResult.c_str());
-    m_moveFlag.SetWindowText(texts.moveFlag.c_str());
-    m_moveResult.SetWindowText(texts.moveResult.c_str());
-    m_nothingFlag.SetWindowText(texts.nothingFlag.c_str());
-    m_nothingResult.SetWindowText(texts.nothingResult.c_str());
+    m_scrollFlag.SetWindowText(m_texts.scrollFlag.c_str());
+    m_scrollResult.SetWindowText(m_texts.scrollResult.c_str());
+    m_moveFlag.SetWindowText(m_texts.moveFlag.c_str());
+    m_moveResult.SetWindowText(m_texts.moveResult.c_str());
+    m_nothingFlag.SetWindowText(m_texts.nothingFlag.c_str());
+    m_nothingResult.SetWindowText(m_texts.nothingResult.c_str());
     return TRUE;
 }

@@ -20,9 +20,8 @@ HKEY ToKey(orvanta::RegistryKeyHandle handle) { return reinterpret_cast<HKEY>(ha
 CFile* ToFile(orvanta::ResultFileHandle handle) { return reinterpret_cast<CFile*>(handle); }
 }  // namespace
 
-// The dialog chooses its texts itself from the settled outcome.
-void Win32OutcomeSinks::ShowResultDialog(const orvanta::ResultDialogTexts&) {
-    CResultDlg dialog;
+void Win32OutcomeSinks::ShowResultDialog(const orvanta::ResultDialogTexts& texts) {
+    CResultDlg dialog(texts);
     dialog.DoModal();
 }
 
