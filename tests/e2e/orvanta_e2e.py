@@ -4,6 +4,7 @@ session's prefix, reads its windows, registry values and result file, and the si
 modem driver's request log."""
 import os
 import struct
+import sys
 import time
 import unittest
 
@@ -99,7 +100,13 @@ class OrvantaTestCase(unittest.TestCase):
     def run_orvanta(self, *args, timeout=60):
         """Runs an Orvanta that needs nobody's help to end; its exit status."""
         proc = self.start(*args)
-        return proc.wait(timeout)
+        code = proc.wait(timeout)
+        if code != 0:
+            # Kept in the test's output: what Wine said, and how far the run got.
+            sys.stderr.write("Orvanta %s ended with %d; stderr: %r; driver log: %r\n"
+                             % (" ".join(args), code, proc.stderr[-2000:],
+                                [(r.command, r.param2, r.status) for r in self.sim.log()]))
+        return code
 
     def wait_exit(self, proc, timeout=30):
         return proc.wait(timeout)
