@@ -44,12 +44,12 @@ void CWinApp::ParseCommandLine(CCommandLineInfo& info) {
 
 BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& info) {
     switch (info.m_nShellCommand) {
-    case CCommandLineInfo::FileNew:
-        return m_pDocTemplate ? m_pDocTemplate->OpenDocumentFile() : FALSE;
-    case CCommandLineInfo::FileNothing:
-        return TRUE;
-    default:
-        return FALSE;
+        case CCommandLineInfo::FileNew:
+            return m_pDocTemplate ? m_pDocTemplate->OpenDocumentFile() : FALSE;
+        case CCommandLineInfo::FileNothing:
+            return TRUE;
+        default:
+            return FALSE;
     }
 }
 
@@ -90,7 +90,10 @@ void CWinApp::OnFileOpen() {
 BOOL CWinApp::OnCmdMsg(UINT id, CCmdUI* pCmdUI) {
     if (id != ID_FILE_NEW && id != ID_FILE_OPEN) return FALSE;
     if (pCmdUI) return TRUE;
-    if (id == ID_FILE_NEW) OnFileNew(); else OnFileOpen();
+    if (id == ID_FILE_NEW)
+        OnFileNew();
+    else
+        OnFileOpen();
     return TRUE;
 }
 

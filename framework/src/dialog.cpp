@@ -16,8 +16,9 @@ INT_PTR CDialog::DoModal() {
     CWnd* owner = m_pParent;
     if (!owner && AfxGetApp()) owner = AfxGetApp()->m_pMainWnd;
     HWND ownerWnd = owner ? owner->m_hWnd : nullptr;
-    const INT_PTR result = ::DialogBoxParamA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(m_nIDTemplate),
-                                             ownerWnd, &CDialog::StaticDialogProc, reinterpret_cast<LPARAM>(this));
+    const INT_PTR result =
+        ::DialogBoxParamA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(m_nIDTemplate), ownerWnd,
+                          &CDialog::StaticDialogProc, reinterpret_cast<LPARAM>(this));
     for (CWnd* control : m_boundControls) control->Detach();
     m_boundControls.clear();
     m_hWnd = nullptr;
@@ -36,9 +37,12 @@ INT_PTR CALLBACK CDialog::StaticDialogProc(HWND hWnd, UINT msg, WPARAM wParam, L
     if (!self) return FALSE;
     try {
         switch (msg) {
-        case WM_INITDIALOG: return self->OnInitDialog();
-        case WM_COMMAND:    return self->OnCmdMsg(LOWORD(wParam), nullptr);
-        default:            return FALSE;
+            case WM_INITDIALOG:
+                return self->OnInitDialog();
+            case WM_COMMAND:
+                return self->OnCmdMsg(LOWORD(wParam), nullptr);
+            default:
+                return FALSE;
         }
     } catch (...) {
         ::EndDialog(hWnd, IDABORT);
@@ -48,9 +52,14 @@ INT_PTR CALLBACK CDialog::StaticDialogProc(HWND hWnd, UINT msg, WPARAM wParam, L
 
 BOOL CDialog::OnCmdMsg(UINT id, CCmdUI*) {
     switch (id) {
-    case IDOK:     OnOK(); return TRUE;
-    case IDCANCEL: OnCancel(); return TRUE;
-    default:       return FALSE;
+        case IDOK:
+            OnOK();
+            return TRUE;
+        case IDCANCEL:
+            OnCancel();
+            return TRUE;
+        default:
+            return FALSE;
     }
 }
 

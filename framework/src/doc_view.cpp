@@ -41,7 +41,8 @@ BOOL CDocument::OnCmdMsg(UINT id, CCmdUI* pCmdUI) {
 void CDocument::OnFileSave() {
     const std::string path = AskFileName(true);
     if (path.empty()) return;
-    HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return;
     CArchive archive(file, true);
     Serialize(archive);
@@ -157,7 +158,8 @@ void CFrameWnd::OnClose() {
 
 BOOL CFrameWnd::OnCmdMsg(UINT id, CCmdUI* pCmdUI) {
     if (m_pView && m_pView->m_hWnd && m_pView->OnCmdMsg(id, pCmdUI)) return TRUE;
-    if (m_pTemplate && m_pTemplate->m_pDocument && m_pTemplate->m_pDocument->OnCmdMsg(id, pCmdUI)) return TRUE;
+    if (m_pTemplate && m_pTemplate->m_pDocument && m_pTemplate->m_pDocument->OnCmdMsg(id, pCmdUI))
+        return TRUE;
     return AfxGetApp() ? AfxGetApp()->OnCmdMsg(id, pCmdUI) : FALSE;
 }
 

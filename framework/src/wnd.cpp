@@ -47,8 +47,8 @@ BOOL CWnd::CreateBound(const char* className, HICON icon, HBRUSH background, HME
         wc.lpszClassName = className;
         if (!::RegisterClassExA(&wc)) return FALSE;
     }
-    HWND created = ::CreateWindowExA(cs.dwExStyle, className, cs.lpszName, static_cast<DWORD>(cs.style),
-                                     cs.x, cs.y, cs.cx, cs.cy, cs.hwndParent, menu, instance, this);
+    HWND created = ::CreateWindowExA(cs.dwExStyle, className, cs.lpszName, static_cast<DWORD>(cs.style), cs.x,
+                                     cs.y, cs.cx, cs.cy, cs.hwndParent, menu, instance, this);
     return created != nullptr;
 }
 
@@ -73,17 +73,31 @@ LRESULT CALLBACK CWnd::StaticWndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM 
 
 LRESULT CWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case WM_CREATE:        return OnCreate(reinterpret_cast<LPCREATESTRUCTA>(lParam));
-    case WM_CLOSE:         OnClose(); return 0;
-    case WM_PAINT:         OnPaint(); return 0;
-    case WM_SIZE:          OnSize(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam)); break;
-    case WM_TIMER:         OnTimer(wParam); return 0;
-    case WM_INITMENUPOPUP: OnInitMenuPopup(reinterpret_cast<HMENU>(wParam)); return 0;
-    case WM_COMMAND:
-        if (OnCmdMsg(LOWORD(wParam), nullptr)) return 0;
-        break;
-    case WM_NCDESTROY:     OnNcDestroy(); return 0;
-    default:               break;
+        case WM_CREATE:
+            return OnCreate(reinterpret_cast<LPCREATESTRUCTA>(lParam));
+        case WM_CLOSE:
+            OnClose();
+            return 0;
+        case WM_PAINT:
+            OnPaint();
+            return 0;
+        case WM_SIZE:
+            OnSize(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
+            break;
+        case WM_TIMER:
+            OnTimer(wParam);
+            return 0;
+        case WM_INITMENUPOPUP:
+            OnInitMenuPopup(reinterpret_cast<HMENU>(wParam));
+            return 0;
+        case WM_COMMAND:
+            if (OnCmdMsg(LOWORD(wParam), nullptr)) return 0;
+            break;
+        case WM_NCDESTROY:
+            OnNcDestroy();
+            return 0;
+        default:
+            break;
     }
     return DefWindowProc(msg, wParam, lParam);
 }
@@ -132,6 +146,4 @@ CString CWnd::GetWindowText() const {
     return CString(std::move(text));
 }
 
-CWnd* CWnd::GetDlgItem(int id) const {
-    return FromHandle(::GetDlgItem(m_hWnd, id));
-}
+CWnd* CWnd::GetDlgItem(int id) const { return FromHandle(::GetDlgItem(m_hWnd, id)); }

@@ -13,7 +13,10 @@ public:
     const std::string& str() const { return m_text; }
     int GetLength() const { return static_cast<int>(m_text.size()); }
     bool IsEmpty() const { return m_text.empty(); }
-    CString& operator+=(const char* text) { m_text += text; return *this; }
+    CString& operator+=(const char* text) {
+        m_text += text;
+        return *this;
+    }
     friend CString operator+(const CString& a, const char* b) { return CString(a.m_text + b); }
     bool operator==(const char* other) const { return m_text == other; }
 

@@ -9,9 +9,16 @@ class CView;
 
 // Framework command ids (the stock set of the accelerator table).
 enum : UINT {
-    ID_FILE_NEW = 0xE100, ID_FILE_OPEN = 0xE101, ID_FILE_SAVE = 0xE103, ID_FILE_PRINT = 0xE107,
-    ID_EDIT_COPY = 0xE122, ID_EDIT_CUT = 0xE123, ID_EDIT_PASTE = 0xE125, ID_EDIT_UNDO = 0xE12B,
-    ID_NEXT_PANE = 0xE150, ID_PREV_PANE = 0xE151,
+    ID_FILE_NEW = 0xE100,
+    ID_FILE_OPEN = 0xE101,
+    ID_FILE_SAVE = 0xE103,
+    ID_FILE_PRINT = 0xE107,
+    ID_EDIT_COPY = 0xE122,
+    ID_EDIT_CUT = 0xE123,
+    ID_EDIT_PASTE = 0xE125,
+    ID_EDIT_UNDO = 0xE12B,
+    ID_NEXT_PANE = 0xE150,
+    ID_PREV_PANE = 0xE151,
     AFX_IDW_PANE_FIRST = 0xE900,
 };
 

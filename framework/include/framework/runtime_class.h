@@ -6,15 +6,18 @@
 struct CRuntimeClass {
     const char* m_lpszClassName;
     void* (*m_pfnCreateObject)();
-    template <typename T> T* CreateAs() const { return static_cast<T*>(m_pfnCreateObject()); }
+    template <typename T>
+    T* CreateAs() const {
+        return static_cast<T*>(m_pfnCreateObject());
+    }
 };
 
 #define DECLARE_DYNCREATE(class_name) \
 public:                               \
     static const CRuntimeClass class##class_name;
 
-#define IMPLEMENT_DYNCREATE(class_name)                                          \
-    const CRuntimeClass class_name::class##class_name = {                        \
-        #class_name, []() -> void* { return new class_name; }};
+#define IMPLEMENT_DYNCREATE(class_name)                               \
+    const CRuntimeClass class_name::class##class_name = {#class_name, \
+                                                         []() -> void* { return new class_name; }};
 
 #define RUNTIME_CLASS(class_name) (&class_name::class##class_name)

@@ -20,7 +20,11 @@ public:
     // Creates a window of a system class (e.g. "EDIT") as a child; not subclassed.
     BOOL CreateControl(const char* className, DWORD style, const RECT& rect, CWnd* parent, UINT id);
     void Attach(HWND hWnd) { m_hWnd = hWnd; }
-    HWND Detach() { HWND h = m_hWnd; m_hWnd = nullptr; return h; }
+    HWND Detach() {
+        HWND h = m_hWnd;
+        m_hWnd = nullptr;
+        return h;
+    }
 
     virtual BOOL DestroyWindow();
     void SetWindowText(const char* text) { ::SetWindowTextA(m_hWnd, text); }
@@ -63,7 +67,10 @@ private:
 class CCmdUI {
 public:
     explicit CCmdUI(UINT id) : m_nID(id) {}
-    void Enable(BOOL on = TRUE) { m_enabled = on; m_handled = true; }
+    void Enable(BOOL on = TRUE) {
+        m_enabled = on;
+        m_handled = true;
+    }
     UINT m_nID;
     BOOL m_enabled = TRUE;
     bool m_handled = false;

@@ -20,12 +20,11 @@
 
 #include "driver_link.h"
 #include "driver_request.h"
-#include "win32_device_io.h"
+#include "device_io_win32.h"
 
 namespace {
 
-int Usage()
-{
+int Usage() {
     std::fprintf(stderr,
                  "usage: driverlink_probe NAME present\n"
                  "       driverlink_probe NAME start|stop|COMMAND TESTID [--p1 N] [--p3 N] [--p4 N]"
@@ -33,27 +32,22 @@ int Usage()
     return 2;
 }
 
-bool ParseU32(const char* text, std::uint32_t& value)
-{
+bool ParseU32(const char* text, std::uint32_t& value) {
     char* end = nullptr;
     unsigned long long v = std::strtoull(text, &end, 0);
-    if (!*text || *end || v > 0xFFFFFFFFull)
-        return false;
+    if (!*text || *end || v > 0xFFFFFFFFull) return false;
     value = static_cast<std::uint32_t>(v);
     return true;
 }
 
-bool ParseHex(const std::string& text, std::vector<std::uint8_t>& bytes)
-{
-    if (text.size() % 2)
-        return false;
+bool ParseHex(const std::string& text, std::vector<std::uint8_t>& bytes) {
+    if (text.size() % 2) return false;
     bytes.clear();
     for (size_t i = 0; i < text.size(); i += 2) {
         char pair[3] = {text[i], text[i + 1], 0};
         char* end = nullptr;
         long v = std::strtol(pair, &end, 16);
-        if (*end)
-            return false;
+        if (*end) return false;
         bytes.push_back(static_cast<std::uint8_t>(v));
     }
     return true;
@@ -61,10 +55,8 @@ bool ParseHex(const std::string& text, std::vector<std::uint8_t>& bytes)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    if (argc < 3)
-        return Usage();
+int main(int argc, char** argv) {
+    if (argc < 3) return Usage();
     orvanta::Win32DeviceIo io;
     orvanta::CDriverLink link(io, argv[1]);
     const std::string what = argv[2];
@@ -72,8 +64,7 @@ int main(int argc, char** argv)
         std::printf("present=%d\n", link.IsPresent() ? 1 : 0);
         return 0;
     }
-    if (argc < 4)
-        return Usage();
+    if (argc < 4) return Usage();
 
     std::uint32_t command = 0;
     if (what == "start")
@@ -89,25 +80,20 @@ int main(int argc, char** argv)
     std::uint32_t p4 = 0;
     std::vector<std::uint8_t> payload(4, 0);
     bool nullBuffer = false;
-    if (!ParseU32(argv[3], testId))
-        return Usage();
+    if (!ParseU32(argv[3], testId)) return Usage();
     for (int i = 4; i < argc; ++i) {
         const std::string option = argv[i];
         const bool hasValue = i + 1 < argc;
         if (option == "--null") {
             nullBuffer = true;
         } else if (option == "--p1" && hasValue) {
-            if (!ParseU32(argv[++i], p1))
-                return Usage();
+            if (!ParseU32(argv[++i], p1)) return Usage();
         } else if (option == "--p3" && hasValue) {
-            if (!ParseU32(argv[++i], p3))
-                return Usage();
+            if (!ParseU32(argv[++i], p3)) return Usage();
         } else if (option == "--p4" && hasValue) {
-            if (!ParseU32(argv[++i], p4))
-                return Usage();
+            if (!ParseU32(argv[++i], p4)) return Usage();
         } else if (option == "--payload" && hasValue) {
-            if (!ParseHex(argv[++i], payload))
-                return Usage();
+            if (!ParseHex(argv[++i], payload)) return Usage();
         } else {
             return Usage();
         }
@@ -125,8 +111,7 @@ int main(int argc, char** argv)
         guardIntact = guardIntact && storage[i] == kGuardByte;
     std::printf("status=%d payload=", status);
     if (!nullBuffer)
-        for (std::size_t i = 0; i < payload.size(); ++i)
-            std::printf("%02x", storage[i]);
+        for (std::size_t i = 0; i < payload.size(); ++i) std::printf("%02x", storage[i]);
     std::printf(" guard=%s\n", guardIntact ? "ok" : "overwritten");
     return 0;
 }

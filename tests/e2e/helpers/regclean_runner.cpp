@@ -31,7 +31,8 @@ lumbrix::RegKey Key(HKEY key) { return reinterpret_cast<lumbrix::RegKey>(key); }
 
 bool CreateKey(HKEY parent, const std::string& path, HKEY* out = nullptr) {
     HKEY key = nullptr;
-    if (RegCreateKeyExA(parent, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExA(parent, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
         return false;
     if (out != nullptr) {
         *out = key;
@@ -67,8 +68,8 @@ double Seconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to) {
 }
 
 int Clean(const char* iniPath) {
-    lumbrix_win32::Win32Registry registry;
-    lumbrix_win32::Win32ProfileReader profile;
+    lumbrix::win32::Win32Registry registry;
+    lumbrix::win32::Win32ProfileReader profile;
     lumbrix::CRegCleaner cleaner(registry, profile);
     cleaner.CleanRegistry(iniPath);
     return 0;
@@ -88,7 +89,7 @@ std::string Names(lumbrix::Registry& registry, lumbrix::RegKey key) {
 }
 
 int SelfCheck(const std::string& base) {
-    lumbrix_win32::Win32Registry registry;
+    lumbrix::win32::Win32Registry registry;
     HKEY root = nullptr;
     RegDeleteTreeA(HKEY_CURRENT_USER, base.c_str());
     if (!CreateKey(HKEY_CURRENT_USER, base, &root)) {
@@ -102,10 +103,12 @@ int SelfCheck(const std::string& base) {
     same = 0;
     Fact("open_empty_root_same_key",
          registry.OpenKey(lumbrix::kHkeyCurrentUser, "", same) && same == lumbrix::kHkeyCurrentUser);
-    Fact("predefined_values_match",
-         Key(HKEY_CLASSES_ROOT) == lumbrix::kHkeyClassesRoot && Key(HKEY_CURRENT_USER) == lumbrix::kHkeyCurrentUser &&
-             Key(HKEY_LOCAL_MACHINE) == lumbrix::kHkeyLocalMachine && Key(HKEY_USERS) == lumbrix::kHkeyUsers &&
-             Key(HKEY_CURRENT_CONFIG) == lumbrix::kHkeyCurrentConfig && Key(HKEY_DYN_DATA) == lumbrix::kHkeyDynData);
+    Fact("predefined_values_match", Key(HKEY_CLASSES_ROOT) == lumbrix::kHkeyClassesRoot &&
+                                        Key(HKEY_CURRENT_USER) == lumbrix::kHkeyCurrentUser &&
+                                        Key(HKEY_LOCAL_MACHINE) == lumbrix::kHkeyLocalMachine &&
+                                        Key(HKEY_USERS) == lumbrix::kHkeyUsers &&
+                                        Key(HKEY_CURRENT_CONFIG) == lumbrix::kHkeyCurrentConfig &&
+                                        Key(HKEY_DYN_DATA) == lumbrix::kHkeyDynData);
     Fact("open_leading_backslash", registry.OpenKey(lumbrix::kHkeyCurrentUser, "\\" + base, same));
     Fact("open_other_case_and_trailing_backslash", [&] {
         lumbrix::RegKey k = 0;
@@ -119,7 +122,8 @@ int SelfCheck(const std::string& base) {
     // Enumeration order, and subkeys moving down an index after a deletion.
     HKEY order = nullptr;
     CreateKey(root, "order", &order);
-    for (const char* name : {"b", "a_", "aB", "AZ", "a0", "_x", "[k", "~t", "Zeta", "alpha", "a", "A1", "a-b", "a`"})
+    for (const char* name :
+         {"b", "a_", "aB", "AZ", "a0", "_x", "[k", "~t", "Zeta", "alpha", "a", "A1", "a-b", "a`"})
         CreateKey(order, name);
     Fact("enum_order", Names(registry, Key(order)));
     Fact("delete_a0", registry.DeleteKey(Key(order), "a0"));
@@ -189,11 +193,12 @@ int SelfCheck(const std::string& base) {
     GetTempPathA(MAX_PATH, iniPath);
     std::strncat(iniPath, "regclean_selfcheck.ini", MAX_PATH - std::strlen(iniPath) - 1);
     if (FILE* f = std::fopen(iniPath, "w")) {
-        std::fprintf(f, "[Sec]\nlong=%s\nneg=-1\nhex=0x10\nlead=  12abc\nempty=\nword=abc\n quoted = \"q v\" \n",
+        std::fprintf(f,
+                     "[Sec]\nlong=%s\nneg=-1\nhex=0x10\nlead=  12abc\nempty=\nword=abc\n quoted = \"q v\" \n",
                      std::string(300, 'z').c_str());
         std::fclose(f);
     }
-    lumbrix_win32::Win32ProfileReader profile;
+    lumbrix::win32::Win32ProfileReader profile;
     Fact("profile_long_256", static_cast<long>(profile.GetString(iniPath, "Sec", "long", "", 256).size()));
     Fact("profile_long_512", static_cast<long>(profile.GetString(iniPath, "Sec", "long", "", 512).size()));
     Fact("profile_section_other_case", profile.GetString(iniPath, "SEC", "LONG", "", 4));
@@ -261,8 +266,8 @@ int Bench(long count, const std::string& variant) {
     QueryPerformanceCounter(&c1);
 
     DWORD left = 0;
-    RegQueryInfoKeyA(walk, nullptr, nullptr, nullptr, &left, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                     nullptr);
+    RegQueryInfoKeyA(walk, nullptr, nullptr, nullptr, &left, nullptr, nullptr, nullptr, nullptr, nullptr,
+                     nullptr, nullptr);
     DeleteLeavesBackwards(walk);
     RegCloseKey(walk);
     RegDeleteTreeA(HKEY_CURRENT_USER, base);
@@ -270,11 +275,12 @@ int Bench(long count, const std::string& variant) {
     QueryPerformanceCounter(&t3);
 
     const double walkSeconds = Seconds(t1, t2);
-    std::printf("variant=%s subkeys=%ld left=%lu create_s=%.3f walk_s=%.3f us_per_subkey=%.2f "
-                "us_per_registry_call=%.2f cleanup_s=%.3f\n",
-                variant.c_str(), count, static_cast<unsigned long>(left), Seconds(t0, t1), walkSeconds,
-                walkSeconds * 1e6 / static_cast<double>(count > 0 ? count : 1), Seconds(c0, c1) * 1e6 / calls,
-                Seconds(t2, t3));
+    std::printf(
+        "variant=%s subkeys=%ld left=%lu create_s=%.3f walk_s=%.3f us_per_subkey=%.2f "
+        "us_per_registry_call=%.2f cleanup_s=%.3f\n",
+        variant.c_str(), count, static_cast<unsigned long>(left), Seconds(t0, t1), walkSeconds,
+        walkSeconds * 1e6 / static_cast<double>(count > 0 ? count : 1), Seconds(c0, c1) * 1e6 / calls,
+        Seconds(t2, t3));
     return 0;
 }
 

@@ -16,8 +16,7 @@ const char kAnswerProperty[] = "WintoolMenuState";
 // 0xFFFFFFFF means no such command and 0xFFFFFFFE no menu. With bit 16 of
 // lParam set, the window is first sent WM_INITMENUPOPUP for the pop-up that
 // holds the command, as when the user opens that menu.
-extern "C" __declspec(dllexport) LRESULT CALLBACK WintoolGetMsgProc(int code, WPARAM wParam, LPARAM lParam)
-{
+extern "C" __declspec(dllexport) LRESULT CALLBACK WintoolGetMsgProc(int code, WPARAM wParam, LPARAM lParam) {
     static const UINT query = RegisterWindowMessageA(kQueryMessage);
     if (code == HC_ACTION && wParam == PM_REMOVE && lParam) {
         MSG* msg = reinterpret_cast<MSG*>(lParam);
@@ -27,14 +26,16 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK WintoolGetMsgProc(int code, WP
                 const int count = GetMenuItemCount(menu);
                 for (int i = 0; i < count; ++i) {
                     HMENU popup = GetSubMenu(menu, i);
-                    if (popup && GetMenuState(popup, static_cast<UINT>(msg->wParam), MF_BYCOMMAND) != 0xFFFFFFFFu) {
+                    if (popup &&
+                        GetMenuState(popup, static_cast<UINT>(msg->wParam), MF_BYCOMMAND) != 0xFFFFFFFFu) {
                         SendMessageA(msg->hwnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup),
                                      MAKELPARAM(i, FALSE));
                         break;
                     }
                 }
             }
-            UINT state = menu ? GetMenuState(menu, static_cast<UINT>(msg->wParam), MF_BYCOMMAND) : 0xFFFFFFFEu;
+            UINT state =
+                menu ? GetMenuState(menu, static_cast<UINT>(msg->wParam), MF_BYCOMMAND) : 0xFFFFFFFEu;
             unsigned long long answer = (static_cast<unsigned long long>(msg->lParam & 0xFFFF) << 32) | state;
             SetPropA(msg->hwnd, kAnswerProperty, reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(answer)));
             msg->message = WM_NULL;

@@ -102,59 +102,103 @@ void Check(const Case& c) {
 
 TEST(GroupConfig, EdgeCasesOfTheGroupSections) {
     const std::vector<Case> cases = {
-        {__LINE__, "no configuration file", "", {false, "NULL", 0, 0, {}},
+        {__LINE__,
+         "no configuration file",
+         "",
+         {false, "NULL", 0, 0, {}},
          {"FoldItem|DisplayFolder", "FoldItem|NumOfFoldItem", "FoldItem|0"}},
-        {__LINE__, "FoldName absent: the FoldItem section is not read",
-         "[FoldItem]\nDisplayFolder=1\nNumOfFoldItem=1\n0=a,b\n", {false, "NULL", 0, 0, {}},
+        {__LINE__,
+         "FoldName absent: the FoldItem section is not read",
+         "[FoldItem]\nDisplayFolder=1\nNumOfFoldItem=1\n0=a,b\n",
+         {false, "NULL", 0, 0, {}},
          {"FoldItem|DisplayFolder", "FoldItem|NumOfFoldItem"}},
-        {__LINE__, "FoldName NULL", "[Program Group]\nFoldName=NULL\n[FoldItem]\nNumOfFoldItem=1\n0=a,b\n",
-         {false, "NULL", 0, 0, {}}, {"FoldItem|DisplayFolder"}},
-        {__LINE__, "FoldName differing from NULL in case is a name",
+        {__LINE__,
+         "FoldName NULL",
+         "[Program Group]\nFoldName=NULL\n[FoldItem]\nNumOfFoldItem=1\n0=a,b\n",
+         {false, "NULL", 0, 0, {}},
+         {"FoldItem|DisplayFolder"}},
+        {__LINE__,
+         "FoldName differing from NULL in case is a name",
          "[Program Group]\nFoldName=Null\n[FoldItem]\nNumOfFoldItem=1\n0=a,b\n",
-         {true, "Null", 1, 1, {{"a", "b"}}}, {}},
-        {__LINE__, "empty FoldName is a name", "[Program Group]\nFoldName=\n[FoldItem]\nNumOfFoldItem=1\n0=a,b\n",
-         {true, "", 1, 1, {{"a", "b"}}}, {}},
-        {__LINE__, "NumOfFoldItem absent: no group, DisplayFolder read",
-         "[Program Group]\nFoldName=G\n[FoldItem]\nDisplayFolder=0\n", {false, "G", 0, 0, {}}, {"FoldItem|0"}},
-        {__LINE__, "NumOfFoldItem 0", "[Program Group]\nFoldName=G\n[FoldItem]\nNumOfFoldItem=0\n0=a,b\n",
-         {false, "G", 1, 0, {}}, {"FoldItem|0"}},
-        {__LINE__, "NumOfFoldItem below 0: group without items, no item read",
-         "[Program Group]\nFoldName=G\n[FoldItem]\nNumOfFoldItem=-1\n0=a,b\n", {true, "G", 1, -1, {}},
-         {"FoldItem|0"}},
-        {__LINE__, "3 declared, 1 missing: one item, item 2 never read",
-         "[Program Group]\nFoldName=G\n[FoldItem]\nNumOfFoldItem=3\n0=c0,n0\n2=c2,n2\n",
-         {true, "G", 1, 1, {{"c0", "n0"}}}, {"FoldItem|2"}},
-        {__LINE__, "2 declared, item 0 missing: group without items",
-         "[Program Group]\nFoldName=G\n[FoldItem]\nNumOfFoldItem=2\n1=c1,n1\n", {true, "G", 1, 0, {}},
-         {"FoldItem|1"}},
-        {__LINE__, "an item NULL ends the list", "[Program Group]\nFoldName=G\n[FoldItem]\nNumOfFoldItem=2\n0=NULL\n1=a,b\n",
-         {true, "G", 1, 0, {}}, {"FoldItem|1"}},
-        {__LINE__, "an item null in lower case is an item",
-         "[Program Group]\nFoldName=G\n[FoldItem]\nNumOfFoldItem=1\n0=null\n", {true, "G", 1, 1, {{"null", "null"}}},
+         {true, "Null", 1, 1, {{"a", "b"}}},
          {}},
-        {__LINE__, "item formats",
+        {__LINE__,
+         "empty FoldName is a name",
+         "[Program Group]\nFoldName=\n[FoldItem]\nNumOfFoldItem=1\n0=a,b\n",
+         {true, "", 1, 1, {{"a", "b"}}},
+         {}},
+        {__LINE__,
+         "NumOfFoldItem absent: no group, DisplayFolder read",
+         "[Program Group]\nFoldName=G\n[FoldItem]\nDisplayFolder=0\n",
+         {false, "G", 0, 0, {}},
+         {"FoldItem|0"}},
+        {__LINE__,
+         "NumOfFoldItem 0",
+         "[Program Group]\nFoldName=G\n[FoldItem]\nNumOfFoldItem=0\n0=a,b\n",
+         {false, "G", 1, 0, {}},
+         {"FoldItem|0"}},
+        {__LINE__,
+         "NumOfFoldItem below 0: group without items, no item read",
+         "[Program Group]\nFoldName=G\n[FoldItem]\nNumOfFoldItem=-1\n0=a,b\n",
+         {true, "G", 1, -1, {}},
+         {"FoldItem|0"}},
+        {__LINE__,
+         "3 declared, 1 missing: one item, item 2 never read",
+         "[Program Group]\nFoldName=G\n[FoldItem]\nNumOfFoldItem=3\n0=c0,n0\n2=c2,n2\n",
+         {true, "G", 1, 1, {{"c0", "n0"}}},
+         {"FoldItem|2"}},
+        {__LINE__,
+         "2 declared, item 0 missing: group without items",
+         "[Program Group]\nFoldName=G\n[FoldItem]\nNumOfFoldItem=2\n1=c1,n1\n",
+         {true, "G", 1, 0, {}},
+         {"FoldItem|1"}},
+        {__LINE__,
+         "an item NULL ends the list",
+         "[Program Group]\nFoldName=G\n[FoldItem]\nNumOfFoldItem=2\n0=NULL\n1=a,b\n",
+         {true, "G", 1, 0, {}},
+         {"FoldItem|1"}},
+        {__LINE__,
+         "an item null in lower case is an item",
+         "[Program Group]\nFoldName=G\n[FoldItem]\nNumOfFoldItem=1\n0=null\n",
+         {true, "G", 1, 1, {{"null", "null"}}},
+         {}},
+        {__LINE__,
+         "item formats",
          "[Program Group]\nFoldName=G\n[FoldItem]\nDisplayFolder=0\nNumOfFoldItem=6\n"
          "0=C:\\x.exe\n1=a,b,c\n2=,name\n3=cmd,\n4=cmd , name\n5=C:\\y.exe,Y\n",
-         {true, "G", 0, 6,
-          {{"C:\\x.exe", "C:\\x.exe"}, {"a", "b"}, {"", "name"}, {"cmd", ""}, {"cmd ", " name"}, {"C:\\y.exe", "Y"}}},
+         {true,
+          "G",
+          0,
+          6,
+          {{"C:\\x.exe", "C:\\x.exe"},
+           {"a", "b"},
+           {"", "name"},
+           {"cmd", ""},
+           {"cmd ", " name"},
+           {"C:\\y.exe", "Y"}}},
          {"FoldItem|6"}},
-        {__LINE__, "section and key names without regard to case",
+        {__LINE__,
+         "section and key names without regard to case",
          "[program group]\nfoldname=G\n[FOLDITEM]\ndisplayfolder=7\nnumoffolditem=1\n0=a,b\n",
-         {true, "G", 7, 1, {{"a", "b"}}}, {}},
-        {__LINE__, "NumOfFoldItem above 50 is clamped to 50",
+         {true, "G", 7, 1, {{"a", "b"}}},
+         {}},
+        {__LINE__,
+         "NumOfFoldItem above 50 is clamped to 50",
          [] {
              std::string ini = "[Program Group]\nFoldName=G\n[FoldItem]\nNumOfFoldItem=51\n";
              for (int i = 0; i <= 50; ++i) ini += std::to_string(i) + "=c" + std::to_string(i) + ",n\n";
              return ini;
          }(),
-         {true, "G", 1, 50, {{"c0", "n"}, {"c1", "n"}}}, {"FoldItem|50"}},
+         {true, "G", 1, 50, {{"c0", "n"}, {"c1", "n"}}},
+         {"FoldItem|50"}},
     };
     for (const Case& c : cases) Check(c);
 }
 
 TEST(GroupConfig, FiftyItemsFillEveryRowAndAHugeCountReadsNoMore) {
     std::string ini = "[Program Group]\nFoldName=G\n[FoldItem]\nNumOfFoldItem=2147483647\n";
-    for (int i = 0; i < 60; ++i) ini += std::to_string(i) + "=c" + std::to_string(i) + ",n" + std::to_string(i) + "\n";
+    for (int i = 0; i < 60; ++i)
+        ini += std::to_string(i) + "=c" + std::to_string(i) + ",n" + std::to_string(i) + "\n";
     FakeProfile profile;
     profile.SetFile(kFile, ini);
     auto app = std::make_unique<LumbrixSetup>();
@@ -170,9 +214,15 @@ TEST(GroupConfig, FiftyItemsFillEveryRowAndAHugeCountReadsNoMore) {
 TEST(GroupConfig, OverlongTextsAreCutAtTheirBuffersAndNothingSpillsIntoTheNextRow) {
     const std::string ini = "[Program Group]\nFoldName=" + std::string(300, 'g') +
                             "\n[FoldItem]\nNumOfFoldItem=4\n"
-                            "0=" + std::string(300, 'c') + ",n0\n"
-                            "1=c1," + std::string(300, 'n') + "\n"
-                            "2=" + std::string(200, 'c') + "," + std::string(600, 'n') + "\n"
+                            "0=" +
+                            std::string(300, 'c') +
+                            ",n0\n"
+                            "1=c1," +
+                            std::string(300, 'n') +
+                            "\n"
+                            "2=" +
+                            std::string(200, 'c') + "," + std::string(600, 'n') +
+                            "\n"
                             "3=a,b\n";
     FakeProfile profile;
     profile.SetFile(kFile, ini);

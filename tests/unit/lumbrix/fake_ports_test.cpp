@@ -43,7 +43,8 @@ TEST(FakeRegistryAsPlatform, OpeningWithEmptyAndOddPaths) {
 
 TEST(FakeRegistryAsPlatform, EnumerationOrderAndDeletion) {
     FakeRegistry reg;
-    for (const char* name : {"b", "a_", "aB", "AZ", "a0", "_x", "[k", "~t", "Zeta", "alpha", "a", "A1", "a-b", "a`"})
+    for (const char* name :
+         {"b", "a_", "aB", "AZ", "a0", "_x", "[k", "~t", "Zeta", "alpha", "a", "A1", "a-b", "a`"})
         reg.AddKey(kHkeyCurrentUser, std::string("Base\\order\\") + name);
     reg.AddKey(kHkeyCurrentUser, "Base\\parent\\child");
     reg.AddKey(kHkeyCurrentUser, std::string("Base\\longnames\\") + std::string(256, 'k'));
@@ -88,7 +89,7 @@ TEST(FakeRegistryAsPlatform, ValueReadsAndDeletes) {
         const char* name;
         std::string result;
     } rows[] = {
-        {"sz255", "ok:256"}, {"sz256", "fail"},  {"bin256", "ok:256"}, {"bin257", "fail"},
+        {"sz255", "ok:256"}, {"sz256", "fail"}, {"bin256", "ok:256"}, {"bin257", "fail"},
         {"nozero", "ok:3"},  {"", "ok:8"},      {"NOZERO", "ok:3"},   {"missing", "fail"},
     };
     for (const auto& row : rows) {

@@ -41,8 +41,8 @@ void FakeProfile::SetFile(const std::string& path, const std::string& content) {
         if (line.empty() || line[0] == ';') continue;
         if (line[0] == '[') {
             const auto close = line.find(']');
-            file.emplace_back(Trim(line.substr(1, close == std::string::npos ? std::string::npos : close - 1)),
-                              Section());
+            file.emplace_back(
+                Trim(line.substr(1, close == std::string::npos ? std::string::npos : close - 1)), Section());
             current = &file.back().second;
             continue;
         }
@@ -50,7 +50,8 @@ void FakeProfile::SetFile(const std::string& path, const std::string& content) {
         const auto equals = line.find('=');
         std::string key = Trim(line.substr(0, equals));
         std::string value = equals == std::string::npos ? std::string() : Trim(line.substr(equals + 1));
-        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+            value.back() == value.front())
             value = value.substr(1, value.size() - 2);
         current->emplace_back(key, value);
     }
@@ -79,8 +80,8 @@ std::string FakeProfile::GetString(const std::string& file, const std::string& s
     return Cut(value != nullptr ? *value : defaultText, bufferSize);
 }
 
-std::int32_t FakeProfile::GetInt(const std::string& file, const std::string& section,
-                                 const std::string& key, std::int32_t defaultValue) {
+std::int32_t FakeProfile::GetInt(const std::string& file, const std::string& section, const std::string& key,
+                                 std::int32_t defaultValue) {
     m_reads.push_back(file + "|" + section + "|" + key);
     const std::string* found = Find(file, section, key);
     const std::string text = found != nullptr ? Cut(*found, 30) : std::string();
@@ -102,9 +103,12 @@ std::int32_t FakeProfile::GetInt(const std::string& file, const std::string& sec
     for (; i < text.size(); ++i) {
         const int c = std::tolower(static_cast<unsigned char>(text[i]));
         std::uint32_t digit = 0;
-        if (c >= '0' && c <= '9') digit = static_cast<std::uint32_t>(c - '0');
-        else if (c >= 'a' && c <= 'f') digit = static_cast<std::uint32_t>(c - 'a' + 10);
-        else break;
+        if (c >= '0' && c <= '9')
+            digit = static_cast<std::uint32_t>(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            digit = static_cast<std::uint32_t>(c - 'a' + 10);
+        else
+            break;
         if (digit >= base) break;
         value = value * base + digit;
     }

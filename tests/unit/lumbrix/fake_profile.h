@@ -34,7 +34,8 @@ public:
 private:
     using Section = std::vector<std::pair<std::string, std::string>>;
     using File = std::vector<std::pair<std::string, Section>>;
-    const std::string* Find(const std::string& file, const std::string& section, const std::string& key) const;
+    const std::string* Find(const std::string& file, const std::string& section,
+                            const std::string& key) const;
 
     std::map<std::string, File> m_files;
     std::vector<std::string> m_reads;

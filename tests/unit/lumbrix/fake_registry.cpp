@@ -53,9 +53,9 @@ bool RegistryNameEqual(const std::string& a, const std::string& b) {
 
 FakeRegistry::FakeRegistry() {
     const std::pair<RegKey, const char*> roots[] = {
-        {lumbrix::kHkeyClassesRoot, "HKCR"},    {lumbrix::kHkeyCurrentUser, "HKCU"},
-        {lumbrix::kHkeyLocalMachine, "HKLM"},   {lumbrix::kHkeyUsers, "HKU"},
-        {lumbrix::kHkeyCurrentConfig, "HKCC"},  {lumbrix::kHkeyDynData, "HKDD"},
+        {lumbrix::kHkeyClassesRoot, "HKCR"},   {lumbrix::kHkeyCurrentUser, "HKCU"},
+        {lumbrix::kHkeyLocalMachine, "HKLM"},  {lumbrix::kHkeyUsers, "HKU"},
+        {lumbrix::kHkeyCurrentConfig, "HKCC"}, {lumbrix::kHkeyDynData, "HKDD"},
     };
     for (const auto& [key, name] : roots) {
         m_roots[key] = std::make_shared<Node>();
@@ -76,8 +76,9 @@ std::shared_ptr<FakeRegistry::Node> FakeRegistry::Walk(const std::shared_ptr<Nod
     for (const std::string& part : SplitPath(path)) {
         auto& subkeys = node->subkeys;
         const std::string folded = FoldName(part);
-        auto it = std::lower_bound(subkeys.begin(), subkeys.end(), folded,
-                                   [](const std::shared_ptr<Node>& n, const std::string& key) { return n->folded < key; });
+        auto it = std::lower_bound(
+            subkeys.begin(), subkeys.end(), folded,
+            [](const std::shared_ptr<Node>& n, const std::string& key) { return n->folded < key; });
         if (it != subkeys.end() && (*it)->folded == folded) {
             node = *it;
             continue;
@@ -178,7 +179,8 @@ std::set<std::string> FakeRegistry::Snapshot() const {
         auto [path, node] = stack.back();
         stack.pop_back();
         lines.insert(path);
-        for (const auto& value : node->values) lines.insert(path + " @" + value.first + "=" + Hex(value.second));
+        for (const auto& value : node->values)
+            lines.insert(path + " @" + value.first + "=" + Hex(value.second));
         for (const auto& child : node->subkeys) stack.emplace_back(path + "\\" + child->name, child.get());
     }
     return lines;
@@ -268,7 +270,7 @@ bool FakeRegistry::DeleteKey(RegKey key, const std::string& path) {
     auto node = Resolve(key, "DeleteKey");
     if (!node) return false;
     auto target = path.empty() ? node : Walk(node, path, false);
-    if (!target || target->parent == nullptr) return false;  // a root is never deleted
+    if (!target || target->parent == nullptr) return false;            // a root is never deleted
     if (!target->subkeys.empty() || target->denyDelete) return false;  // ERROR_ACCESS_DENIED
     auto& siblings = target->parent->subkeys;
     siblings.erase(std::find(siblings.begin(), siblings.end(), target));

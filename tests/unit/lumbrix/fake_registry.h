@@ -34,11 +34,9 @@ public:
     // Building and inspecting the tree (no ledger entries). `path` is below
     // the predefined root `root`; missing keys on the way are created.
     void AddKey(RegKey root, const std::string& path);
-    void SetValue(RegKey root, const std::string& path, const std::string& name,
-                  const std::string& bytes);
+    void SetValue(RegKey root, const std::string& path, const std::string& name, const std::string& bytes);
     // A text value as the A functions store it: its characters and a zero byte.
-    void SetString(RegKey root, const std::string& path, const std::string& name,
-                   const std::string& text);
+    void SetString(RegKey root, const std::string& path, const std::string& name, const std::string& text);
     // Makes deleting this key fail, as a key without delete access would.
     void DenyDelete(RegKey root, const std::string& path);
     bool HasKey(RegKey root, const std::string& path) const;
@@ -88,8 +86,7 @@ public:
 
 private:
     std::shared_ptr<Node> Resolve(RegKey key, const char* operation);
-    std::shared_ptr<Node> Walk(const std::shared_ptr<Node>& from, const std::string& path,
-                               bool create) const;
+    std::shared_ptr<Node> Walk(const std::shared_ptr<Node>& from, const std::string& path, bool create) const;
     std::shared_ptr<Node> RootNode(RegKey root) const;
     bool Spend(const char* operation);
 

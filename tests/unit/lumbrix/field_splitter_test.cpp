@@ -69,7 +69,7 @@ TEST(FieldSplitter, PicksTheFieldsItemValuesAreMadeOf) {
         {__LINE__, Fields(1, 260), 200, &kAnsi, "f200"},
         {__LINE__, Fields(1, 260), 201, &kAnsi, kSentinel},  // round 201 never comes
         {__LINE__, Fields(1, 260), 0, &kAnsi, kSentinel},
-        {__LINE__, Fields(1, 200), 0, &kAnsi, "f200"},    // round 200 finds no separator
+        {__LINE__, Fields(1, 200), 0, &kAnsi, "f200"},  // round 200 finds no separator
         {__LINE__, Fields(1, 200), 250, &kAnsi, "f200"},
         {__LINE__, Fields(1, 201), 250, &kAnsi, kSentinel},
     };
@@ -93,7 +93,8 @@ TEST(FieldSplitter, ALongFieldIsCutToTheOutputAndNothingIsWrittenPastIt) {
     std::memset(output, 0xbd, sizeof(output));
     CFieldSplitter(kAnsi).GetField("abcdefghijklmnop,x", output, 8, ",", 1);
     EXPECT_STREQ(output, "abcdefg");
-    for (std::size_t i = 8; i < sizeof(output); ++i) EXPECT_EQ(static_cast<unsigned char>(output[i]), 0xbd) << i;
+    for (std::size_t i = 8; i < sizeof(output); ++i)
+        EXPECT_EQ(static_cast<unsigned char>(output[i]), 0xbd) << i;
 }
 
 }  // namespace

@@ -20,8 +20,7 @@ std::uint32_t FakeDde::Initialize(lumbrix::DdeInstance& instance) {
     return 0;
 }
 
-lumbrix::DdeStringHandle FakeDde::CreateStringHandle(lumbrix::DdeInstance instance,
-                                                     const std::string& text) {
+lumbrix::DdeStringHandle FakeDde::CreateStringHandle(lumbrix::DdeInstance instance, const std::string& text) {
     calls.push_back("CreateStringHandle " + text);
     if (!registered || instance != kInstance || failStringHandles) return 0;
     const lumbrix::DdeStringHandle handle = m_nextString++;

@@ -33,16 +33,17 @@ public:
     std::function<void(const std::string&)> onCommand;
 
     // What happened.
-    std::vector<std::string> calls;     // every port call, in order
-    std::vector<std::string> received;  // commands the server received, in order
-    std::vector<std::string> malformed; // transactions whose length or terminator was wrong
+    std::vector<std::string> calls;      // every port call, in order
+    std::vector<std::string> received;   // commands the server received, in order
+    std::vector<std::string> malformed;  // transactions whose length or terminator was wrong
     int maxOpenConversations = 0;
     std::set<lumbrix::DdeStringHandle> liveStringHandles;
     std::set<lumbrix::DdeConversation> liveConversations;
     bool registered = false;
 
     std::uint32_t Initialize(lumbrix::DdeInstance& instance) override;
-    lumbrix::DdeStringHandle CreateStringHandle(lumbrix::DdeInstance instance, const std::string& text) override;
+    lumbrix::DdeStringHandle CreateStringHandle(lumbrix::DdeInstance instance,
+                                                const std::string& text) override;
     lumbrix::DdeConversation Connect(lumbrix::DdeInstance instance, lumbrix::DdeStringHandle service,
                                      lumbrix::DdeStringHandle topic) override;
     bool Execute(lumbrix::DdeConversation conversation, const char* data, std::uint32_t length,
@@ -89,8 +90,8 @@ public:
         }
     }
 
-    std::vector<std::string> searches;           // titles looked for, in order
-    std::vector<lumbrix::WindowHandle> closed;   // windows sent WM_CLOSE, in order
+    std::vector<std::string> searches;          // titles looked for, in order
+    std::vector<lumbrix::WindowHandle> closed;  // windows sent WM_CLOSE, in order
 
     lumbrix::WindowHandle FindTopLevel(const std::string& title) override;
     void PostClose(lumbrix::WindowHandle window) override { closed.push_back(window); }

@@ -48,12 +48,26 @@ TEST(ProgmanSequence, CommandsTheShellReceives) {
     } rows[] = {
         {__LINE__, "Tools", 0, {}, {"[CreateGroup(Tools,1)]", "[ExitProgman(1)]"}},
         {__LINE__, "Tools", -1, {{"C:\\a.exe", "A"}}, {"[CreateGroup(Tools,1)]", "[ExitProgman(1)]"}},
-        {__LINE__, "Tools", 3, {{"C:\\a.exe", "A"}, {"C:\\b.exe", "B"}, {"C:\\c.exe", "C"}},
-         {"[CreateGroup(Tools,1)]", "[AddItem(C:\\a.exe,A)]", "[AddItem(C:\\b.exe,B)]", "[AddItem(C:\\c.exe,C)]",
-          "[ExitProgman(1)]"}},
-        {__LINE__, "", 1, {{"C:\\a.exe", "A"}}, {"[CreateGroup(,1)]", "[AddItem(C:\\a.exe,A)]", "[ExitProgman(1)]"}},
-        {__LINE__, "G", 1, {{"C:\\a.exe", ""}}, {"[CreateGroup(G,1)]", "[AddItem(C:\\a.exe,)]", "[ExitProgman(1)]"}},
-        {__LINE__, "My Tools", 1, {{" C:\\a.exe ", " A b "}},
+        {__LINE__,
+         "Tools",
+         3,
+         {{"C:\\a.exe", "A"}, {"C:\\b.exe", "B"}, {"C:\\c.exe", "C"}},
+         {"[CreateGroup(Tools,1)]", "[AddItem(C:\\a.exe,A)]", "[AddItem(C:\\b.exe,B)]",
+          "[AddItem(C:\\c.exe,C)]", "[ExitProgman(1)]"}},
+        {__LINE__,
+         "",
+         1,
+         {{"C:\\a.exe", "A"}},
+         {"[CreateGroup(,1)]", "[AddItem(C:\\a.exe,A)]", "[ExitProgman(1)]"}},
+        {__LINE__,
+         "G",
+         1,
+         {{"C:\\a.exe", ""}},
+         {"[CreateGroup(G,1)]", "[AddItem(C:\\a.exe,)]", "[ExitProgman(1)]"}},
+        {__LINE__,
+         "My Tools",
+         1,
+         {{" C:\\a.exe ", " A b "}},
          {"[CreateGroup(My Tools,1)]", "[AddItem( C:\\a.exe , A b )]", "[ExitProgman(1)]"}},
     };
     for (const auto& row : rows) {
@@ -91,8 +105,8 @@ TEST(ProgmanSequence, RefusedCommandsDoNotStopTheNextOnes) {
     dde.accepts = [](const std::string&) { return false; };
     auto app = MakeApp("G", 2, {{"C:\\a.exe", "A"}, {"C:\\b.exe", "B"}});
     app->CreateProgramGroup(dde, messages, kAnsi);
-    EXPECT_EQ(dde.received,
-              (Commands{"[CreateGroup(G,1)]", "[AddItem(C:\\a.exe,A)]", "[AddItem(C:\\b.exe,B)]", "[ExitProgman(1)]"}));
+    EXPECT_EQ(dde.received, (Commands{"[CreateGroup(G,1)]", "[AddItem(C:\\a.exe,A)]",
+                                      "[AddItem(C:\\b.exe,B)]", "[ExitProgman(1)]"}));
     EXPECT_TRUE(messages.shown.empty());
 }
 
@@ -156,18 +170,28 @@ TEST(ProgmanLimits, ACommandThatDoesNotFitIsNotSentAndNothingIsCut) {
         std::vector<Item> items;
         Commands expected;
     } rows[] = {
-        {__LINE__, name238, {{cmd120, name123}},
-         {"[CreateGroup(" + name238 + ",1)]", "[AddItem(" + cmd120 + "," + name123 + ")]", "[ExitProgman(1)]"}},
+        {__LINE__,
+         name238,
+         {{cmd120, name123}},
+         {"[CreateGroup(" + name238 + ",1)]", "[AddItem(" + cmd120 + "," + name123 + ")]",
+          "[ExitProgman(1)]"}},
         // An item one character too long is left out; the others go.
-        {__LINE__, "G", {{cmd120, name123 + "n"}, {"C:\\a.exe", "A"}},
+        {__LINE__,
+         "G",
+         {{cmd120, name123 + "n"}, {"C:\\a.exe", "A"}},
          {"[CreateGroup(G,1)]", "[AddItem(C:\\a.exe,A)]", "[ExitProgman(1)]"}},
         // A group name one character too long: no CreateGroup, so no AddItem
         // either (the shell would add them to the group it made last).
         {__LINE__, name238 + "g", {{"C:\\a.exe", "A"}}, {"[ExitProgman(1)]"}},
         // Fields cut to 255 characters by the reading never fit.
-        {__LINE__, "G", {{std::string(255, 'c'), ""}, {"", std::string(255, 'n')}}, {"[CreateGroup(G,1)]", "[ExitProgman(1)]"}},
+        {__LINE__,
+         "G",
+         {{std::string(255, 'c'), ""}, {"", std::string(255, 'n')}},
+         {"[CreateGroup(G,1)]", "[ExitProgman(1)]"}},
         // A bracket would end the command and start another in the same text.
-        {__LINE__, "G", {{"C:\\a.exe", "A)][CreateGroup(X"}, {"C:\\b.exe", "B"}},
+        {__LINE__,
+         "G",
+         {{"C:\\a.exe", "A)][CreateGroup(X"}, {"C:\\b.exe", "B"}},
          {"[CreateGroup(G,1)]", "[AddItem(C:\\b.exe,B)]", "[ExitProgman(1)]"}},
         {__LINE__, "G,1)][ExitProgman(1)", {{"C:\\a.exe", "A"}}, {"[ExitProgman(1)]"}},
     };

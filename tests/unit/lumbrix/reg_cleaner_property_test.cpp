@@ -34,9 +34,9 @@ struct RandomRule {
     std::string Section(int n) const {
         std::string s = "[Del_Registry_" + std::to_string(n) + "]\n";
         s += "Del_RootKey=" + rootName + "\nDel_StartKey=" + start + "\nDel_CheckParentKey=" + parent +
-             "\nDel_CheckSubKey=" + checkSub + "\nDel_CheckItem=" + checkItem + "\nDel_CheckValue=" + checkValue +
-             "\nDel_DoubleCheck=" + std::to_string(doubleCheck) + "\nDel_Type=" + std::to_string(type) +
-             "\nDel_ItemNum=" + std::to_string(itemNum) + "\n";
+             "\nDel_CheckSubKey=" + checkSub + "\nDel_CheckItem=" + checkItem +
+             "\nDel_CheckValue=" + checkValue + "\nDel_DoubleCheck=" + std::to_string(doubleCheck) +
+             "\nDel_Type=" + std::to_string(type) + "\nDel_ItemNum=" + std::to_string(itemNum) + "\n";
         for (const auto& [k, name] : items) s += "Del_Item" + std::to_string(k) + "=" + name + "\n";
         return s;
     }
@@ -78,8 +78,8 @@ public:
 
     RandomRule Rule() {
         RandomRule r;
-        r.rootName = Pick(std::vector<std::string>{"HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE", "hkey_current_user",
-                                                   "HKEY_USERS", ""});
+        r.rootName = Pick(std::vector<std::string>{"HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE",
+                                                   "hkey_current_user", "HKEY_USERS", ""});
         r.start = Pick(std::vector<std::string>{"P", "P", "P\\a", "P\\b", "P\\A\\key", "p\\KEY", "Nope", ""});
         r.parent = Pick(std::vector<std::string>{"", "", "", "a", "B", "a\\b", "key", "r1", "Nope"});
         r.checkSub = Pick(std::vector<std::string>{"", "", "a", "b", "x", "Nope"});
@@ -110,9 +110,16 @@ private:
     }
     static const std::vector<std::string>& Data() {
         static const std::vector<std::string> data = {
-            std::string("yes\0", 4), std::string("yes\0", 4), std::string("YES\0", 4), std::string("no\0", 3),
-            std::string("\0", 1),    std::string("yes"),       std::string("yes\0junk", 8), std::string(""),
-            std::string("yes\0", 4) + std::string(300, 'z'),  std::string("ye\0", 3),
+            std::string("yes\0", 4),
+            std::string("yes\0", 4),
+            std::string("YES\0", 4),
+            std::string("no\0", 3),
+            std::string("\0", 1),
+            std::string("yes"),
+            std::string("yes\0junk", 8),
+            std::string(""),
+            std::string("yes\0", 4) + std::string(300, 'z'),
+            std::string("ye\0", 3),
         };
         return data;
     }
@@ -147,10 +154,12 @@ std::vector<Candidate> Candidates(const FakeRegistry& reg, RegKey root, const Ra
     std::vector<Candidate> out;
     if (!Exists(reg, root, r.start)) return out;
     if (r.doubleCheck == 0 || !r.parent.empty()) {
-        if (Exists(reg, root, Join(r.start, r.parent))) out.push_back({Join(r.start, r.parent), r.parent.empty()});
+        if (Exists(reg, root, Join(r.start, r.parent)))
+            out.push_back({Join(r.start, r.parent), r.parent.empty()});
         return out;
     }
-    for (const std::string& name : reg.SubkeyNames(root, r.start)) out.push_back({Join(r.start, name), false});
+    for (const std::string& name : reg.SubkeyNames(root, r.start))
+        out.push_back({Join(r.start, name), false});
     return out;
 }
 
@@ -245,7 +254,8 @@ TEST(RegCleanerProperty, RandomRegistriesAndRules) {
                 if (r.doubleCheck != 0 && !CheckPasses(stepwise, root, c.path, r)) continue;
                 const std::string target = Join(c.path, r.checkSub);
                 if (r.type == 1 && Exists(stepwise, root, target)) {
-                    for (int k = 0; k < r.itemNum; ++k) gone.push_back({"value", target, r.ItemName(k), true});
+                    for (int k = 0; k < r.itemNum; ++k)
+                        gone.push_back({"value", target, r.ItemName(k), true});
                 } else if (r.type == 2 && !r.checkSub.empty() && stepwise.Deletable(root, target)) {
                     gone.push_back({"sub key", target, "", false});
                 } else if (r.type == 3 && !c.isStart && stepwise.Deletable(root, c.path)) {
@@ -262,7 +272,8 @@ TEST(RegCleanerProperty, RandomRegistriesAndRules) {
 
             for (const Expectation& e : gone) {
                 if (e.isValue) {
-                    EXPECT_EQ(stepwise.ValueLine(root, e.path, e.value), "") << "value " << e.value << " of " << e.path;
+                    EXPECT_EQ(stepwise.ValueLine(root, e.path, e.value), "")
+                        << "value " << e.value << " of " << e.path;
                 } else {
                     EXPECT_FALSE(Exists(stepwise, root, e.path)) << e.what << " " << e.path;
                 }
@@ -300,13 +311,15 @@ TEST(RegCleanerProperty, WalkOverRandomSiblingsVisitsEachOnce) {
         }
         reg.SetCallBudget(100000);
         FakeProfile profile;
-        profile.SetFile("w.dat", "[Del_Registry]\nDel_RegNum=1\n[Del_Registry_0]\nDel_RootKey=HKEY_CURRENT_USER\n"
-                                 "Del_StartKey=W\nDel_CheckItem=Marker\nDel_CheckValue=yes\nDel_Type=3\n");
+        profile.SetFile("w.dat",
+                        "[Del_Registry]\nDel_RegNum=1\n[Del_Registry_0]\nDel_RootKey=HKEY_CURRENT_USER\n"
+                        "Del_StartKey=W\nDel_CheckItem=Marker\nDel_CheckValue=yes\nDel_Type=3\n");
         lumbrix::CRegCleaner cleaner(reg, profile);
         cleaner.CleanRegistry("w.dat");
 
         CheckLedger(reg);
-        for (const auto& [path, gone] : expectGone) EXPECT_EQ(reg.HasKey(lumbrix::kHkeyCurrentUser, path), !gone) << path;
+        for (const auto& [path, gone] : expectGone)
+            EXPECT_EQ(reg.HasKey(lumbrix::kHkeyCurrentUser, path), !gone) << path;
         EXPECT_EQ(reg.EnumCalls(), count + 1) << "one name read per subkey and one that ends the walk";
     }
 }

@@ -65,10 +65,12 @@ void BuildStandardTree(FakeRegistry& reg) {
     reg.SetString(cu, "Software\\Lbx\\App3", "Marker", "yes");
     reg.SetString(cu, "Software\\Lbx\\App3", "Drop1", "3");
     // "yes", a zero byte, then data up to 300 bytes: too long for the buffer.
-    reg.SetValue(cu, "Software\\Lbx\\App4", "Marker", std::string("yes") + std::string(1, '\0') + std::string(296, 'p'));
+    reg.SetValue(cu, "Software\\Lbx\\App4", "Marker",
+                 std::string("yes") + std::string(1, '\0') + std::string(296, 'p'));
     reg.SetValue(cu, "Software\\Lbx\\App5", "Marker", Bytes("yes", 3));  // no zero byte
     reg.SetValue(cu, "Software\\Lbx\\App6", "Marker", Bytes("yes\0junk", 8));
-    reg.SetValue(cu, "Software\\Lbx\\App7", "Marker", std::string(255, 'a') + std::string(1, '\0'));  // 256 bytes
+    reg.SetValue(cu, "Software\\Lbx\\App7", "Marker",
+                 std::string(255, 'a') + std::string(1, '\0'));  // 256 bytes
     reg.SetString(cu, "Software\\Lbx\\Walk\\A", "Marker", "yes");
     reg.SetString(cu, "Software\\Lbx\\Walk\\B", "Marker", "yes");
     reg.SetString(cu, "Software\\Lbx\\Walk\\C", "Marker", "yes");
@@ -93,7 +95,8 @@ std::set<std::string> Expand(const std::set<std::string>& before, const std::vec
             const std::string bare = line.substr(0, line.find('='));
             const bool isValue = entry.find(" @") != std::string::npos;
             if (isValue ? bare == entry
-                        : (bare == entry || bare.rfind(entry + "\\", 0) == 0 || bare.rfind(entry + " @", 0) == 0)) {
+                        : (bare == entry || bare.rfind(entry + "\\", 0) == 0 ||
+                           bare.rfind(entry + " @", 0) == 0)) {
                 lines.insert(line);
             }
         }
@@ -113,168 +116,287 @@ const std::string kLbx = "Del_RootKey=HKEY_CURRENT_USER\nDel_StartKey=Software\\
 
 std::vector<Row> Rows() {
     const std::string u = kRule0 + kLbx + "Del_DoubleCheck=0\n";  // unchecked, start Software\Lbx
-    const std::string c = kRule0 + kLbx;                            // checked (the default)
+    const std::string c = kRule0 + kLbx;                          // checked (the default)
     const std::string app1 = "HKCU\\Software\\Lbx\\App1";
     return {
         // No clean-up at all.
         {__LINE__, "no Del_Registry section", "[Program Group]\nName=x\n", {}},
         {__LINE__, "Del_RegNum 0", "[Del_Registry]\nDel_RegNum=0\n[Del_Registry_0]\n" + kLbx, {}},
         {__LINE__, "Del_RegNum negative", "[Del_Registry]\nDel_RegNum=-1\n[Del_Registry_0]\n" + kLbx, {}},
-        {__LINE__, "Del_RegNum not a number", "[Del_Registry]\nDel_RegNum=two\n[Del_Registry_0]\n" + kLbx, {}},
+        {__LINE__,
+         "Del_RegNum not a number",
+         "[Del_Registry]\nDel_RegNum=two\n[Del_Registry_0]\n" + kLbx,
+         {}},
 
         // Unchecked mode.
-        {__LINE__, "unchecked type 1 deletes the listed values of the parent key",
+        {__LINE__,
+         "unchecked type 1 deletes the listed values of the parent key",
          u + "Del_CheckParentKey=App1\nDel_Type=1\nDel_ItemNum=2\nDel_Item0=Drop1\nDel_Item1=Drop2\n",
          {app1 + " @Drop1", app1 + " @Drop2"}},
-        {__LINE__, "unchecked type 1: value names match without regard to case",
-         u + "Del_CheckParentKey=app1\nDel_ItemNum=1\nDel_Item0=DROP1\n", {app1 + " @Drop1"}},
-        {__LINE__, "unchecked type 1 acts on the sub key; a missing Del_Item1 names the unnamed value",
+        {__LINE__,
+         "unchecked type 1: value names match without regard to case",
+         u + "Del_CheckParentKey=app1\nDel_ItemNum=1\nDel_Item0=DROP1\n",
+         {app1 + " @Drop1"}},
+        {__LINE__,
+         "unchecked type 1 acts on the sub key; a missing Del_Item1 names the unnamed value",
          u + "Del_CheckParentKey=App1\nDel_CheckSubKey=Settings\nDel_ItemNum=2\nDel_Item0=Drop1\n",
          {app1 + "\\Settings @Drop1", app1 + "\\Settings @"}},
-        {__LINE__, "unchecked type 1: an empty Del_Item0 names the unnamed value",
-         u + "Del_CheckParentKey=App1\nDel_ItemNum=1\nDel_Item0=\n", {app1 + " @"}},
-        {__LINE__, "unchecked type 1 with Del_ItemNum 0 deletes nothing",
-         u + "Del_CheckParentKey=App1\nDel_ItemNum=0\nDel_Item0=Drop1\n", {}},
-        {__LINE__, "unchecked type 1 with a missing sub key deletes nothing",
-         u + "Del_CheckParentKey=App1\nDel_CheckSubKey=Nope\nDel_ItemNum=1\nDel_Item0=Drop1\n", {}},
-        {__LINE__, "unchecked mode ignores Del_CheckItem and Del_CheckValue",
-         u + "Del_CheckParentKey=App1\nDel_CheckItem=Marker\nDel_CheckValue=no such text\nDel_ItemNum=1\nDel_Item0=Drop1\n",
+        {__LINE__,
+         "unchecked type 1: an empty Del_Item0 names the unnamed value",
+         u + "Del_CheckParentKey=App1\nDel_ItemNum=1\nDel_Item0=\n",
+         {app1 + " @"}},
+        {__LINE__,
+         "unchecked type 1 with Del_ItemNum 0 deletes nothing",
+         u + "Del_CheckParentKey=App1\nDel_ItemNum=0\nDel_Item0=Drop1\n",
+         {}},
+        {__LINE__,
+         "unchecked type 1 with a missing sub key deletes nothing",
+         u + "Del_CheckParentKey=App1\nDel_CheckSubKey=Nope\nDel_ItemNum=1\nDel_Item0=Drop1\n",
+         {}},
+        {__LINE__,
+         "unchecked mode ignores Del_CheckItem and Del_CheckValue",
+         u + "Del_CheckParentKey=App1\nDel_CheckItem=Marker\nDel_CheckValue=no such "
+             "text\nDel_ItemNum=1\nDel_Item0=Drop1\n",
          {app1 + " @Drop1"}},
-        {__LINE__, "unchecked type 2 deletes the sub key",
-         u + "Del_CheckParentKey=App1\nDel_CheckSubKey=Settings\\Deep\nDel_Type=2\n", {app1 + "\\Settings\\Deep"}},
-        {__LINE__, "unchecked type 2: a sub key that has subkeys stays (the platform refuses)",
-         u + "Del_CheckParentKey=App1\nDel_CheckSubKey=Settings\nDel_Type=2\n", {}},
-        {__LINE__, "unchecked type 2 with an empty sub key deletes nothing, not the parent key",
-         kRule0 + kLbx + "Del_DoubleCheck=0\nDel_CheckParentKey=App3\nDel_Type=2\n", {}},
-        {__LINE__, "unchecked type 3 deletes the parent key",
-         u + "Del_CheckParentKey=App3\nDel_Type=3\n", {"HKCU\\Software\\Lbx\\App3"}},
-        {__LINE__, "unchecked type 3: a parent key with subkeys stays (the platform refuses)",
-         u + "Del_CheckParentKey=App1\nDel_Type=3\n", {}},
-        {__LINE__, "unchecked type 3 with an empty parent path never deletes the start key",
-         kRule0 + "Del_RootKey=HKEY_CURRENT_USER\nDel_StartKey=Software\\Lbx\\App3\nDel_DoubleCheck=0\nDel_Type=3\n", {}},
-        {__LINE__, "unchecked type 3 with empty start and parent paths deletes nothing",
-         kRule0 + "Del_RootKey=HKEY_CURRENT_USER\nDel_DoubleCheck=0\nDel_Type=3\n", {}},
-        {__LINE__, "unchecked type 1 with an empty parent path acts on the start key itself",
-         kRule0 + "Del_RootKey=HKEY_CURRENT_USER\nDel_StartKey=Software\\Lbx\\App1\nDel_DoubleCheck=0\nDel_ItemNum=1\nDel_Item0=Drop1\n",
-         {app1 + " @Drop1"}},
-        {__LINE__, "unchecked type 2 with an empty parent path deletes below the start key itself",
-         kRule0 + "Del_RootKey=HKEY_CURRENT_USER\nDel_StartKey=Software\\Lbx\\App1\nDel_DoubleCheck=0\nDel_Type=2\nDel_CheckSubKey=Settings\\Deep\n",
+        {__LINE__,
+         "unchecked type 2 deletes the sub key",
+         u + "Del_CheckParentKey=App1\nDel_CheckSubKey=Settings\\Deep\nDel_Type=2\n",
          {app1 + "\\Settings\\Deep"}},
-        {__LINE__, "unchecked: an empty parent path never walks the subkeys",
-         kRule0 + "Del_RootKey=HKEY_CURRENT_USER\nDel_StartKey=Software\\Lbx\\Walk\nDel_DoubleCheck=0\nDel_Type=3\n", {}},
-        {__LINE__, "unchecked: a missing start key ends the rule",
-         kRule0 + "Del_RootKey=HKEY_CURRENT_USER\nDel_StartKey=Software\\Nope\nDel_DoubleCheck=0\nDel_CheckParentKey=App3\nDel_Type=3\n", {}},
-        {__LINE__, "unchecked: a missing parent key ends the rule",
-         u + "Del_CheckParentKey=Nope\nDel_Type=3\n", {}},
-        {__LINE__, "unchecked: a start path with a leading backslash does not open",
-         kRule0 + "Del_RootKey=HKEY_CURRENT_USER\nDel_StartKey=\\Software\\Lbx\nDel_DoubleCheck=0\nDel_CheckParentKey=App3\nDel_Type=3\n", {}},
+        {__LINE__,
+         "unchecked type 2: a sub key that has subkeys stays (the platform refuses)",
+         u + "Del_CheckParentKey=App1\nDel_CheckSubKey=Settings\nDel_Type=2\n",
+         {}},
+        {__LINE__,
+         "unchecked type 2 with an empty sub key deletes nothing, not the parent key",
+         kRule0 + kLbx + "Del_DoubleCheck=0\nDel_CheckParentKey=App3\nDel_Type=2\n",
+         {}},
+        {__LINE__,
+         "unchecked type 3 deletes the parent key",
+         u + "Del_CheckParentKey=App3\nDel_Type=3\n",
+         {"HKCU\\Software\\Lbx\\App3"}},
+        {__LINE__,
+         "unchecked type 3: a parent key with subkeys stays (the platform refuses)",
+         u + "Del_CheckParentKey=App1\nDel_Type=3\n",
+         {}},
+        {__LINE__,
+         "unchecked type 3 with an empty parent path never deletes the start key",
+         kRule0 + "Del_RootKey=HKEY_CURRENT_USER\nDel_StartKey=Software\\Lbx\\App3\nDel_DoubleCheck=0\nDel_"
+                  "Type=3\n",
+         {}},
+        {__LINE__,
+         "unchecked type 3 with empty start and parent paths deletes nothing",
+         kRule0 + "Del_RootKey=HKEY_CURRENT_USER\nDel_DoubleCheck=0\nDel_Type=3\n",
+         {}},
+        {__LINE__,
+         "unchecked type 1 with an empty parent path acts on the start key itself",
+         kRule0 + "Del_RootKey=HKEY_CURRENT_USER\nDel_StartKey=Software\\Lbx\\App1\nDel_DoubleCheck=0\nDel_"
+                  "ItemNum=1\nDel_Item0=Drop1\n",
+         {app1 + " @Drop1"}},
+        {__LINE__,
+         "unchecked type 2 with an empty parent path deletes below the start key itself",
+         kRule0 + "Del_RootKey=HKEY_CURRENT_USER\nDel_StartKey=Software\\Lbx\\App1\nDel_DoubleCheck=0\nDel_"
+                  "Type=2\nDel_CheckSubKey=Settings\\Deep\n",
+         {app1 + "\\Settings\\Deep"}},
+        {__LINE__,
+         "unchecked: an empty parent path never walks the subkeys",
+         kRule0 + "Del_RootKey=HKEY_CURRENT_USER\nDel_StartKey=Software\\Lbx\\Walk\nDel_DoubleCheck=0\nDel_"
+                  "Type=3\n",
+         {}},
+        {__LINE__,
+         "unchecked: a missing start key ends the rule",
+         kRule0 + "Del_RootKey=HKEY_CURRENT_USER\nDel_StartKey=Software\\Nope\nDel_DoubleCheck=0\nDel_"
+                  "CheckParentKey=App3\nDel_Type=3\n",
+         {}},
+        {__LINE__,
+         "unchecked: a missing parent key ends the rule",
+         u + "Del_CheckParentKey=Nope\nDel_Type=3\n",
+         {}},
+        {__LINE__,
+         "unchecked: a start path with a leading backslash does not open",
+         kRule0 + "Del_RootKey=HKEY_CURRENT_USER\nDel_StartKey=\\Software\\Lbx\nDel_DoubleCheck=0\nDel_"
+                  "CheckParentKey=App3\nDel_Type=3\n",
+         {}},
 
         // Root-key names.
-        {__LINE__, "lower-case root name maps to HKEY_LOCAL_MACHINE",
-         kRule0 + "Del_RootKey=hkey_current_user\nDel_StartKey=Software\\Lbx\nDel_DoubleCheck=0\nDel_CheckParentKey=App1\nDel_ItemNum=1\nDel_Item0=Drop1\n",
+        {__LINE__,
+         "lower-case root name maps to HKEY_LOCAL_MACHINE",
+         kRule0 + "Del_RootKey=hkey_current_user\nDel_StartKey=Software\\Lbx\nDel_DoubleCheck=0\nDel_"
+                  "CheckParentKey=App1\nDel_ItemNum=1\nDel_Item0=Drop1\n",
          {"HKLM\\Software\\Lbx\\App1 @Drop1"}},
-        {__LINE__, "HKEY_LOCAL_MACHINE maps to HKEY_LOCAL_MACHINE",
-         kRule0 + "Del_RootKey=HKEY_LOCAL_MACHINE\nDel_StartKey=Software\\Lbx\nDel_DoubleCheck=0\nDel_CheckParentKey=App1\nDel_ItemNum=1\nDel_Item0=Drop1\n",
+        {__LINE__,
+         "HKEY_LOCAL_MACHINE maps to HKEY_LOCAL_MACHINE",
+         kRule0 + "Del_RootKey=HKEY_LOCAL_MACHINE\nDel_StartKey=Software\\Lbx\nDel_DoubleCheck=0\nDel_"
+                  "CheckParentKey=App1\nDel_ItemNum=1\nDel_Item0=Drop1\n",
          {"HKLM\\Software\\Lbx\\App1 @Drop1"}},
-        {__LINE__, "empty root name maps to HKEY_LOCAL_MACHINE",
-         kRule0 + "Del_StartKey=Software\\Lbx\nDel_DoubleCheck=0\nDel_CheckParentKey=App1\nDel_ItemNum=1\nDel_Item0=Drop1\n",
+        {__LINE__,
+         "empty root name maps to HKEY_LOCAL_MACHINE",
+         kRule0 + "Del_StartKey=Software\\Lbx\nDel_DoubleCheck=0\nDel_CheckParentKey=App1\nDel_ItemNum="
+                  "1\nDel_Item0=Drop1\n",
          {"HKLM\\Software\\Lbx\\App1 @Drop1"}},
 
         // Checked mode with a named parent key.
-        {__LINE__, "checked parent: matching value, type 1",
-         c + "Del_CheckParentKey=App1\nDel_CheckItem=Marker\nDel_CheckValue=yes\nDel_ItemNum=1\nDel_Item0=Drop1\n",
+        {__LINE__,
+         "checked parent: matching value, type 1",
+         c + "Del_CheckParentKey=App1\nDel_CheckItem=Marker\nDel_CheckValue=yes\nDel_ItemNum=1\nDel_Item0="
+             "Drop1\n",
          {app1 + " @Drop1"}},
-        {__LINE__, "checked parent: Del_DoubleCheck 2 is checked mode too",
-         c + "Del_DoubleCheck=2\nDel_CheckParentKey=App1\nDel_CheckItem=Marker\nDel_CheckValue=no\nDel_ItemNum=1\nDel_Item0=Drop1\n",
+        {__LINE__,
+         "checked parent: Del_DoubleCheck 2 is checked mode too",
+         c + "Del_DoubleCheck=2\nDel_CheckParentKey=App1\nDel_CheckItem=Marker\nDel_CheckValue=no\nDel_"
+             "ItemNum=1\nDel_Item0=Drop1\n",
          {}},
-        {__LINE__, "checked parent: the check value differs only in case",
-         c + "Del_CheckParentKey=App2\nDel_CheckItem=Marker\nDel_CheckValue=yes\nDel_ItemNum=1\nDel_Item0=Drop1\n", {}},
-        {__LINE__, "checked parent: the check reads the sub key, type 1 deletes there",
-         c + "Del_CheckParentKey=App1\nDel_CheckSubKey=Settings\nDel_CheckItem=Marker\nDel_CheckValue=yes\nDel_ItemNum=1\nDel_Item0=Drop1\n",
+        {__LINE__,
+         "checked parent: the check value differs only in case",
+         c + "Del_CheckParentKey=App2\nDel_CheckItem=Marker\nDel_CheckValue=yes\nDel_ItemNum=1\nDel_Item0="
+             "Drop1\n",
+         {}},
+        {__LINE__,
+         "checked parent: the check reads the sub key, type 1 deletes there",
+         c + "Del_CheckParentKey=App1\nDel_CheckSubKey=Settings\nDel_CheckItem=Marker\nDel_CheckValue="
+             "yes\nDel_ItemNum=1\nDel_Item0=Drop1\n",
          {app1 + "\\Settings @Drop1"}},
-        {__LINE__, "checked parent: empty Del_CheckItem compares the unnamed value",
-         c + "Del_CheckParentKey=App1\nDel_CheckValue=app one\nDel_ItemNum=1\nDel_Item0=Drop1\n", {app1 + " @Drop1"}},
-        {__LINE__, "checked parent: empty check value passes on an empty unnamed value",
+        {__LINE__,
+         "checked parent: empty Del_CheckItem compares the unnamed value",
+         c + "Del_CheckParentKey=App1\nDel_CheckValue=app one\nDel_ItemNum=1\nDel_Item0=Drop1\n",
+         {app1 + " @Drop1"}},
+        {__LINE__,
+         "checked parent: empty check value passes on an empty unnamed value",
          c + "Del_CheckParentKey=App1\nDel_CheckSubKey=Settings\nDel_ItemNum=1\nDel_Item0=Drop1\n",
          {app1 + "\\Settings @Drop1"}},
-        {__LINE__, "checked parent: empty check value fails when there is no unnamed value",
-         c + "Del_CheckParentKey=App3\nDel_Type=3\n", {}},
-        {__LINE__, "checked parent: a missing check value fails",
-         c + "Del_CheckParentKey=App3\nDel_CheckItem=Nope\nDel_Type=3\n", {}},
-        {__LINE__, "checked parent: a missing check sub key fails",
-         c + "Del_CheckParentKey=App1\nDel_CheckSubKey=Nope\nDel_CheckItem=Marker\nDel_CheckValue=yes\nDel_ItemNum=1\nDel_Item0=Drop1\n",
+        {__LINE__,
+         "checked parent: empty check value fails when there is no unnamed value",
+         c + "Del_CheckParentKey=App3\nDel_Type=3\n",
          {}},
-        {__LINE__, "checked parent: data over 256 bytes never passes",
-         c + "Del_CheckParentKey=App4\nDel_CheckItem=Marker\nDel_CheckValue=yes\nDel_Type=3\n", {}},
-        {__LINE__, "checked parent: data without a zero byte compares by its length",
+        {__LINE__,
+         "checked parent: a missing check value fails",
+         c + "Del_CheckParentKey=App3\nDel_CheckItem=Nope\nDel_Type=3\n",
+         {}},
+        {__LINE__,
+         "checked parent: a missing check sub key fails",
+         c + "Del_CheckParentKey=App1\nDel_CheckSubKey=Nope\nDel_CheckItem=Marker\nDel_CheckValue=yes\nDel_"
+             "ItemNum=1\nDel_Item0=Drop1\n",
+         {}},
+        {__LINE__,
+         "checked parent: data over 256 bytes never passes",
+         c + "Del_CheckParentKey=App4\nDel_CheckItem=Marker\nDel_CheckValue=yes\nDel_Type=3\n",
+         {}},
+        {__LINE__,
+         "checked parent: data without a zero byte compares by its length",
          c + "Del_CheckParentKey=App5\nDel_CheckItem=Marker\nDel_CheckValue=yes\nDel_Type=3\n",
          {"HKCU\\Software\\Lbx\\App5"}},
-        {__LINE__, "checked parent: data without a zero byte is not a prefix match",
-         c + "Del_CheckParentKey=App5\nDel_CheckItem=Marker\nDel_CheckValue=ye\nDel_Type=3\n", {}},
-        {__LINE__, "checked parent: the text ends at the first zero byte",
+        {__LINE__,
+         "checked parent: data without a zero byte is not a prefix match",
+         c + "Del_CheckParentKey=App5\nDel_CheckItem=Marker\nDel_CheckValue=ye\nDel_Type=3\n",
+         {}},
+        {__LINE__,
+         "checked parent: the text ends at the first zero byte",
          c + "Del_CheckParentKey=App6\nDel_CheckItem=Marker\nDel_CheckValue=yes\nDel_Type=3\n",
          {"HKCU\\Software\\Lbx\\App6"}},
-        {__LINE__, "checked parent: 256 bytes of data fit the buffer",
-         c + "Del_CheckParentKey=App7\nDel_CheckItem=Marker\nDel_CheckValue=" + std::string(255, 'a') + "\nDel_Type=3\n",
+        {__LINE__,
+         "checked parent: 256 bytes of data fit the buffer",
+         c + "Del_CheckParentKey=App7\nDel_CheckItem=Marker\nDel_CheckValue=" + std::string(255, 'a') +
+             "\nDel_Type=3\n",
          {"HKCU\\Software\\Lbx\\App7"}},
-        {__LINE__, "checked parent: a check value over 255 characters is cut to 255 when read",
-         c + "Del_CheckParentKey=App7\nDel_CheckItem=Marker\nDel_CheckValue=" + std::string(300, 'a') + "\nDel_Type=3\n",
+        {__LINE__,
+         "checked parent: a check value over 255 characters is cut to 255 when read",
+         c + "Del_CheckParentKey=App7\nDel_CheckItem=Marker\nDel_CheckValue=" + std::string(300, 'a') +
+             "\nDel_Type=3\n",
          {"HKCU\\Software\\Lbx\\App7"}},
-        {__LINE__, "checked parent: the check reads the sub key, not the parent key",
-         c + "Del_CheckParentKey=App2\nDel_CheckItem=Marker\nDel_CheckValue=YES\nDel_CheckSubKey=Settings\nDel_Type=2\n",
+        {__LINE__,
+         "checked parent: the check reads the sub key, not the parent key",
+         c + "Del_CheckParentKey=App2\nDel_CheckItem=Marker\nDel_CheckValue=YES\nDel_CheckSubKey="
+             "Settings\nDel_Type=2\n",
          {}},  // the check reads App2\Settings (Marker "no"), so it fails
-        {__LINE__, "checked parent: type 2 deletes the checked sub key",
-         c + "Del_CheckParentKey=App2\nDel_CheckItem=Marker\nDel_CheckValue=no\nDel_CheckSubKey=Settings\nDel_Type=2\n",
+        {__LINE__,
+         "checked parent: type 2 deletes the checked sub key",
+         c + "Del_CheckParentKey=App2\nDel_CheckItem=Marker\nDel_CheckValue=no\nDel_CheckSubKey="
+             "Settings\nDel_Type=2\n",
          {"HKCU\\Software\\Lbx\\App2\\Settings"}},
-        {__LINE__, "checked parent: type 0 checks and deletes nothing",
-         c + "Del_CheckParentKey=App3\nDel_CheckItem=Marker\nDel_CheckValue=yes\nDel_Type=0\n", {}},
-        {__LINE__, "checked parent: type 4 checks and deletes nothing",
-         c + "Del_CheckParentKey=App3\nDel_CheckItem=Marker\nDel_CheckValue=yes\nDel_Type=4\n", {}},
-        {__LINE__, "checked parent: type 1 with Del_ItemNum 0 deletes nothing after a passing check",
-         c + "Del_CheckParentKey=App1\nDel_CheckItem=Marker\nDel_CheckValue=yes\nDel_Item0=Drop1\n", {}},
+        {__LINE__,
+         "checked parent: type 0 checks and deletes nothing",
+         c + "Del_CheckParentKey=App3\nDel_CheckItem=Marker\nDel_CheckValue=yes\nDel_Type=0\n",
+         {}},
+        {__LINE__,
+         "checked parent: type 4 checks and deletes nothing",
+         c + "Del_CheckParentKey=App3\nDel_CheckItem=Marker\nDel_CheckValue=yes\nDel_Type=4\n",
+         {}},
+        {__LINE__,
+         "checked parent: type 1 with Del_ItemNum 0 deletes nothing after a passing check",
+         c + "Del_CheckParentKey=App1\nDel_CheckItem=Marker\nDel_CheckValue=yes\nDel_Item0=Drop1\n",
+         {}},
 
         // Checked mode over the subkeys of the start key.
-        {__LINE__, "walk, type 3: three neighbours deleted, none passed over; one with a subkey stays",
-         kRule0 + "Del_RootKey=HKEY_CURRENT_USER\nDel_StartKey=Software\\Lbx\\Walk\nDel_CheckItem=Marker\nDel_CheckValue=yes\nDel_Type=3\n",
+        {__LINE__,
+         "walk, type 3: three neighbours deleted, none passed over; one with a subkey stays",
+         kRule0 + "Del_RootKey=HKEY_CURRENT_USER\nDel_StartKey=Software\\Lbx\\Walk\nDel_CheckItem="
+                  "Marker\nDel_CheckValue=yes\nDel_Type=3\n",
          {"HKCU\\Software\\Lbx\\Walk\\A", "HKCU\\Software\\Lbx\\Walk\\B", "HKCU\\Software\\Lbx\\Walk\\C",
           "HKCU\\Software\\Lbx\\Walk\\F"}},
-        {__LINE__, "walk, type 1: each passing subkey loses its values",
+        {__LINE__,
+         "walk, type 1: each passing subkey loses its values",
          c + "Del_CheckItem=Marker\nDel_CheckValue=yes\nDel_ItemNum=1\nDel_Item0=Drop1\n",
          {app1 + " @Drop1", "HKCU\\Software\\Lbx\\App3 @Drop1"}},
-        {__LINE__, "walk, type 2: the check and the deletion both on the sub key",
+        {__LINE__,
+         "walk, type 2: the check and the deletion both on the sub key",
          c + "Del_CheckSubKey=Settings\nDel_CheckItem=Marker\nDel_CheckValue=no\nDel_Type=2\n",
          {"HKCU\\Software\\Lbx\\App2\\Settings"}},
-        {__LINE__, "walk, type 2 with an empty sub key deletes nothing",
-         kRule0 + "Del_RootKey=HKEY_CURRENT_USER\nDel_StartKey=Software\\Lbx\\Walk\nDel_CheckItem=Marker\nDel_CheckValue=yes\nDel_Type=2\n",
+        {__LINE__,
+         "walk, type 2 with an empty sub key deletes nothing",
+         kRule0 + "Del_RootKey=HKEY_CURRENT_USER\nDel_StartKey=Software\\Lbx\\Walk\nDel_CheckItem="
+                  "Marker\nDel_CheckValue=yes\nDel_Type=2\n",
          {}},
-        {__LINE__, "walk, type 4 deletes nothing",
-         kRule0 + "Del_RootKey=HKEY_CURRENT_USER\nDel_StartKey=Software\\Lbx\\Walk\nDel_CheckItem=Marker\nDel_CheckValue=yes\nDel_Type=4\n",
+        {__LINE__,
+         "walk, type 4 deletes nothing",
+         kRule0 + "Del_RootKey=HKEY_CURRENT_USER\nDel_StartKey=Software\\Lbx\\Walk\nDel_CheckItem="
+                  "Marker\nDel_CheckValue=yes\nDel_Type=4\n",
          {}},
-        {__LINE__, "walk: a missing start key ends the rule",
-         kRule0 + "Del_RootKey=HKEY_CURRENT_USER\nDel_StartKey=Software\\Nope\nDel_Type=3\n", {}},
-        {__LINE__, "a missing rule section: defaults walk HKEY_LOCAL_MACHINE and delete nothing",
-         "[Del_Registry]\nDel_RegNum=1\n", {}},
+        {__LINE__,
+         "walk: a missing start key ends the rule",
+         kRule0 + "Del_RootKey=HKEY_CURRENT_USER\nDel_StartKey=Software\\Nope\nDel_Type=3\n",
+         {}},
+        {__LINE__,
+         "a missing rule section: defaults walk HKEY_LOCAL_MACHINE and delete nothing",
+         "[Del_Registry]\nDel_RegNum=1\n",
+         {}},
 
         // Several rules.
-        {__LINE__, "Del_RegNum 2 runs rules 0 and 1 and ignores rule 2",
+        {__LINE__,
+         "Del_RegNum 2 runs rules 0 and 1 and ignores rule 2",
          "[Del_Registry]\nDel_RegNum=2\n"
-         "[Del_Registry_0]\n" + kLbx + "Del_DoubleCheck=0\nDel_CheckParentKey=App3\nDel_Type=3\n"
-         "[Del_Registry_1]\n" + kLbx + "Del_DoubleCheck=0\nDel_CheckParentKey=App5\nDel_Type=3\n"
-         "[Del_Registry_2]\n" + kLbx + "Del_DoubleCheck=0\nDel_CheckParentKey=App6\nDel_Type=3\n",
+         "[Del_Registry_0]\n" +
+             kLbx +
+             "Del_DoubleCheck=0\nDel_CheckParentKey=App3\nDel_Type=3\n"
+             "[Del_Registry_1]\n" +
+             kLbx +
+             "Del_DoubleCheck=0\nDel_CheckParentKey=App5\nDel_Type=3\n"
+             "[Del_Registry_2]\n" +
+             kLbx + "Del_DoubleCheck=0\nDel_CheckParentKey=App6\nDel_Type=3\n",
          {"HKCU\\Software\\Lbx\\App3", "HKCU\\Software\\Lbx\\App5"}},
-        {__LINE__, "a later rule whose start key an earlier rule removed changes nothing",
+        {__LINE__,
+         "a later rule whose start key an earlier rule removed changes nothing",
          "[Del_Registry]\nDel_RegNum=2\n"
-         "[Del_Registry_0]\n" + kLbx + "Del_DoubleCheck=0\nDel_CheckParentKey=App3\nDel_Type=3\n"
-         "[Del_Registry_1]\nDel_RootKey=HKEY_CURRENT_USER\nDel_StartKey=Software\\Lbx\\App3\nDel_DoubleCheck=0\nDel_ItemNum=1\nDel_Item0=Marker\n",
+         "[Del_Registry_0]\n" +
+             kLbx +
+             "Del_DoubleCheck=0\nDel_CheckParentKey=App3\nDel_Type=3\n"
+             "[Del_Registry_1]\nDel_RootKey=HKEY_CURRENT_USER\nDel_StartKey=Software\\Lbx\\App3\nDel_"
+             "DoubleCheck=0\nDel_ItemNum=1\nDel_Item0=Marker\n",
          {"HKCU\\Software\\Lbx\\App3"}},
-        {__LINE__, "a later rule sees the subkey an earlier rule removed: the parent key can go now",
+        {__LINE__,
+         "a later rule sees the subkey an earlier rule removed: the parent key can go now",
          "[Del_Registry]\nDel_RegNum=2\n"
-         "[Del_Registry_0]\n" + kLbx + "Del_DoubleCheck=0\nDel_CheckParentKey=App1\nDel_CheckSubKey=Settings\\Deep\nDel_Type=2\n"
-         "[Del_Registry_1]\n" + kLbx + "Del_DoubleCheck=0\nDel_CheckParentKey=App1\\Settings\nDel_Type=3\n",
+         "[Del_Registry_0]\n" +
+             kLbx +
+             "Del_DoubleCheck=0\nDel_CheckParentKey=App1\nDel_CheckSubKey=Settings\\Deep\nDel_Type=2\n"
+             "[Del_Registry_1]\n" +
+             kLbx + "Del_DoubleCheck=0\nDel_CheckParentKey=App1\\Settings\nDel_Type=3\n",
          {app1 + "\\Settings"}},
-        {__LINE__, "nothing of rule 0 carries over into a rule 1 without a section",
+        {__LINE__,
+         "nothing of rule 0 carries over into a rule 1 without a section",
          "[Del_Registry]\nDel_RegNum=2\n"
-         "[Del_Registry_0]\n" + kLbx + "Del_CheckParentKey=App1\nDel_CheckItem=Marker\nDel_CheckValue=yes\nDel_ItemNum=1\nDel_Item0=Drop2\n",
+         "[Del_Registry_0]\n" +
+             kLbx +
+             "Del_CheckParentKey=App1\nDel_CheckItem=Marker\nDel_CheckValue=yes\nDel_ItemNum=1\nDel_Item0="
+             "Drop2\n",
          {app1 + " @Drop2"}},
     };
 }
@@ -323,7 +445,8 @@ TEST(RegCleanerRules, NoRuleCountMeansNoRegistryAccess) {
         CRegCleaner cleaner(reg, profile);
         cleaner.CleanRegistry(kConfig);
         EXPECT_EQ(reg.CallCount(), 0);
-        EXPECT_EQ(profile.Reads(), std::vector<std::string>{std::string(kConfig) + "|Del_Registry|Del_RegNum"});
+        EXPECT_EQ(profile.Reads(),
+                  std::vector<std::string>{std::string(kConfig) + "|Del_Registry|Del_RegNum"});
     }
 }
 
@@ -336,8 +459,9 @@ TEST(RegCleanerRules, ReadsEveryKeyOfEachRuleFromTheGivenFileInOrder) {
 
     std::vector<std::string> expected = {"a.dat|Del_Registry|Del_RegNum"};
     for (const char* section : {"Del_Registry_0", "Del_Registry_1"}) {
-        for (const char* key : {"Del_RootKey", "Del_StartKey", "Del_CheckParentKey", "Del_CheckSubKey",
-                                "Del_CheckItem", "Del_CheckValue", "Del_DoubleCheck", "Del_Type", "Del_ItemNum"}) {
+        for (const char* key :
+             {"Del_RootKey", "Del_StartKey", "Del_CheckParentKey", "Del_CheckSubKey", "Del_CheckItem",
+              "Del_CheckValue", "Del_DoubleCheck", "Del_Type", "Del_ItemNum"}) {
             expected.push_back(std::string("a.dat|") + section + "|" + key);
         }
     }
@@ -348,7 +472,9 @@ TEST(RegCleanerRules, DelItemsAreReadWhenTheActionRunsForEachParentKey) {
     FakeRegistry reg;
     BuildStandardTree(reg);
     FakeProfile profile;
-    profile.SetFile(kConfig, kRule0 + kLbx + "Del_CheckItem=Marker\nDel_CheckValue=yes\nDel_ItemNum=2\nDel_Item0=Drop1\n");
+    profile.SetFile(
+        kConfig,
+        kRule0 + kLbx + "Del_CheckItem=Marker\nDel_CheckValue=yes\nDel_ItemNum=2\nDel_Item0=Drop1\n");
     CRegCleaner cleaner(reg, profile);
     cleaner.CleanRegistry(kConfig);
 
@@ -406,8 +532,9 @@ TEST(RegCleanerLoadRule, FillsEveryFieldAndMissingKeysReadAsDefaults) {
 
     cleaner.LoadRule("c.dat", 12);  // no such section
     EXPECT_EQ(cleaner.m_strSection, "Del_Registry_12");
-    for (const std::string* text : {&cleaner.m_strRootKey, &cleaner.m_strStartKey, &cleaner.m_strCheckParentKey,
-                                    &cleaner.m_strCheckSubKey, &cleaner.m_strCheckItem, &cleaner.m_strCheckValue}) {
+    for (const std::string* text :
+         {&cleaner.m_strRootKey, &cleaner.m_strStartKey, &cleaner.m_strCheckParentKey,
+          &cleaner.m_strCheckSubKey, &cleaner.m_strCheckItem, &cleaner.m_strCheckValue}) {
         EXPECT_EQ(*text, "");
     }
     EXPECT_EQ(cleaner.m_nDoubleCheck, 1);
@@ -458,8 +585,9 @@ TEST(RegCleanerWalk, FailedDeletionsArePassedOverAndTheWalkEnds) {
     reg.AddKey(kHkeyCurrentUser, "Software\\Locked\\K4\\Child");
     reg.SetCallBudget(10000);
     FakeProfile profile;
-    profile.SetFile(kConfig, kRule0 + "Del_RootKey=HKEY_CURRENT_USER\nDel_StartKey=Software\\Locked\n"
-                                      "Del_CheckItem=Marker\nDel_CheckValue=yes\nDel_Type=3\n");
+    profile.SetFile(kConfig, kRule0 +
+                                 "Del_RootKey=HKEY_CURRENT_USER\nDel_StartKey=Software\\Locked\n"
+                                 "Del_CheckItem=Marker\nDel_CheckValue=yes\nDel_Type=3\n");
     CRegCleaner cleaner(reg, profile);
     cleaner.CleanRegistry(kConfig);
 
@@ -488,8 +616,9 @@ TEST(RegCleanerWalk, MoreThan65536SubkeysAreWalkedToTheEnd) {
     }
     reg.SetCallBudget(400000);  // about four calls per subkey; a wrapping walk would never end
     FakeProfile profile;
-    profile.SetFile(kConfig, kRule0 + "Del_RootKey=HKEY_CURRENT_USER\nDel_StartKey=Software\\Many\n"
-                                      "Del_CheckItem=Marker\nDel_CheckValue=yes\nDel_Type=3\n");
+    profile.SetFile(kConfig, kRule0 +
+                                 "Del_RootKey=HKEY_CURRENT_USER\nDel_StartKey=Software\\Many\n"
+                                 "Del_CheckItem=Marker\nDel_CheckValue=yes\nDel_Type=3\n");
     CRegCleaner cleaner(reg, profile);
     cleaner.CleanRegistry(kConfig);
 
@@ -527,8 +656,8 @@ TEST(RegCleanerValueMatches, ReadsFromTheKeyOrItsSubKeyAndLeavesTheKeyOpen) {
         const char* expected;
         bool matches;
     } rows[] = {
-        {"", "Name", "text", true},     {"", "name", "text", true},   {"", "Name", "Text", false},
-        {"", "Name", "tex", false},     {"", "Name", "texts", false}, {"Sub", "Name", "inner", true},
+        {"", "Name", "text", true},     {"", "name", "text", true},     {"", "Name", "Text", false},
+        {"", "Name", "tex", false},     {"", "Name", "texts", false},   {"Sub", "Name", "inner", true},
         {"sub", "Name", "inner", true}, {"Sub", "Name", "text", false}, {"None", "Name", "", false},
         {"", "None", "", false},
     };

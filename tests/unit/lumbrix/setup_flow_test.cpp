@@ -26,7 +26,8 @@ const std::string kCleanup =
     "Del_CheckParentKey=Old\nDel_DoubleCheck=0\nDel_Type=3\n";
 
 std::string Group(const std::string& extra) {
-    return "[Program Group]\nFoldName=Tools\n[FoldItem]\nNumOfFoldItem=2\n0=C:\\a.exe,A\n1=C:\\b.exe,B\n" + extra;
+    return "[Program Group]\nFoldName=Tools\n[FoldItem]\nNumOfFoldItem=2\n0=C:\\a.exe,A\n1=C:\\b.exe,B\n" +
+           extra;
 }
 
 struct Rig {
@@ -84,8 +85,8 @@ TEST(SetupFlow, GroupThenWindowClosedThenCleanUp) {
         opened(command);
     };
     rig.Run();
-    EXPECT_EQ(rig.dde.received, (Texts{"[CreateGroup(Tools,1)]", "[AddItem(C:\\a.exe,A)]", "[AddItem(C:\\b.exe,B)]",
-                                       "[ExitProgman(1)]"}));
+    EXPECT_EQ(rig.dde.received, (Texts{"[CreateGroup(Tools,1)]", "[AddItem(C:\\a.exe,A)]",
+                                       "[AddItem(C:\\b.exe,B)]", "[ExitProgman(1)]"}));
     // The window came 300 ms after CreateGroup; it was waited for and closed.
     ASSERT_EQ(rig.windows.closed.size(), 1u);
     EXPECT_GE(rig.clock.slept, 300u);
@@ -112,7 +113,8 @@ TEST(SetupFlow, WithoutAGroupMadeInThisRunTheWindowIsLookedForOnce) {
         std::string ini;
         bool shellAccepts;
     } rows[] = {
-        {__LINE__, "NumOfFoldItem 0: no group", "[Program Group]\nFoldName=Tools\n[FoldItem]\nDisplayFolder=0\n", true},
+        {__LINE__, "NumOfFoldItem 0: no group",
+         "[Program Group]\nFoldName=Tools\n[FoldItem]\nDisplayFolder=0\n", true},
         {__LINE__, "the shell refused CreateGroup", Group("DisplayFolder=0\n"), false},
     };
     for (const auto& row : rows) {
@@ -130,7 +132,8 @@ TEST(SetupFlow, WithoutAGroupMadeInThisRunTheWindowIsLookedForOnce) {
 
 TEST(SetupFlow, AnExistingWindowIsClosedWithoutAGroup) {
     Rig rig;
-    rig.profile.SetFile(kConfig, "[Program Group]\nFoldName=Tools\n[FoldItem]\nDisplayFolder=0\nNumOfFoldItem=0\n");
+    rig.profile.SetFile(kConfig,
+                        "[Program Group]\nFoldName=Tools\n[FoldItem]\nDisplayFolder=0\nNumOfFoldItem=0\n");
     const lumbrix::WindowHandle window = rig.windows.AddWindow("Tools");
     rig.Run();
     EXPECT_TRUE(rig.dde.calls.empty());
@@ -152,7 +155,8 @@ TEST(SetupFlow, DisplayFolderOtherThanZeroOrAbsentLeavesTheWindowAlone) {
 
 TEST(SetupFlow, AnEmptyGroupNameNeverLooksForAnUntitledWindow) {
     Rig rig;
-    rig.profile.SetFile(kConfig, "[Program Group]\nFoldName=\n[FoldItem]\nDisplayFolder=0\nNumOfFoldItem=1\n0=C:\\a.exe,A\n");
+    rig.profile.SetFile(
+        kConfig, "[Program Group]\nFoldName=\n[FoldItem]\nDisplayFolder=0\nNumOfFoldItem=1\n0=C:\\a.exe,A\n");
     rig.windows.AddWindow("");
     rig.Run();
     EXPECT_EQ(rig.dde.received, (Texts{"[CreateGroup(,1)]", "[AddItem(C:\\a.exe,A)]", "[ExitProgman(1)]"}));

@@ -119,11 +119,11 @@ struct ReplyCase {
     int line;
     const char* what;
     DriverCompletion completion;
-    std::uint32_t information;   // bytes the driver reports
-    bool writeStatus;            // driver writes dwStatus = 7
-    std::uint32_t replyLength;   // dwDataLength the driver writes back
+    std::uint32_t information;  // bytes the driver reports
+    bool writeStatus;           // driver writes dwStatus = 7
+    std::uint32_t replyLength;  // dwDataLength the driver writes back
     int expectedStatus;
-    bool expectCopied;           // the 4 verdict bytes reach the caller
+    bool expectCopied;  // the 4 verdict bytes reach the caller
 };
 
 TEST(DriverLinkTest, ReplyRules) {

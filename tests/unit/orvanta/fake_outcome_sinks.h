@@ -24,10 +24,14 @@ public:
 
     static const char* RootName(RegistryRoot root) {
         switch (root) {
-            case RegistryRoot::ClassesRoot: return "HKCR";
-            case RegistryRoot::CurrentUser: return "HKCU";
-            case RegistryRoot::LocalMachine: return "HKLM";
-            case RegistryRoot::Users: return "HKU";
+            case RegistryRoot::ClassesRoot:
+                return "HKCR";
+            case RegistryRoot::CurrentUser:
+                return "HKCU";
+            case RegistryRoot::LocalMachine:
+                return "HKLM";
+            case RegistryRoot::Users:
+                return "HKU";
         }
         return "?";
     }

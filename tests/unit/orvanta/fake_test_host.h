@@ -31,9 +31,9 @@ public:
     FakeDeviceIo io;
     int lineCount = 100;
     unsigned timerIdToGive = 1;
-    std::map<std::uint32_t, std::int32_t> startStatus;  // by test id; default 0
-    std::map<std::uint32_t, std::int32_t> stopStatus;   // by test id; default 0
-    std::map<std::uint32_t, std::int32_t> verdict;      // by test id; default 0
+    std::map<std::uint32_t, std::int32_t> startStatus;           // by test id; default 0
+    std::map<std::uint32_t, std::int32_t> stopStatus;            // by test id; default 0
+    std::map<std::uint32_t, std::int32_t> verdict;               // by test id; default 0
     std::deque<std::pair<bool, std::string>> nameDialogAnswers;  // OK?, typed name
     WindowRect rect{10, 10, 1014, 758};
 

@@ -46,14 +46,11 @@ TEST(RecordOutcomeTest, DialogThenRegistryThenFileInOrder) {
     RecordOutcome(s, o, sinks);
 
     const Events expected = {
-        "dialog",
-        "create HKLM:" + kSub,
-        "set ScrollFlag=0", "set ScrollResult=3", "set MoveFlag=-2", "set MoveResult=7",
-        "set NothingFlag=1", "set NothingResult=9", "set Running=1",
-        "close key",
-        "open C:\\result.bin",
-        "write 4@0", "write 4@4", "write 4@8", "write 4@12", "write 4@16", "write 4@20", "write 4@24",
-        "close file",
+        "dialog",          "create HKLM:" + kSub, "set ScrollFlag=0",    "set ScrollResult=3",
+        "set MoveFlag=-2", "set MoveResult=7",    "set NothingFlag=1",   "set NothingResult=9",
+        "set Running=1",   "close key",           "open C:\\result.bin", "write 4@0",
+        "write 4@4",       "write 4@8",           "write 4@12",          "write 4@16",
+        "write 4@20",      "write 4@24",          "close file",
     };
     EXPECT_EQ(sinks.events, expected);
     const std::vector<std::uint8_t> file = sinks.files["C:\\result.bin"];
@@ -258,7 +255,7 @@ TEST(MarkRunStartedTest, FileFirstThenRunningZero) {
     sinks.files["C:\\result.bin"] = previous;
     sinks.registry["HKLM:" + kSub]["ScrollFlag"] = 5;
     MarkRunStarted(s, sinks);
-    const Events expected = {"open C:\\result.bin", "write 4@0", "close file",
+    const Events expected = {"open C:\\result.bin", "write 4@0",     "close file",
                              "create HKLM:" + kSub, "set Running=0", "close key"};
     EXPECT_EQ(sinks.events, expected);
     const auto& data = sinks.files["C:\\result.bin"];

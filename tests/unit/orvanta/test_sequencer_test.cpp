@@ -65,12 +65,9 @@ TEST(TestSequencerTest, AutomaticDefaultRunScrollThenMoveThenQuit) {
     rig.host.verdict[TEST_ID_MOVE] = 1;
     rig.Paint();
     const Log expected = {
-        "caption Orvanta", "link modemsim",
-        "timer on", "START 100", "sleep 1000",
-        "scroll down x85", "scroll up x85",
-        "timer off", "sleep 1000", "STOP 100",
-        "START 101", "sleep 1000", "place x80", "sleep 1000", "STOP 101",
-        "record", "delete pane", "quit",
+        "caption Orvanta", "link modemsim", "timer on",   "START 100", "sleep 1000",  "scroll down x85",
+        "scroll up x85",   "timer off",     "sleep 1000", "STOP 100",  "START 101",   "sleep 1000",
+        "place x80",       "sleep 1000",    "STOP 101",   "record",    "delete pane", "quit",
     };
     EXPECT_EQ(rig.host.log, expected);
     EXPECT_EQ(rig.ticks, 2 * 86);
@@ -97,9 +94,9 @@ TEST(TestSequencerTest, ScrollCountersSpeedThreeRepeatTwo) {
     rig.host.lineCount = 100;
     rig.Paint();
     const Log expected = {
-        "caption Orvanta", "link modemsim", "timer on", "START 100", "sleep 1000",
-        "scroll down x85", "scroll up x85", "scroll down x85", "scroll up x85",
-        "timer off", "sleep 1000", "STOP 100", "record", "delete pane", "quit",
+        "caption Orvanta", "link modemsim", "timer on",        "START 100",     "sleep 1000",
+        "scroll down x85", "scroll up x85", "scroll down x85", "scroll up x85", "timer off",
+        "sleep 1000",      "STOP 100",      "record",          "delete pane",   "quit",
     };
     EXPECT_EQ(rig.host.log, expected);
     EXPECT_EQ(rig.ticks, 344 * 3);  // 344 steps, a step every third tick
@@ -119,48 +116,102 @@ struct RunCase {
 
 TEST(TestSequencerTest, AutomaticRunTable) {
     const RunCase cases[] = {
-        {__LINE__, "no driver name", [](Rig& r) { r.settings.szDriverName[0] = '\0'; r.settings.bDriverMissing = true; },
-         {"caption Orvanta", "record", "delete pane", "quit"}, {-1, -1, -1}},
-        {__LINE__, "device does not open", [](Rig& r) { std::strcpy(r.settings.szDriverName, "absent"); },
-         {"caption Orvanta", "link absent", "record", "delete pane", "quit"}, {-1, -1, -1}},
-        {__LINE__, "every test deselected", [](Rig& r) { r.settings.bScrollTest = r.settings.bMoveTest = false; },
-         {"caption Orvanta", "link modemsim", "record", "delete pane", "quit"}, {1, 1, 1}},
-        {__LINE__, "do-nothing only", [](Rig& r) {
-             r.settings.bScrollTest = r.settings.bMoveTest = false; r.settings.bNothingTest = true; },
+        {__LINE__,
+         "no driver name",
+         [](Rig& r) {
+             r.settings.szDriverName[0] = '\0';
+             r.settings.bDriverMissing = true;
+         },
+         {"caption Orvanta", "record", "delete pane", "quit"},
+         {-1, -1, -1}},
+        {__LINE__,
+         "device does not open",
+         [](Rig& r) { std::strcpy(r.settings.szDriverName, "absent"); },
+         {"caption Orvanta", "link absent", "record", "delete pane", "quit"},
+         {-1, -1, -1}},
+        {__LINE__,
+         "every test deselected",
+         [](Rig& r) { r.settings.bScrollTest = r.settings.bMoveTest = false; },
+         {"caption Orvanta", "link modemsim", "record", "delete pane", "quit"},
+         {1, 1, 1}},
+        {__LINE__,
+         "do-nothing only",
+         [](Rig& r) {
+             r.settings.bScrollTest = r.settings.bMoveTest = false;
+             r.settings.bNothingTest = true;
+         },
          {"caption Orvanta", "link modemsim", "START 102", "sleep 1000", "sleep 1000", "sleep 1000",
-          "STOP 102", "record", "delete pane", "quit"}, {1, 1, 0}},
-        {__LINE__, "do-nothing start refused", [](Rig& r) {
-             r.settings.bScrollTest = r.settings.bMoveTest = false; r.settings.bNothingTest = true;
-             r.host.startStatus[TEST_ID_NOTHING] = 9; },
-         {"caption Orvanta", "link modemsim", "START 102", "STOP 102", "sleep 1000", "sleep 1000", "sleep 1000",
-          "STOP 102", "record", "delete pane", "quit"}, {1, 1, -2}},
-        {__LINE__, "scroll start refused, move still runs", [](Rig& r) {
-             r.host.startStatus[TEST_ID_SCROLL] = 1; r.settings.nMoveRepeat = 1; },
-         {"caption Orvanta", "link modemsim", "timer on", "START 100", "sleep 1000", "timer off",
-          "START 101", "sleep 1000", "place x40", "sleep 1000", "STOP 101", "record", "delete pane", "quit"},
+          "STOP 102", "record", "delete pane", "quit"},
+         {1, 1, 0}},
+        {__LINE__,
+         "do-nothing start refused",
+         [](Rig& r) {
+             r.settings.bScrollTest = r.settings.bMoveTest = false;
+             r.settings.bNothingTest = true;
+             r.host.startStatus[TEST_ID_NOTHING] = 9;
+         },
+         {"caption Orvanta", "link modemsim", "START 102", "STOP 102", "sleep 1000", "sleep 1000",
+          "sleep 1000", "STOP 102", "record", "delete pane", "quit"},
+         {1, 1, -2}},
+        {__LINE__,
+         "scroll start refused, move still runs",
+         [](Rig& r) {
+             r.host.startStatus[TEST_ID_SCROLL] = 1;
+             r.settings.nMoveRepeat = 1;
+         },
+         {"caption Orvanta", "link modemsim", "timer on", "START 100", "sleep 1000", "timer off", "START 101",
+          "sleep 1000", "place x40", "sleep 1000", "STOP 101", "record", "delete pane", "quit"},
          {-2, 0, 1}},
-        {__LINE__, "scroll timer not created: ends as a refused start", [](Rig& r) {
-             r.host.timerIdToGive = 0; r.settings.bMoveTest = false; },
+        {__LINE__,
+         "scroll timer not created: ends as a refused start",
+         [](Rig& r) {
+             r.host.timerIdToGive = 0;
+             r.settings.bMoveTest = false;
+         },
          {"caption Orvanta", "link modemsim", "timer on", "START 100", "sleep 1000", "STOP 100", "timer off",
-          "record", "delete pane", "quit"}, {-2, 1, 1}},
-        {__LINE__, "move start refused: no movement, no stop", [](Rig& r) {
-             r.settings.bScrollTest = false; r.host.startStatus[TEST_ID_MOVE] = -1; },
-         {"caption Orvanta", "link modemsim", "START 101", "record", "delete pane", "quit"}, {1, -2, 1}},
-        {__LINE__, "failed stop marks the test -2", [](Rig& r) {
-             r.settings.bScrollTest = false; r.settings.nMoveRepeat = 0; r.host.stopStatus[TEST_ID_MOVE] = 4; },
-         {"caption Orvanta", "link modemsim", "START 101", "sleep 1000", "sleep 1000", "STOP 101",
-          "record", "delete pane", "quit"}, {1, -2, 1}},
-        {__LINE__, "do-nothing selected with the others runs after the move test", [](Rig& r) {
-             r.settings.bNothingTest = true; r.host.lineCount = 16; r.settings.nMoveRepeat = 1; },
-         {"caption Orvanta", "link modemsim", "timer on", "START 100", "sleep 1000", "scroll down", "scroll up",
-          "timer off", "sleep 1000", "STOP 100", "START 101", "sleep 1000", "place x40", "sleep 1000", "STOP 101",
-          "START 102", "sleep 1000", "sleep 1000", "sleep 1000", "STOP 102", "record", "delete pane", "quit"},
+          "record", "delete pane", "quit"},
+         {-2, 1, 1}},
+        {__LINE__,
+         "move start refused: no movement, no stop",
+         [](Rig& r) {
+             r.settings.bScrollTest = false;
+             r.host.startStatus[TEST_ID_MOVE] = -1;
+         },
+         {"caption Orvanta", "link modemsim", "START 101", "record", "delete pane", "quit"},
+         {1, -2, 1}},
+        {__LINE__,
+         "failed stop marks the test -2",
+         [](Rig& r) {
+             r.settings.bScrollTest = false;
+             r.settings.nMoveRepeat = 0;
+             r.host.stopStatus[TEST_ID_MOVE] = 4;
+         },
+         {"caption Orvanta", "link modemsim", "START 101", "sleep 1000", "sleep 1000", "STOP 101", "record",
+          "delete pane", "quit"},
+         {1, -2, 1}},
+        {__LINE__,
+         "do-nothing selected with the others runs after the move test",
+         [](Rig& r) {
+             r.settings.bNothingTest = true;
+             r.host.lineCount = 16;
+             r.settings.nMoveRepeat = 1;
+         },
+         {"caption Orvanta", "link modemsim", "timer on",   "START 100",   "sleep 1000", "scroll down",
+          "scroll up",       "timer off",     "sleep 1000", "STOP 100",    "START 101",  "sleep 1000",
+          "place x40",       "sleep 1000",    "STOP 101",   "START 102",   "sleep 1000", "sleep 1000",
+          "sleep 1000",      "STOP 102",      "record",     "delete pane", "quit"},
          {0, 0, 0}},
-        {__LINE__, "scroll and do-nothing, no move", [](Rig& r) {
-             r.settings.bNothingTest = true; r.settings.bMoveTest = false; r.host.lineCount = 15; },
-         {"caption Orvanta", "link modemsim", "timer on", "START 100", "sleep 1000", "timer off", "sleep 1000",
-          "STOP 100", "START 102", "sleep 1000", "sleep 1000", "sleep 1000", "STOP 102", "record", "delete pane",
-          "quit"}, {0, 1, 0}},
+        {__LINE__,
+         "scroll and do-nothing, no move",
+         [](Rig& r) {
+             r.settings.bNothingTest = true;
+             r.settings.bMoveTest = false;
+             r.host.lineCount = 15;
+         },
+         {"caption Orvanta", "link modemsim", "timer on", "START 100", "sleep 1000", "timer off",
+          "sleep 1000", "STOP 100", "START 102", "sleep 1000", "sleep 1000", "sleep 1000", "STOP 102",
+          "record", "delete pane", "quit"},
+         {0, 1, 0}},
     };
     for (const RunCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "line " << c.line << ": " << c.what);
@@ -202,11 +253,11 @@ TEST(TestSequencerTest, ScrollBoundsAlwaysEnd) {
         int scrolled;
     };
     const Row rows[] = {
-        {__LINE__, 0, 1, 20, 12, 10},     // speed 0 counts as 1: 2 passes of 5 + 1
+        {__LINE__, 0, 1, 20, 12, 10},  // speed 0 counts as 1: 2 passes of 5 + 1
         {__LINE__, -5, 1, 20, 12, 10},
-        {__LINE__, 1, 0, 100, 1, 0},      // repeat 0: one turning step, nothing scrolled
+        {__LINE__, 1, 0, 100, 1, 0},  // repeat 0: one turning step, nothing scrolled
         {__LINE__, 1, -3, 100, 1, 0},
-        {__LINE__, 1, 2, 10, 4, 0},       // fewer than 15 lines: turning steps only
+        {__LINE__, 1, 2, 10, 4, 0},  // fewer than 15 lines: turning steps only
         {__LINE__, 2, 1, 0, 4, 0},
     };
     for (const Row& r : rows) {
@@ -235,8 +286,8 @@ TEST(TestSequencerTest, MoveRepeatZeroStillStartsWaitsAndStops) {
     rig.settings.bScrollTest = false;
     rig.settings.nMoveRepeat = 0;
     rig.Paint();
-    const Log expected = {"caption Orvanta", "link modemsim", "START 101", "sleep 1000", "sleep 1000",
-                          "STOP 101", "record", "delete pane", "quit"};
+    const Log expected = {"caption Orvanta", "link modemsim", "START 101",   "sleep 1000", "sleep 1000",
+                          "STOP 101",        "record",        "delete pane", "quit"};
     EXPECT_EQ(rig.host.log, expected);
     EXPECT_TRUE(rig.host.placements.empty());
 }
@@ -245,8 +296,8 @@ TEST(TestSequencerTest, ManualDriverNameDialogUntilADeviceOpens) {
     Rig rig(false, nullptr);
     rig.host.nameDialogAnswers = {{true, "wrong1"}, {true, "wrong2"}, {true, "modemsim"}};
     rig.Paint();
-    const Log expected = {"caption Orvanta", "name dialog", "link wrong1", "name dialog", "link wrong2",
-                          "name dialog", "link modemsim"};
+    const Log expected = {"caption Orvanta", "name dialog", "link wrong1",  "name dialog",
+                          "link wrong2",     "name dialog", "link modemsim"};
     EXPECT_EQ(rig.host.log, expected);
     EXPECT_STREQ(rig.settings.szDriverName, "modemsim");
     EXPECT_FALSE(rig.settings.bDriverMissing);
@@ -260,8 +311,8 @@ TEST(TestSequencerTest, ManualNameFromCommandLineTriedFirstThenCancel) {
     Rig rig(false, "absent");
     rig.host.nameDialogAnswers = {{true, "also-absent"}, {false, ""}};
     rig.Paint();
-    const Log expected = {"caption Orvanta", "link absent", "name dialog", "link also-absent", "name dialog",
-                          "record", "delete pane", "quit"};
+    const Log expected = {"caption Orvanta", "link absent", "name dialog", "link also-absent",
+                          "name dialog",     "record",      "delete pane", "quit"};
     EXPECT_EQ(rig.host.log, expected);
     EXPECT_TRUE(rig.settings.bAutomatic);  // shut down as an automatic run
     EXPECT_TRUE(rig.settings.bDriverMissing);
@@ -294,20 +345,29 @@ TEST(TestSequencerTest, MenuCommandsRunOneTestWithCommandsDisabled) {
         std::int32_t flags[3];
     };
     const Step steps[] = {
-        {"scroll", &TestSequencer::OnScrollTest,
+        {"scroll",
+         &TestSequencer::OnScrollTest,
          {"timer on", "START 100", "sleep 1000", "scroll down", "scroll up", "timer off", "sleep 1000",
-          "STOP 100", "record"}, {true, false, false}, {0, 1, 1}},
-        {"move", &TestSequencer::OnMoveTest,
+          "STOP 100", "record"},
+         {true, false, false},
+         {0, 1, 1}},
+        {"move",
+         &TestSequencer::OnMoveTest,
          {"START 101", "sleep 1000", "place x40", "sleep 1000", "STOP 101", "record"},
-         {false, true, false}, {1, 0, 1}},
-        {"nothing", &TestSequencer::OnNothingTest,
+         {false, true, false},
+         {1, 0, 1}},
+        {"nothing",
+         &TestSequencer::OnNothingTest,
          {"START 102", "sleep 1000", "sleep 1000", "sleep 1000", "STOP 102", "record"},
-         {false, false, true}, {1, 1, 0}},
+         {false, false, true},
+         {1, 1, 0}},
         // "&All tests" runs scroll and move; the do-nothing test is reported skipped.
-        {"all", &TestSequencer::OnAllTests,
+        {"all",
+         &TestSequencer::OnAllTests,
          {"timer on", "START 100", "sleep 1000", "scroll down", "scroll up", "timer off", "sleep 1000",
           "STOP 100", "START 101", "sleep 1000", "place x40", "sleep 1000", "STOP 101", "record"},
-         {true, true, false}, {0, 0, 1}},
+         {true, true, false},
+         {0, 0, 1}},
         {"settings", &TestSequencer::OnSettings, {"settings dialog"}, {true, true, false}, {0, 0, 1}},
     };
     for (const Step& s : steps) {

@@ -1,0 +1,121 @@
+#include "lumbrix_setup.h"
+
+#include <string>
+
+#include "bounded_text.h"
+#include "field_splitter.h"
+#include "reg_cleaner.h"
+
+namespace lumbrix {
+
+namespace {
+
+// A configuration file that is not there: every read gives its default.
+class AbsentFile : public ProfileReader {
+public:
+    std::string GetString(const std::string&, const std::string&, const std::string&,
+                          const std::string& defaultText, std::size_t bufferSize) override {
+        return bufferSize == 0 ? std::string() : defaultText.substr(0, bufferSize - 1);
+    }
+    std::int32_t GetInt(const std::string&, const std::string&, const std::string&,
+                        std::int32_t defaultValue) override {
+        return defaultValue;
+    }
+};
+
+// A cut field is 255 characters long, and no AddItem with such an argument
+// fits the command buffer: a cut field never reaches the shell.
+static_assert(kFieldSize - 1 + std::char_traits<char>::length("[AddItem(,)]") > kCommandBufferSize - 1);
+// Likewise for a group name cut by the 256-byte read.
+static_assert(kGroupNameSize - 1 + std::char_traits<char>::length("[CreateGroup(,1)]") >
+              kCommandBufferSize - 1);
+
+}  // namespace
+
+bool BuildConfigPath(std::string_view modulePath, char (&configPath)[kConfigPathSize]) {
+    std::string path(modulePath);
+    const auto dot = path.rfind('.');
+    if (dot != std::string::npos) path.erase(dot);
+    path += kConfigExtension;
+    return CopyText(configPath, path, Overflow::Refuse);
+}
+
+void LumbrixSetup::RunStartup(const SetupPorts& ports, std::string_view modulePath,
+                              char (&configPath)[kConfigPathSize]) {
+    AbsentFile absent;
+    ProfileReader& profile = BuildConfigPath(modulePath, configPath) ? ports.profile : absent;
+
+    if (ReadGroupConfig(profile, configPath, ports.codePage)) {
+        CreateProgramGroup(ports.dde, ports.messages, ports.codePage);
+    }
+    if (m_nDisplayFolder == 0) CloseGroupWindow(ports.windows, ports.clock);
+
+    CRegCleaner cleaner(ports.registry, profile);
+    cleaner.CleanRegistry(configPath);
+}
+
+bool LumbrixSetup::ReadGroupConfig(ProfileReader& profile, const char* configPath, const CodePage& codePage) {
+    const std::string file(configPath);
+    CopyText(m_szGroupName, profile.GetString(file, kGroupSection, kGroupNameKey, kNoValue, kGroupNameSize),
+             Overflow::Cut);
+    if (std::string_view(m_szGroupName) == kNoValue) return false;
+
+    m_nDisplayFolder = profile.GetInt(file, kItemSection, kDisplayFolderKey, 1);
+    m_nItemCount = profile.GetInt(file, kItemSection, kItemCountKey, 0);
+    if (m_nItemCount == 0) return false;
+    if (m_nItemCount < 0) return true;
+    if (m_nItemCount > kMaxItems) m_nItemCount = kMaxItems;
+
+    for (std::int32_t i = 0; i < m_nItemCount; ++i) {
+        char value[kItemValueSize];
+        CopyText(value, profile.GetString(file, kItemSection, std::to_string(i), kNoValue, kItemValueSize),
+                 Overflow::Cut);
+        if (std::string_view(value) == kNoValue) {
+            m_nItemCount = i;
+            break;
+        }
+        CFieldSplitter splitter(codePage);
+        splitter.GetField(value, m_szItemCommand[i], kFieldSize, kItemSeparators, 1);
+        splitter.GetField(value, m_szItemName[i], kFieldSize, kItemSeparators, 2);
+    }
+    return true;
+}
+
+std::unique_ptr<ProgmanLink> LumbrixSetup::NewProgmanLink(DdeClient& dde, MessagePort& messages) {
+    return std::make_unique<ProgmanLink>(dde, messages);
+}
+
+bool LumbrixSetup::CreateProgramGroup(DdeClient& dde, MessagePort& messages, const CodePage& codePage) {
+    std::unique_ptr<ProgmanLink> link = NewProgmanLink(dde, messages);
+    link->Connect();
+
+    char command[kCommandBufferSize];
+    m_bGroupCreated = false;
+    if (FormatCreateGroup(command, m_szGroupName, codePage)) {
+        m_bGroupCreated = link->Execute(command) == 1;
+        for (std::int32_t i = 0; i < m_nItemCount; ++i) {
+            if (FormatAddItem(command, m_szItemCommand[i], m_szItemName[i], codePage)) {
+                link->Execute(command);
+            }
+        }
+    }
+    link->Execute(kExitProgmanCommand);
+    link.reset();
+    return true;
+}
+
+void LumbrixSetup::CloseGroupWindow(WindowFinder& windows, Clock& clock) {
+    if (m_szGroupName[0] == '\0') return;
+    const std::string title(m_szGroupName);
+    WindowHandle window = windows.FindTopLevel(title);
+    if (window == 0 && m_bGroupCreated) {
+        const std::uint64_t start = clock.NowMs();
+        while (window == 0 && clock.NowMs() - start < kGroupWindowWaitMs) {
+            clock.SleepMs(kGroupWindowPollMs);
+            window = windows.FindTopLevel(title);
+        }
+    }
+    if (window != 0) windows.PostClose(window);
+}
+
+}  // namespace lumbrix

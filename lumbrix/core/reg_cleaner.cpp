@@ -1,0 +1,186 @@
+#include "reg_cleaner.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace lumbrix {
+
+namespace {
+
+struct RootKeyName {
+    const char* name;
+    RegKey key;
+};
+
+// Compared in this order, byte for byte; HKEY_LOCAL_MACHINE is the fall-back
+// for every other name, its own included.
+constexpr RootKeyName kRootKeyTable[] = {
+    {"HKEY_CLASSES_ROOT", kHkeyClassesRoot},
+    {"HKEY_CURRENT_USER", kHkeyCurrentUser},
+    {"HKEY_USERS", kHkeyUsers},
+    {"HKEY_CURRENT_CONFIG", kHkeyCurrentConfig},
+    {"HKEY_DYN_DATA", kHkeyDynData},
+};
+
+// "%s_%d" / "Del_Item%d" into a bounded buffer: a section or key name.
+std::string FormatName(const char* format, const char* text, std::int32_t n) {
+    char buffer[64];
+    const int length = text != nullptr ? std::snprintf(buffer, sizeof buffer, format, text, n)
+                                       : std::snprintf(buffer, sizeof buffer, format, n);
+    if (length < 0) return std::string();
+    return std::string(buffer, std::min(static_cast<std::size_t>(length), sizeof buffer - 1));
+}
+
+}  // namespace
+
+CRegCleaner::CRegCleaner(Registry& registry, ProfileReader& profile)
+    : m_registry(registry), m_profile(profile) {}
+
+CRegCleaner::~CRegCleaner() = default;
+
+void CRegCleaner::CleanRegistry(const std::string& configPath) {
+    m_strConfigPath = configPath;
+    m_nRuleCount = m_profile.GetInt(configPath, kCleanupSection, kRuleCountKey, 0);
+    if (m_nRuleCount <= 0) return;
+
+    for (std::int32_t n = 0; n < m_nRuleCount; ++n) {
+        LoadRule(configPath, n);
+        if (m_nDoubleCheck == 0) {
+            CleanUnchecked(m_strRootKey);
+        } else if (!m_strCheckParentKey.empty()) {
+            CleanCheckedParent(m_strRootKey);
+        } else {
+            CleanCheckedSubkeys(m_strRootKey);
+        }
+    }
+}
+
+void CRegCleaner::LoadRule(const std::string& configPath, std::int32_t n) {
+    m_strConfigPath = configPath;
+    m_strSection = FormatName(kRuleSectionFormat, kCleanupSection, n);
+
+    auto text = [&](const char* key) {
+        return m_profile.GetString(configPath, m_strSection, key, "", kRuleTextBufferSize);
+    };
+    m_strRootKey = text(kRootKeyKey);
+    m_strStartKey = text(kStartKeyKey);
+    m_strCheckParentKey = text(kCheckParentKeyKey);
+    m_strCheckSubKey = text(kCheckSubKeyKey);
+    m_strCheckItem = text(kCheckItemKey);
+    m_strCheckValue = text(kCheckValueKey);
+
+    m_nDoubleCheck = m_profile.GetInt(configPath, m_strSection, kDoubleCheckKey, 1);
+    m_nType = m_profile.GetInt(configPath, m_strSection, kTypeKey, kDeleteValues);
+    m_nItemNum = m_profile.GetInt(configPath, m_strSection, kItemNumKey, 0);
+}
+
+RegKey CRegCleaner::RootKeyFromName(const std::string& name) {
+    for (const RootKeyName& entry : kRootKeyTable) {
+        if (name == entry.name) return entry.key;
+    }
+    return kHkeyLocalMachine;
+}
+
+bool CRegCleaner::ValueMatches(RegKey key, const std::string& subKeyPath, const std::string& valueName,
+                               const std::string& expected) {
+    ScopedKey subKey(m_registry);
+    RegKey source = key;
+    if (!subKeyPath.empty()) {
+        if (!subKey.Open(key, subKeyPath)) return false;
+        source = subKey.Get();
+    }
+
+    RegValueBuffer buffer{};
+    std::uint32_t size = static_cast<std::uint32_t>(buffer.size());
+    if (!m_registry.QueryValue(source, valueName, buffer, size)) return false;
+
+    // The data as text: up to the first zero byte, never past what was read.
+    const std::size_t read = std::min<std::size_t>(size, buffer.size());
+    const auto* begin = reinterpret_cast<const char*>(buffer.data());
+    const auto* zero = static_cast<const char*>(std::memchr(begin, 0, read));
+    const std::size_t length = zero != nullptr ? static_cast<std::size_t>(zero - begin) : read;
+    return expected.size() == length && std::memcmp(expected.data(), begin, length) == 0;
+}
+
+void CRegCleaner::DeleteItems(RegKey key, const std::string& subKeyPath) {
+    ScopedKey subKey(m_registry);
+    RegKey target = key;
+    if (!subKeyPath.empty()) {
+        if (!subKey.Open(key, subKeyPath)) return;
+        target = subKey.Get();
+    }
+
+    for (std::int32_t k = 0; k < m_nItemNum; ++k) {
+        const std::string valueName = m_profile.GetString(
+            m_strConfigPath, m_strSection, FormatName(kItemKeyFormat, nullptr, k), "", kRuleTextBufferSize);
+        m_registry.DeleteValue(target, valueName);  // a missing value is passed over
+    }
+}
+
+bool CRegCleaner::ActOnParent(ScopedKey& parent, RegKey start, const std::string& parentName) {
+    switch (m_nType) {
+        case kDeleteValues:
+            DeleteItems(parent.Get(), m_strCheckSubKey);
+            parent.Close();
+            return false;
+        case kDeleteSubKey:
+            // An empty path would delete the parent key itself.
+            if (!m_strCheckSubKey.empty()) m_registry.DeleteKey(parent.Get(), m_strCheckSubKey);
+            parent.Close();
+            return false;
+        case kDeleteParentKey:
+            parent.Close();
+            // An empty name means the parent key is the start key itself (unchecked
+            // mode without a parent path): the start key is never deleted, and an
+            // empty path would do just that.
+            if (parentName.empty()) return false;
+            return m_registry.DeleteKey(start, parentName);
+        default:
+            parent.Close();
+            return false;
+    }
+}
+
+void CRegCleaner::CleanUnchecked(std::string rootKeyName) {
+    const RegKey root = RootKeyFromName(rootKeyName);
+    ScopedKey start(m_registry);
+    if (!start.Open(root, m_strStartKey)) return;
+    // An empty parent path gives back the start key itself; `parent` then owns
+    // nothing and the start key is closed once, by `start`.
+    ScopedKey parent(m_registry);
+    if (!parent.Open(start.Get(), m_strCheckParentKey)) return;
+    ActOnParent(parent, start.Get(), m_strCheckParentKey);
+}
+
+void CRegCleaner::CleanCheckedParent(std::string rootKeyName) {
+    const RegKey root = RootKeyFromName(rootKeyName);
+    ScopedKey start(m_registry);
+    if (!start.Open(root, m_strStartKey)) return;
+    ScopedKey parent(m_registry);
+    if (!parent.Open(start.Get(), m_strCheckParentKey)) return;
+    if (!ValueMatches(parent.Get(), m_strCheckSubKey, m_strCheckItem, m_strCheckValue)) return;
+    ActOnParent(parent, start.Get(), m_strCheckParentKey);
+}
+
+void CRegCleaner::CleanCheckedSubkeys(std::string rootKeyName) {
+    const RegKey root = RootKeyFromName(rootKeyName);
+    ScopedKey start(m_registry);
+    if (!start.Open(root, m_strStartKey)) return;
+
+    // The index has the width of the platform's own (32 bits), so a start key
+    // with 65,536 or more subkeys is walked to its end, without wrapping.
+    std::uint32_t index = 0;
+    std::string name;
+    while (m_registry.EnumKey(start.Get(), index, name)) {
+        ++index;
+        ScopedKey parent(m_registry);
+        if (!parent.Open(start.Get(), name)) continue;
+        if (!ValueMatches(parent.Get(), m_strCheckSubKey, m_strCheckItem, m_strCheckValue)) continue;
+        // Only a deletion that happened moves the next subkey into this index;
+        // after a failed one the same subkey stays here and is passed over.
+        if (ActOnParent(parent, start.Get(), name)) --index;
+    }
+}
+
+}  // namespace lumbrix

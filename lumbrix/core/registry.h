@@ -1,0 +1,113 @@
+#pragma once
+// Port: the registry, as the clean-up engine uses it.
+// On Windows: RegOpenKeyA, RegEnumKeyExA, RegQueryValueExA, RegDeleteValueA,
+// RegDeleteKeyA, RegCloseKey.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace lumbrix {
+
+// An open key, or one of the predefined root keys. Carries the platform's
+// handle value unchanged (HKEY on Windows).
+using RegKey = std::uintptr_t;
+
+// The predefined root keys carry the platform's handle values: 32-bit values
+// sign-extended to the pointer width, as the Windows headers define them.
+constexpr RegKey PredefinedKey(std::uint32_t value) {
+    return static_cast<RegKey>(
+        static_cast<std::intptr_t>(static_cast<std::int32_t>(value - 0x80000000u) - 0x7fffffff - 1));
+}
+inline constexpr RegKey kHkeyClassesRoot = PredefinedKey(0x80000000u);
+inline constexpr RegKey kHkeyCurrentUser = PredefinedKey(0x80000001u);
+inline constexpr RegKey kHkeyLocalMachine = PredefinedKey(0x80000002u);
+inline constexpr RegKey kHkeyUsers = PredefinedKey(0x80000003u);
+inline constexpr RegKey kHkeyCurrentConfig = PredefinedKey(0x80000005u);
+inline constexpr RegKey kHkeyDynData = PredefinedKey(0x80000006u);
+
+// True for the handle values reserved for predefined root keys. They are
+// never opened and never closed.
+constexpr bool IsPredefinedKey(RegKey key) {
+    return key >= PredefinedKey(0x80000000u) && key <= PredefinedKey(0x800000ffu);
+}
+
+// Every name and value read goes through a buffer of this many bytes.
+inline constexpr std::size_t kRegBufferSize = 256;
+using RegValueBuffer = std::array<std::uint8_t, kRegBufferSize>;
+
+class Registry {
+public:
+    virtual ~Registry() = default;
+
+    // Opens the key at `path` below the open key `key`. An empty path gives
+    // back `key` itself, not a second handle to it (nothing new to close).
+    // True on success; on failure `result` is untouched.
+    virtual bool OpenKey(RegKey key, const std::string& path, RegKey& result) = 0;
+
+    // The name of `key`'s subkey at the 0-based `index`, read into a 256-byte
+    // buffer. False when there is no subkey at that index, its name does not
+    // fit the buffer, or on any other error. Subkeys come in the registry's
+    // own order; after a subkey is deleted the ones behind it move down by one.
+    virtual bool EnumKey(RegKey key, std::uint32_t index, std::string& name) = 0;
+
+    // Reads the data of value `name` (empty: the unnamed value) into `buffer`.
+    // `size` goes in as the buffer size and comes back as the data's length.
+    // False when the value is missing, its data is longer than the buffer, or
+    // on any other error; the type of the value is not reported.
+    virtual bool QueryValue(RegKey key, const std::string& name, RegValueBuffer& buffer,
+                            std::uint32_t& size) = 0;
+
+    // Deletes value `name` of `key` (empty: the unnamed value).
+    virtual bool DeleteValue(RegKey key, const std::string& name) = 0;
+
+    // Deletes the key at `path` below `key`. An EMPTY path deletes `key`
+    // itself. A key that still has subkeys is not deleted (Windows NT and
+    // Wine refuse with "access denied"). True when the key is gone.
+    virtual bool DeleteKey(RegKey key, const std::string& path) = 0;
+
+    // Closes a key that OpenKey opened.
+    virtual void CloseKey(RegKey key) = 0;
+};
+
+// Owns one key opened below another, and closes it exactly once: at Close()
+// or at destruction. When the registry gives back the parent key itself
+// (empty path), or the key is a predefined root, nothing is owned and
+// nothing is closed.
+class ScopedKey {
+public:
+    explicit ScopedKey(Registry& registry) : m_registry(registry) {}
+    ~ScopedKey() { Close(); }
+    ScopedKey(const ScopedKey&) = delete;
+    ScopedKey& operator=(const ScopedKey&) = delete;
+
+    // Opens `path` below `parent`. Must not already hold a key.
+    bool Open(RegKey parent, const std::string& path) {
+        Close();
+        RegKey opened = 0;
+        if (!m_registry.OpenKey(parent, path, opened)) return false;
+        m_key = opened;
+        m_open = true;
+        m_owned = opened != parent && !IsPredefinedKey(opened);
+        return true;
+    }
+
+    RegKey Get() const { return m_key; }
+    bool IsOpen() const { return m_open; }
+
+    // Closes the key if this holder opened it; afterwards it holds nothing.
+    void Close() {
+        if (m_open && m_owned) m_registry.CloseKey(m_key);
+        m_open = false;
+        m_owned = false;
+        m_key = 0;
+    }
+
+private:
+    Registry& m_registry;
+    RegKey m_key = 0;
+    bool m_open = false;
+    bool m_owned = false;
+};
+
+}  // namespace lumbrix

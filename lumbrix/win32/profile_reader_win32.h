@@ -1,0 +1,15 @@
+#pragma once
+// The ProfileReader port over GetPrivateProfileStringA / GetPrivateProfileIntA.
+#include "profile_reader.h"
+
+namespace lumbrix::win32 {
+
+class Win32ProfileReader : public lumbrix::ProfileReader {
+public:
+    std::string GetString(const std::string& file, const std::string& section, const std::string& key,
+                          const std::string& defaultText, std::size_t bufferSize) override;
+    std::int32_t GetInt(const std::string& file, const std::string& section, const std::string& key,
+                        std::int32_t defaultValue) override;
+};
+
+}  // namespace lumbrix::win32

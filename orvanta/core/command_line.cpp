@@ -1,0 +1,127 @@
+#include "command_line.h"
+
+#include <string_view>
+
+#include "bounded_text.h"
+#include "decimal_text.h"
+
+namespace orvanta {
+
+namespace {
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (Upper(a[i]) != Upper(b[i])) return false;
+    }
+    return true;
+}
+
+void CancelPendingSinks(RunSettingsRecord& s) {
+    if (s.bResultRegistry && s.szRegistryPath[0] == '\0') s.bResultRegistry = false;
+    if (s.bResultFile && s.szResultFile[0] == '\0') s.bResultFile = false;
+}
+
+bool ApplyKeyword(RunSettingsRecord& s, std::string_view flag) {
+    if (EqualsNoCase(flag, "MANUAL"))
+        s.bAutomatic = false;
+    else if (EqualsNoCase(flag, "A"))
+        s.bAutomatic = true;
+    else if (EqualsNoCase(flag, "W"))
+        s.bResultWindow = true;
+    else if (EqualsNoCase(flag, "R"))
+        s.bResultRegistry = true;
+    else if (EqualsNoCase(flag, "F"))
+        s.bResultFile = true;
+    else if (EqualsNoCase(flag, "N"))
+        s.bNothingTest = true;
+    else
+        return false;
+    return true;
+}
+
+void ApplyCountForm(RunSettingsRecord& s, std::string_view flag) {
+    if (flag.size() < 3 || flag[2] < '0' || flag[2] > '9') return;
+    const std::string_view form = flag.substr(0, 2);
+    const int number = ParseDigits(flag.substr(2));
+    if (EqualsNoCase(form, "TS")) {
+        s.nScrollRepeat = number;
+        if (number == 0) s.bScrollTest = false;
+    } else if (EqualsNoCase(form, "TM")) {
+        s.nMoveRepeat = number;
+        if (number == 0) s.bMoveTest = false;
+    } else if (EqualsNoCase(form, "US")) {
+        s.nScrollSpeed = number;
+    } else if (EqualsNoCase(form, "UM")) {
+        s.nMoveSpeed = number;
+    }
+}
+
+void ApplyValue(RunSettingsRecord& s, std::string_view value) {
+    if (s.bResultRegistry && s.szRegistryPath[0] == '\0') {
+        if (!CopyToField(s.szRegistryPath, value, Overflow::Refuse, RESULT_KEY_SUFFIX)) {
+            s.bResultRegistry = false;
+        }
+    } else if (s.bResultFile && s.szResultFile[0] == '\0') {
+        if (!CopyToField(s.szResultFile, value, Overflow::Refuse)) s.bResultFile = false;
+    } else if (CopyToField(s.szDriverName, value, Overflow::Refuse)) {
+        s.bDriverMissing = false;
+    } else {
+        s.szDriverName[0] = '\0';
+        s.bDriverMissing = true;
+    }
+}
+
+}  // namespace
+
+void ParseParam(RunSettingsRecord& settings, const char* param, bool isFlag) {
+    const std::string_view text = param != nullptr ? std::string_view(param) : std::string_view();
+    if (!isFlag) {
+        ApplyValue(settings, text);
+        return;
+    }
+    CancelPendingSinks(settings);
+    if (!ApplyKeyword(settings, text)) ApplyCountForm(settings, text);
+}
+
+void ParseArguments(RunSettingsRecord& settings, const std::vector<std::string>& args) {
+    for (const std::string& arg : args) {
+        const bool isFlag = !arg.empty() && (arg[0] == '-' || arg[0] == '/');
+        ParseParam(settings, arg.c_str() + (isFlag ? 1 : 0), isFlag);
+    }
+}
+
+void ClearResultPaths(RunSettingsRecord& settings) {
+    settings.szResultFile[0] = '\0';
+    settings.szRegistryPath[0] = '\0';
+}
+
+void ApplyDefaultSink(RunSettingsRecord& settings) {
+    if (!settings.bResultRegistry && !settings.bResultFile) settings.bResultWindow = true;
+}
+
+int DocumentResourceId(const RunSettingsRecord& settings) {
+    return settings.bAutomatic ? RESOURCE_SET_AUTOMATIC : RESOURCE_SET_MANUAL;
+}
+
+void ApplyCountDefaults(RunSettingsRecord& settings) {
+    if (settings.nMoveRepeat == 0) {
+        settings.bMoveTest = false;
+        if (!settings.bAutomatic) settings.nMoveRepeat = 1;
+    }
+    if (settings.nScrollRepeat == 0) {
+        settings.bScrollTest = false;
+        if (!settings.bAutomatic) settings.nScrollRepeat = 1;
+    }
+}
+
+void PrepareRunSettings(RunSettingsRecord& settings, const std::vector<std::string>& args) {
+    ClearResultPaths(settings);
+    ParseArguments(settings, args);
+    ApplyDefaultSink(settings);
+    ApplyCountDefaults(settings);
+}
+
+}  // namespace orvanta

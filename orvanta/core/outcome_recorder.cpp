@@ -1,0 +1,60 @@
+#include "outcome_recorder.h"
+
+#include "bounded_text.h"
+
+namespace orvanta {
+
+namespace {
+
+template <typename WriteValues>
+void WithResultKey(const RunSettingsRecord& settings, OutcomeSinks& sinks, WriteValues write) {
+    const std::optional<ResultKeyPath> path = ParseResultKeyPath(FieldText(settings.szRegistryPath));
+    if (!path) return;
+    const std::optional<RegistryKeyHandle> key = sinks.CreateKey(path->root, path->subkey);
+    if (!key) return;
+    write(*key);
+    sinks.CloseKey(*key);
+}
+
+// Writes `count` bytes 4 at a time from offset 0; stops at the first failed write.
+void WriteResultFile(const RunSettingsRecord& settings, OutcomeSinks& sinks, const std::uint8_t* bytes,
+                     std::size_t count) {
+    const std::optional<ResultFileHandle> file =
+        sinks.OpenExistingFileForWrite(std::string(FieldText(settings.szResultFile)));
+    if (!file) return;
+    for (std::size_t offset = 0; offset < count; offset += 4) {
+        if (!sinks.Write(*file, bytes + offset, 4)) break;
+    }
+    sinks.CloseFile(*file);
+}
+
+}  // namespace
+
+void RecordOutcome(const RunSettingsRecord& settings, TestOutcomeRecord& outcome, OutcomeSinks& sinks) {
+    SettleFlags(settings, outcome);
+    if (settings.bResultWindow) sinks.ShowResultDialog(ChooseResultTexts(settings, outcome));
+    if (settings.bResultRegistry) {
+        WithResultKey(settings, sinks, [&](RegistryKeyHandle key) {
+            for (const RegistryDword& value : ResultRegistryValues(outcome)) {
+                sinks.SetDword(key, value.name, value.value);
+            }
+        });
+    }
+    if (settings.bResultFile) {
+        const auto image = ResultFileImage(outcome);
+        WriteResultFile(settings, sinks, image.data(), image.size());
+    }
+}
+
+void MarkRunStarted(const RunSettingsRecord& settings, OutcomeSinks& sinks) {
+    if (!settings.bAutomatic) return;
+    if (settings.bResultFile) {
+        const auto image = RunStartedFileImage();
+        WriteResultFile(settings, sinks, image.data(), image.size());
+    }
+    if (settings.bResultRegistry) {
+        WithResultKey(settings, sinks, [&](RegistryKeyHandle key) { sinks.SetDword(key, VALUE_RUNNING, 0); });
+    }
+}
+
+}  // namespace orvanta

@@ -1,0 +1,52 @@
+#pragma once
+// The recorder that ends every run, and the start marker of an automatic run,
+// over the outputs they write to.
+//
+// A result file that does not exist, cannot be opened or fails a write only
+// loses the file output of that call: nothing is created, the remaining
+// 4-byte writes of the call are skipped, the file is closed, and every other
+// output and the caller's next step still happen.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "outcome.h"
+#include "result_outputs.h"
+#include "result_texts.h"
+#include "run_settings.h"
+
+namespace orvanta {
+
+using RegistryKeyHandle = std::uintptr_t;
+using ResultFileHandle = std::uintptr_t;
+
+// The outputs of a recording (on Windows: CResultDlg, RegCreateKeyA /
+// RegSetValueExA / RegCloseKey, CFile).
+class OutcomeSinks {
+public:
+    virtual ~OutcomeSinks() = default;
+    // Shows the result dialog modally; returns when the user dismisses it.
+    virtual void ShowResultDialog(const ResultDialogTexts& texts) = 0;
+    // Creates or opens `subkey` below the root; nothing when it fails.
+    virtual std::optional<RegistryKeyHandle> CreateKey(RegistryRoot root, const std::string& subkey) = 0;
+    // Stores a REG_DWORD; the outcome is not examined.
+    virtual void SetDword(RegistryKeyHandle key, const char* name, std::int32_t value) = 0;
+    virtual void CloseKey(RegistryKeyHandle key) = 0;
+    // Opens an existing file for writing at offset 0, shared for reading and
+    // writing; never creates, never truncates. Nothing when it cannot.
+    virtual std::optional<ResultFileHandle> OpenExistingFileForWrite(const std::string& path) = 0;
+    // Writes `size` bytes at the current position; false when not all were written.
+    virtual bool Write(ResultFileHandle file, const std::uint8_t* bytes, std::size_t size) = 0;
+    virtual void CloseFile(ResultFileHandle file) = 0;
+};
+
+// Settles the flags, then (each if its switch is on) the result dialog, the
+// registry value set ("Running" = 1 last), the 28-byte result file.
+void RecordOutcome(const RunSettingsRecord& settings, TestOutcomeRecord& outcome, OutcomeSinks& sinks);
+
+// Automatic mode only (does nothing in manual mode): the file's first 4
+// bytes = 0, then "Running" = 0 in the registry.
+void MarkRunStarted(const RunSettingsRecord& settings, OutcomeSinks& sinks);
+
+}  // namespace orvanta

@@ -1,0 +1,35 @@
+#pragma once
+// The settings of one run: mode, driver state, test selections, counts and
+// speeds, the three outcome sinks, the driver name and the two result paths.
+#include <cstddef>
+
+namespace orvanta {
+
+constexpr std::size_t DRIVER_NAME_SIZE = 40;
+constexpr std::size_t RESULT_FILE_SIZE = 304;
+constexpr std::size_t REGISTRY_PATH_SIZE = 352;
+// Appended to the registry root given on the command line (47 characters).
+constexpr char RESULT_KEY_SUFFIX[] = "\\HostBasedModemData\\Parameters\\PropPage\\TestApp";
+
+struct RunSettingsRecord {
+    bool bAutomatic = false;     // true: run at first paint and quit; false: "&Test" menu
+    bool bDriverMissing = true;  // no driver name known, or its device does not open
+    int nScrollRepeat = 1;       // each repeat is one pass down and one pass up
+    int nMoveRepeat = 2;         // cycles of 40 placements
+    int nScrollSpeed = 1;        // timer ticks per scroll step
+    int nMoveSpeed = 20;         // stored and edited, read by no test
+    bool bScrollTest = true;
+    bool bMoveTest = true;
+    bool bNothingTest = false;
+    bool bResultWindow = false;                // W sink: result dialog
+    bool bResultRegistry = false;              // R sink: registry values
+    bool bResultFile = false;                  // F sink: result file
+    char szDriverName[DRIVER_NAME_SIZE] = {};  // without the "\\.\" prefix
+    char szResultFile[RESULT_FILE_SIZE] = {};
+    char szRegistryPath[REGISTRY_PATH_SIZE] = {};  // root from the command line + suffix
+};
+
+// The process-wide record every part of the program reads.
+extern RunSettingsRecord RunSettings;
+
+}  // namespace orvanta

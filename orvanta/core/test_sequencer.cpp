@@ -1,0 +1,297 @@
+#include "test_sequencer.h"
+
+#include <climits>
+#include <memory>
+
+#include "bounded_text.h"
+
+namespace orvanta {
+
+namespace {
+constexpr int kPaneMarginLines = 15;
+constexpr int kMoveStart = 10;
+constexpr int kMoveSide = 10;
+constexpr unsigned kNothingWaits = 3;
+constexpr std::uint32_t kStartParam1 = 1000;
+constexpr std::uint32_t kPayloadSize = 4;
+}  // namespace
+
+TestSequencer::TestSequencer(RunSettingsRecord& settings, TestOutcomeRecord& outcome,
+                             ScrollStateRecord& state, bool& firstPaintPending, TestHost& host)
+    : m_settings(settings),
+      m_outcome(outcome),
+      m_state(state),
+      m_firstPaintPending(firstPaintPending),
+      m_host(host) {}
+
+// ---- requests -------------------------------------------------------------
+
+int TestSequencer::SendStart(std::uint32_t testId) {
+    if (!m_state.pDriverLink) return DRIVER_STATUS_NONE;
+    std::uint8_t buffer[kPayloadSize] = {};
+    return m_state.pDriverLink->SendRequest(DRV_CMD_START, buffer, kPayloadSize, kStartParam1, testId, 0, 0);
+}
+
+void TestSequencer::SendStop(std::uint32_t testId) {
+    if (!m_state.pDriverLink) return;
+    std::uint8_t buffer[kPayloadSize] = {};
+    m_state.pDriverLink->SendRequest(DRV_CMD_STOP, buffer, kPayloadSize, 0, testId, 0, 0);
+}
+
+std::optional<std::int32_t> TestSequencer::SendStopForVerdict(std::uint32_t testId) {
+    if (!m_state.pDriverLink) return std::nullopt;
+    // A null buffer with length 4 sends the same 36-byte block with a zero
+    // payload, and only a request that counts as successful hands a reply back.
+    std::uint32_t length = kPayloadSize;
+    std::unique_ptr<std::uint8_t[]> reply;
+    const int status = m_state.pDriverLink->SendRequestEx(DRV_CMD_STOP, length, reply, 0, testId, 0, 0);
+    if (status != 0 || !reply || length < kPayloadSize) return std::nullopt;
+    return static_cast<std::int32_t>(LoadLe32(reply.get()));
+}
+
+void TestSequencer::StoreVerdict(std::uint32_t testId, std::int32_t& flag, std::int32_t& result) {
+    const std::optional<std::int32_t> verdict = SendStopForVerdict(testId);
+    if (verdict) {
+        result = *verdict;
+    } else {
+        flag = FLAG_DRIVER_ERROR;
+    }
+}
+
+// ---- first paint ----------------------------------------------------------
+
+void TestSequencer::OnDraw() {
+    if (!m_firstPaintPending) return;
+    m_firstPaintPending = false;
+    m_bCommandsEnabled = true;
+    m_host.SetMainCaption(MAIN_CAPTION);
+    if (m_settings.bAutomatic) {
+        StartAutomaticRun();
+    } else {
+        FindDriverManually();
+    }
+}
+
+void TestSequencer::StartAutomaticRun() {
+    if (m_settings.bDriverMissing) {
+        EndRun();
+        return;
+    }
+    m_state.pDriverLink = m_host.MakeDriverLink(std::string(FieldText(m_settings.szDriverName)));
+    if (!m_state.pDriverLink || !m_state.pDriverLink->IsPresent()) {
+        m_settings.bDriverMissing = true;
+        m_host.RecordOutcome();
+        m_host.DeleteTextPane();
+        m_state.pDriverLink.reset();
+        m_host.PostQuit();
+        return;
+    }
+    m_settings.bDriverMissing = false;
+    if (m_settings.bScrollTest) {
+        StartScrollTest();
+    } else if (m_settings.bMoveTest) {
+        RunMoveTest();
+    } else if (m_settings.bNothingTest) {
+        RunNothingTest();
+    } else {
+        EndRun();
+    }
+}
+
+void TestSequencer::FindDriverManually() {
+    // A name from the command line is tried before the dialog is shown.
+    do {
+        if (m_settings.bDriverMissing && !m_host.ShowDriverNameDialog()) {
+            m_settings.bDriverMissing = true;
+            m_host.RecordOutcome();
+            m_host.DeleteTextPane();
+            m_settings.bAutomatic = true;  // shut down as an automatic run does
+            m_host.PostQuit();
+            return;
+        }
+        m_state.pDriverLink = m_host.MakeDriverLink(std::string(FieldText(m_settings.szDriverName)));
+        if (m_state.pDriverLink && m_state.pDriverLink->IsPresent()) {
+            m_settings.bDriverMissing = false;
+        } else {
+            m_settings.bDriverMissing = true;
+            m_state.pDriverLink.reset();
+        }
+    } while (m_settings.bDriverMissing);
+}
+
+// ---- the chain ------------------------------------------------------------
+
+void TestSequencer::AfterScrollTest() {
+    if (m_settings.bMoveTest) {
+        RunMoveTest();
+    } else if (m_settings.bNothingTest) {
+        RunNothingTest();
+    } else {
+        EndRun();
+    }
+}
+
+void TestSequencer::AfterMoveTest() {
+    if (m_settings.bNothingTest) {
+        RunNothingTest();
+    } else {
+        EndRun();
+    }
+}
+
+void TestSequencer::EndRun() {
+    m_host.RecordOutcome();
+    if (m_settings.bAutomatic) {
+        m_host.DeleteTextPane();
+        m_host.PostQuit();
+    } else {
+        m_bCommandsEnabled = true;
+    }
+}
+
+// ---- scroll test ----------------------------------------------------------
+
+void TestSequencer::StartScrollTest() {
+    const int lines = m_host.PaneLineCount();
+    const int repeat = m_settings.nScrollRepeat < 0 ? 0 : m_settings.nScrollRepeat;
+    const int passes = repeat > INT_MAX / 2 ? INT_MAX - 1 : 2 * repeat;
+    const int perPass = (passes == 0 || lines <= kPaneMarginLines) ? 0 : lines - kPaneMarginLines;
+    m_state.nTickCount = 0;
+    m_state.nDirection = 1;
+    m_state.nLinesPerPass = perPass;
+    m_state.nLinesLeft = perPass;
+    m_state.nPassesLeft = passes;
+    m_state.nTimerId = m_host.SetScrollTimer();
+
+    const int status = SendStart(TEST_ID_SCROLL);
+    m_host.Sleep(DRIVER_WAIT_MS);
+    if (m_state.nTimerId == 0) SendStop(TEST_ID_SCROLL);
+    if (status != 0 || m_state.nTimerId == 0) {
+        m_host.KillScrollTimer();
+        m_outcome.nScrollFlag = FLAG_DRIVER_ERROR;
+        AfterScrollTest();
+        return;
+    }
+    m_bScrollRunning = true;
+}
+
+void TestSequencer::OnTimer() {
+    if (!m_bScrollRunning) return;
+    const int speed = m_settings.nScrollSpeed < 1 ? 1 : m_settings.nScrollSpeed;
+    if (++m_state.nTickCount < speed) return;
+    m_state.nTickCount = 0;
+
+    if (m_state.nLinesLeft != 0) {
+        --m_state.nLinesLeft;
+        m_host.ScrollPaneLine(m_state.nDirection == 1);
+        return;
+    }
+    // Turning step: the pass is over.
+    m_state.nLinesLeft = m_state.nLinesPerPass;
+    m_state.nDirection = 1 - m_state.nDirection;
+    --m_state.nPassesLeft;
+    if (m_state.nPassesLeft <= 0) FinishScrollTest();
+}
+
+void TestSequencer::FinishScrollTest() {
+    m_bScrollRunning = false;
+    m_host.KillScrollTimer();
+    m_host.Sleep(DRIVER_WAIT_MS);
+    StoreVerdict(TEST_ID_SCROLL, m_outcome.nScrollFlag, m_outcome.nScrollResult);
+    AfterScrollTest();
+}
+
+// ---- move and do-nothing tests --------------------------------------------
+
+void TestSequencer::RunMoveTest() {
+    const WindowRect rect = m_host.MainWindowRect();
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    if (SendStart(TEST_ID_MOVE) != 0) {
+        m_outcome.nMoveFlag = FLAG_DRIVER_ERROR;
+        AfterMoveTest();
+        return;
+    }
+    m_host.Sleep(DRIVER_WAIT_MS);
+    // Clockwise round the edge of the 10 x 10 square, one pixel a placement.
+    int x = kMoveStart;
+    int y = kMoveStart;
+    for (int cycle = 0; cycle < m_settings.nMoveRepeat; ++cycle) {
+        for (int i = 0; i < kMoveSide; ++i) m_host.PlaceMainWindow(x--, y, width, height);
+        for (int i = 0; i < kMoveSide; ++i) m_host.PlaceMainWindow(x, y--, width, height);
+        for (int i = 0; i < kMoveSide; ++i) m_host.PlaceMainWindow(x++, y, width, height);
+        for (int i = 0; i < kMoveSide; ++i) m_host.PlaceMainWindow(x, y++, width, height);
+    }
+    m_host.Sleep(DRIVER_WAIT_MS);
+    StoreVerdict(TEST_ID_MOVE, m_outcome.nMoveFlag, m_outcome.nMoveResult);
+    AfterMoveTest();
+}
+
+void TestSequencer::RunNothingTest() {
+    const bool started = SendStart(TEST_ID_NOTHING) == 0;
+    if (!started) {
+        SendStop(TEST_ID_NOTHING);
+        m_outcome.nNothingFlag = FLAG_DRIVER_ERROR;
+    }
+    for (unsigned i = 0; i < kNothingWaits; ++i) m_host.Sleep(DRIVER_WAIT_MS);
+    if (started) {
+        StoreVerdict(TEST_ID_NOTHING, m_outcome.nNothingFlag, m_outcome.nNothingResult);
+    } else {
+        SendStop(TEST_ID_NOTHING);
+    }
+    EndRun();
+}
+
+// ---- menu commands --------------------------------------------------------
+
+void TestSequencer::BeginMenuRun() {
+    m_bCommandsEnabled = false;
+    // Each run reports its own communication errors only.
+    m_outcome.nScrollFlag = FLAG_EXECUTED;
+    m_outcome.nMoveFlag = FLAG_EXECUTED;
+    m_outcome.nNothingFlag = FLAG_EXECUTED;
+}
+
+void TestSequencer::OnSettings() {
+    if (!m_bCommandsEnabled) return;
+    m_host.ShowSettingsDialog();
+}
+
+void TestSequencer::OnAllTests() {
+    if (!m_bCommandsEnabled) return;
+    BeginMenuRun();
+    m_settings.bScrollTest = true;
+    m_settings.bMoveTest = true;
+    m_settings.bNothingTest = false;
+    StartScrollTest();
+}
+
+void TestSequencer::OnScrollTest() {
+    if (!m_bCommandsEnabled) return;
+    BeginMenuRun();
+    m_settings.bMoveTest = false;
+    m_settings.bNothingTest = false;
+    m_settings.bScrollTest = true;
+    StartScrollTest();
+}
+
+void TestSequencer::OnMoveTest() {
+    if (!m_bCommandsEnabled) return;
+    BeginMenuRun();
+    m_settings.bScrollTest = false;
+    m_settings.bNothingTest = false;
+    m_settings.bMoveTest = true;
+    RunMoveTest();
+}
+
+void TestSequencer::OnNothingTest() {
+    if (!m_bCommandsEnabled) return;
+    BeginMenuRun();
+    m_settings.bScrollTest = false;
+    m_settings.bMoveTest = false;
+    m_settings.bNothingTest = true;
+    RunNothingTest();
+    m_bCommandsEnabled = true;
+}
+
+}  // namespace orvanta
