@@ -18,9 +18,6 @@ LATE_WINDOW_MS = 3000
 # Lumbrix's limits on the counts of Lumbrix.dat (lumbrix/core/config_limits.h).
 MAX_RULES = 1000
 MAX_VALUES_PER_RULE = 1000
-# A run whose counts are at their limits ends well within this (it takes a few seconds here);
-# unbounded counts keep Lumbrix busy for hours.
-PROMPT_S = 30
 
 
 def shortcut_target(path):
@@ -186,10 +183,9 @@ class LumbrixSetupTest(unittest.TestCase):
         lines += rule(MAX_RULES, ["Del_CheckParentKey=Beyond", "Del_Type=3"])
         (self.folder / "Lumbrix.dat").write_text("\r\n".join(lines) + "\r\n", encoding="cp1252")
 
-        began = time.monotonic()
+        # run_lumbrix fails when Lumbrix has not ended within its time-out: unbounded counts
+        # keep it busy for hours. How long a run at the limits takes is in the benchmark.
         self.run_lumbrix()
-        took = time.monotonic() - began
-        self.assertLess(took, PROMPT_S, "Lumbrix took %.1f s" % took)
 
         self.assertEqual(sorted(self.s.reg_query(self.key).subkeys), ["Beyond", "Keep"])
         self.assertEqual(sorted(self.s.reg_query(self.key + "\\Keep").values), ["Current"])
