@@ -80,10 +80,10 @@ MS_REPLY MsAnswer(MS_SCRIPT* script, ULONG* measuring, UCHAR* buffer, ULONG inLe
     if (command == CMD_START)
         status = isKnownTest ? MS_OK : MS_UNKNOWN_TEST;
     else if (command == CMD_STOP)
-        status = !isKnownTest             ? MS_UNKNOWN_TEST
-                 : *measuring != testId   ? MS_NOT_STARTED
-                 : payloadEchoed < 4      ? MS_NO_ROOM
-                                          : MS_OK;
+        status = !isKnownTest           ? MS_UNKNOWN_TEST
+                 : *measuring != testId ? MS_NOT_STARTED
+                 : payloadEchoed < 4    ? MS_NO_ROOM
+                                        : MS_OK;
     else
         status = MS_UNKNOWN_COMMAND;
 
@@ -106,7 +106,8 @@ MS_REPLY MsAnswer(MS_SCRIPT* script, ULONG* measuring, UCHAR* buffer, ULONG inLe
 
     /* DataLength only changes the field: the bytes returned stay those answered. */
     if (MsLookupSetting(script, "DataLength", cmdName, hasTestId, testId, &value)) dataLength = value;
-    if (MsLookupSetting(script, "LeaveStatus", cmdName, hasTestId, testId, &value) && value) writeStatus = FALSE;
+    if (MsLookupSetting(script, "LeaveStatus", cmdName, hasTestId, testId, &value) && value)
+        writeStatus = FALSE;
 
     WriteLe32(buffer + 4, dataLength);
     if (writeStatus) WriteLe32(buffer + 12, status);

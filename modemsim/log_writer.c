@@ -3,9 +3,9 @@
 #include "script_registry.h"
 #include "text.h"
 
-#define QUEUE_LIMIT 64u     /* lines waiting for the file; more are dropped and counted */
-#define AWAIT_SLICE_MS 10   /* a request waits for its line in slices of this ... */
-#define AWAIT_SLICES 25     /* ... at most this many times */
+#define QUEUE_LIMIT 64u      /* lines waiting for the file; more are dropped and counted */
+#define AWAIT_SLICE_MS 10    /* a request waits for its line in slices of this ... */
+#define AWAIT_SLICES 25      /* ... at most this many times */
 #define POOL_TAG 0x6D646D53u /* "Smdm" */
 
 typedef struct {
@@ -80,11 +80,13 @@ static void AppendToFile(const char* line, ULONG length) {
     IO_STATUS_BLOCK iosb;
     HANDLE file = NULL;
     MS_SCRIPT* script = MsScriptOpen();
-    if (MsScriptQueryText(script, "LogFile", pathBuf, PATH_MAX_CHARS + 1)) RtlInitUnicodeString(&path, pathBuf);
+    if (MsScriptQueryText(script, "LogFile", pathBuf, PATH_MAX_CHARS + 1))
+        RtlInitUnicodeString(&path, pathBuf);
     MsScriptClose(script);
     InitializeObjectAttributes(&oa, &path, OBJ_CASE_INSENSITIVE | OBJ_KERNEL_HANDLE | OBJ_FORCE_ACCESS_CHECK,
                                NULL, NULL);
-    if (!NT_SUCCESS(ZwCreateFile(&file, FILE_APPEND_DATA | SYNCHRONIZE, &oa, &iosb, NULL, FILE_ATTRIBUTE_NORMAL,
+    if (!NT_SUCCESS(ZwCreateFile(&file, FILE_APPEND_DATA | SYNCHRONIZE, &oa, &iosb, NULL,
+                                 FILE_ATTRIBUTE_NORMAL,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN_IF,
                                  FILE_SYNCHRONOUS_IO_NONALERT | FILE_NON_DIRECTORY_FILE, NULL, 0)))
         return;

@@ -105,8 +105,10 @@ static NTSTATUS RestrictToAdministrators(PDEVICE_OBJECT device) {
     InitNtSid(&admins, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS);
     status = RtlCreateSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION);
     if (NT_SUCCESS(status)) status = RtlCreateAcl(&dacl.acl, sizeof(dacl), ACL_REVISION);
-    if (NT_SUCCESS(status)) status = RtlAddAccessAllowedAce(&dacl.acl, ACL_REVISION, FILE_ALL_ACCESS, (PSID)&system);
-    if (NT_SUCCESS(status)) status = RtlAddAccessAllowedAce(&dacl.acl, ACL_REVISION, FILE_ALL_ACCESS, (PSID)&admins);
+    if (NT_SUCCESS(status))
+        status = RtlAddAccessAllowedAce(&dacl.acl, ACL_REVISION, FILE_ALL_ACCESS, (PSID)&system);
+    if (NT_SUCCESS(status))
+        status = RtlAddAccessAllowedAce(&dacl.acl, ACL_REVISION, FILE_ALL_ACCESS, (PSID)&admins);
     if (NT_SUCCESS(status)) status = RtlSetDaclSecurityDescriptor(&sd, TRUE, &dacl.acl, FALSE);
     if (!NT_SUCCESS(status)) return status;
     sd.Control |= SE_DACL_PROTECTED;
@@ -164,7 +166,8 @@ NTSTATUS NTAPI DriverEntry(PDRIVER_OBJECT driver, PUNICODE_STRING registryPath) 
 
     status = MsLogWriterStart(&g_name);
     if (!NT_SUCCESS(status)) return status;
-    status = IoCreateDevice(driver, 0, &deviceName, FILE_DEVICE_UNKNOWN, FILE_DEVICE_SECURE_OPEN, FALSE, &device);
+    status =
+        IoCreateDevice(driver, 0, &deviceName, FILE_DEVICE_UNKNOWN, FILE_DEVICE_SECURE_OPEN, FALSE, &device);
     if (NT_SUCCESS(status)) {
         status = RestrictToAdministrators(device);
         if (!NT_SUCCESS(status)) IoDeleteDevice(device);

@@ -41,8 +41,8 @@ static BOOLEAN QueryValue(MS_SCRIPT* script, const char* name, ULONG wantType, U
     if (name[i]) return FALSE;
     wideName[i] = 0;
     RtlInitUnicodeString(&valueName, wideName);
-    if (!NT_SUCCESS(ZwQueryValueKey((HANDLE)script, &valueName, KeyValuePartialInformation, buf, sizeof(buf),
-                                    &got)))
+    if (!NT_SUCCESS(
+            ZwQueryValueKey((HANDLE)script, &valueName, KeyValuePartialInformation, buf, sizeof(buf), &got)))
         return FALSE;
     if (info->Type != wantType || info->DataLength > outCap) return FALSE;
     RtlCopyMemory(out, info->Data, info->DataLength);
