@@ -19,16 +19,30 @@ static ULONG64 g_submitted, g_written; /* tickets handed out and lines finished 
 static ULONG g_dropped;                /* lines lost since the last report */
 static BOOLEAN g_stalled;              /* a wait timed out: do not wait until the queue drains */
 static BOOLEAN g_stopping;
-static KMUTEX g_queueLock; /* held only to move pointers, never over file I/O */
-static KEVENT g_wake;      /* lines are waiting */
-static KEVENT g_progress;  /* g_written moved */
+/* Held only to move pointers and flip events, never over file I/O. A spin lock:
+   the queue is shared with the writer thread, and a KMUTEX waited for by a
+   second thread was never handed over by Wine 8's kernel (measured). */
+static KSPIN_LOCK g_queueLock;
+static KIRQL g_queueIrql;
+static KEVENT g_wake;     /* lines are waiting */
+static KEVENT g_progress; /* g_written moved */
 static HANDLE g_thread;
 
+/* \SystemRoot\Temp\NAME.log; where the kernel has no \SystemRoot link (Wine 8),
+   \??\C:\windows\temp\NAME.log, resolved by this system thread in the global
+   namespace, never through a caller's drive letters. */
 static WCHAR g_defaultPathBuf[PATH_MAX_CHARS + 1];
 static UNICODE_STRING g_defaultPath;
+static WCHAR g_fallbackPathBuf[PATH_MAX_CHARS + 1];
+static UNICODE_STRING g_fallbackPath;
 
-static void LockQueue(void) { KeWaitForSingleObject(&g_queueLock, Executive, KernelMode, FALSE, NULL); }
-static void UnlockQueue(void) { KeReleaseMutex(&g_queueLock, FALSE); }
+static void LockQueue(void) {
+    KIRQL irql;
+    KeAcquireSpinLock(&g_queueLock, &irql);
+    g_queueIrql = irql;
+}
+
+static void UnlockQueue(void) { KeReleaseSpinLock(&g_queueLock, g_queueIrql); }
 
 char* MsLineAllocate(ULONG cap) { return (char*)ExAllocatePoolWithTag(NonPagedPool, cap, POOL_TAG); }
 
@@ -73,23 +87,35 @@ void MsLogAwait(ULONG64 ticket) {
     }
 }
 
-static void AppendToFile(const char* line, ULONG length) {
-    WCHAR pathBuf[PATH_MAX_CHARS + 1];
-    UNICODE_STRING path = g_defaultPath;
+/* Opened with access checks against the writer's own (system) token. */
+static NTSTATUS OpenForAppend(UNICODE_STRING* path, HANDLE* file) {
     OBJECT_ATTRIBUTES oa;
     IO_STATUS_BLOCK iosb;
-    HANDLE file = NULL;
-    MS_SCRIPT* script = MsScriptOpen();
-    if (MsScriptQueryText(script, "LogFile", pathBuf, PATH_MAX_CHARS + 1))
-        RtlInitUnicodeString(&path, pathBuf);
-    MsScriptClose(script);
-    InitializeObjectAttributes(&oa, &path, OBJ_CASE_INSENSITIVE | OBJ_KERNEL_HANDLE | OBJ_FORCE_ACCESS_CHECK,
+    InitializeObjectAttributes(&oa, path, OBJ_CASE_INSENSITIVE | OBJ_KERNEL_HANDLE | OBJ_FORCE_ACCESS_CHECK,
                                NULL, NULL);
-    if (!NT_SUCCESS(ZwCreateFile(&file, FILE_APPEND_DATA | SYNCHRONIZE, &oa, &iosb, NULL,
-                                 FILE_ATTRIBUTE_NORMAL,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN_IF,
-                                 FILE_SYNCHRONOUS_IO_NONALERT | FILE_NON_DIRECTORY_FILE, NULL, 0)))
-        return;
+    return ZwCreateFile(file, FILE_APPEND_DATA | SYNCHRONIZE, &oa, &iosb, NULL, FILE_ATTRIBUTE_NORMAL,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN_IF,
+                        FILE_SYNCHRONOUS_IO_NONALERT | FILE_NON_DIRECTORY_FILE, NULL, 0);
+}
+
+static void AppendToFile(const char* line, ULONG length) {
+    WCHAR pathBuf[PATH_MAX_CHARS + 1];
+    UNICODE_STRING path;
+    IO_STATUS_BLOCK iosb;
+    HANDLE file = NULL;
+    NTSTATUS status;
+    MS_SCRIPT* script = MsScriptOpen();
+    BOOLEAN scripted = MsScriptQueryText(script, "LogFile", pathBuf, PATH_MAX_CHARS + 1);
+    MsScriptClose(script);
+    if (scripted) {
+        RtlInitUnicodeString(&path, pathBuf);
+        status = OpenForAppend(&path, &file);
+    } else {
+        status = OpenForAppend(&g_defaultPath, &file);
+        if (status == STATUS_OBJECT_PATH_NOT_FOUND || status == STATUS_OBJECT_NAME_NOT_FOUND)
+            status = OpenForAppend(&g_fallbackPath, &file);
+    }
+    if (!NT_SUCCESS(status)) return;
     ZwWriteFile(file, NULL, NULL, NULL, &iosb, (PVOID)line, length, NULL, NULL);
     ZwClose(file);
 }
@@ -145,22 +171,30 @@ static VOID NTAPI WriterThread(PVOID context) {
     PsTerminateSystemThread(STATUS_SUCCESS);
 }
 
-NTSTATUS MsLogWriterStart(const UNICODE_STRING* name) {
-    static const char folder[] = "\\SystemRoot\\Temp\\";
+/* folder + name + ".log" into buf (PATH_MAX_CHARS + 1 characters). */
+static BOOLEAN LogPathIn(const char* folder, const UNICODE_STRING* name, WCHAR* buf, UNICODE_STRING* path) {
     static const char suffix[] = ".log";
     ULONG count = name->Length / sizeof(WCHAR);
     ULONG i, n = 0;
-    if (count + sizeof(folder) + sizeof(suffix) > PATH_MAX_CHARS) return STATUS_NAME_TOO_LONG;
-    for (i = 0; folder[i]; ++i) g_defaultPathBuf[n++] = (WCHAR)folder[i];
-    for (i = 0; i < count; ++i) g_defaultPathBuf[n++] = name->Buffer[i];
-    for (i = 0; suffix[i]; ++i) g_defaultPathBuf[n++] = (WCHAR)suffix[i];
-    g_defaultPathBuf[n] = 0;
-    RtlInitUnicodeString(&g_defaultPath, g_defaultPathBuf);
+    for (i = 0; folder[i]; ++i) continue;
+    if (i + count + sizeof(suffix) > PATH_MAX_CHARS) return FALSE;
+    for (i = 0; folder[i]; ++i) buf[n++] = (WCHAR)folder[i];
+    for (i = 0; i < count; ++i) buf[n++] = name->Buffer[i];
+    for (i = 0; suffix[i]; ++i) buf[n++] = (WCHAR)suffix[i];
+    buf[n] = 0;
+    RtlInitUnicodeString(path, buf);
+    return TRUE;
+}
+
+NTSTATUS MsLogWriterStart(const UNICODE_STRING* name) {
+    if (!LogPathIn("\\SystemRoot\\Temp\\", name, g_defaultPathBuf, &g_defaultPath) ||
+        !LogPathIn("\\??\\C:\\windows\\temp\\", name, g_fallbackPathBuf, &g_fallbackPath))
+        return STATUS_NAME_TOO_LONG;
 
     g_head = g_count = g_dropped = 0;
     g_submitted = g_written = 0;
     g_stalled = g_stopping = FALSE;
-    KeInitializeMutex(&g_queueLock, 0);
+    KeInitializeSpinLock(&g_queueLock);
     KeInitializeEvent(&g_wake, SynchronizationEvent, FALSE);
     KeInitializeEvent(&g_progress, NotificationEvent, FALSE);
     return PsCreateSystemThread(&g_thread, THREAD_ALL_ACCESS, NULL, NULL, NULL, WriterThread, NULL);

@@ -59,10 +59,12 @@ BOOLEAN MsScriptQueryDword(MS_SCRIPT* script, const char* name, ULONG* value) {
 }
 
 BOOLEAN MsScriptQueryText(MS_SCRIPT* script, const char* name, WCHAR* buf, ULONG capChars) {
+    const ULONG charBytes = (ULONG)sizeof(WCHAR);
     ULONG len = 0;
     if (capChars < 2) return FALSE;
-    if (!QueryValue(script, name, REG_SZ, (UCHAR*)buf, (capChars - 1) * sizeof(WCHAR), &len)) return FALSE;
-    buf[len / sizeof(WCHAR)] = 0;
-    while (len >= sizeof(WCHAR) && buf[len / sizeof(WCHAR) - 1] == 0) len -= sizeof(WCHAR);
-    return len >= 2 * sizeof(WCHAR);
+    if (!QueryValue(script, name, REG_SZ, (UCHAR*)buf, (capChars - 1) * charBytes, &len)) return FALSE;
+    buf[len / charBytes] = 0;
+    /* A REG_SZ usually carries its terminator; only the characters count. */
+    while (len >= charBytes && buf[len / charBytes - 1] == 0) len -= charBytes;
+    return len >= 2 * charBytes;
 }
