@@ -216,6 +216,16 @@ class ModemSimTest(unittest.TestCase):
             self.assertEqual(len(records), i + 1)
             self.assertEqual(records[-1].param1, i)
 
+    def test_the_log_file_setting_moves_the_log_for_the_writer(self):
+        target = self.s.temp_dir() / "moved.log"
+        self.s.reg_add(self.m.parameters_key, "LogFile", "REG_SZ", "\\??\\" + self.s.c_path(target))
+        self.send(START, 100)
+        self.s.reg_delete_value(self.m.parameters_key, "LogFile")
+        self.send(STOP, 100)
+        moved = ctl.parse_log(target.read_text("ascii"))
+        self.assertEqual([(r.kind, r.command) for r in moved], [("OPEN", None), ("REQ", START), ("CLOSE", None)])
+        self.assertEqual([r.command for r in self.m.log()], [STOP])
+
 
 class ModemSimImageTest(unittest.TestCase):
     """dist/i686/modemsim.sys: the 32-bit driver, as a 32-bit kernel calls it."""
