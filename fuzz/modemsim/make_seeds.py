@@ -48,6 +48,8 @@ SEEDS = {
                                            [request(block(STOP, 100, b""), 40)]),
     "short-block-and-reset": seed([], [request(b"\x03\x00\x00\xf0" * 4), bytes([0]) + b"\0\0\0\0",
                                        request(block(START, 100), kind=1)]),
+    "long-blocks-past-the-logged-bytes": seed([], [request(block(START, 100, bytes(range(256)) * 8), 3000),
+                                                   request(block(STOP, 100, b"\x11" * 1500), 1200)]),
     "open-and-close": seed([], [bytes([3 | 1 << 3]) + b"\0\0\0\0", bytes([3 | 2 << 3]) + b"\0\0\0\0"]),
 }
 

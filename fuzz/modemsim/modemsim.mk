@@ -32,10 +32,11 @@ $(MODEMSIM_FUZZ_BIN): $(MODEMSIM_FUZZ_C_SOURCES) $(MODEMSIM_FUZZ_CXX_SOURCES) $(
 	  $(MODEMSIM_FUZZ_CPPFLAGS) $(MODEMSIM_FUZZ_CXX_SOURCES) \
 	  $(patsubst modemsim/%.c,$(MODEMSIM_FUZZ_OUT)/obj/%.o,$(MODEMSIM_FUZZ_C_SOURCES)) -o $@
 
-# New inputs go to build/, the committed seeds stay as they are.
+# New inputs go to build/, the committed seeds stay as they are. Inputs up to 9000
+# bytes reach blocks past the 1024 bytes a log line shows.
 fuzz-modemsim: $(MODEMSIM_FUZZ_BIN)
 	@mkdir -p $(MODEMSIM_FUZZ_OUT)/corpus
-	$(MODEMSIM_FUZZ_BIN) -max_total_time=$(MODEMSIM_FUZZ_SECONDS) -dict=$(MODEMSIM_FUZZ_DIR)/modemsim.dict \
+	$(MODEMSIM_FUZZ_BIN) -max_total_time=$(MODEMSIM_FUZZ_SECONDS) -max_len=9000 -dict=$(MODEMSIM_FUZZ_DIR)/modemsim.dict \
 	  -artifact_prefix=$(MODEMSIM_FUZZ_OUT)/ $(MODEMSIM_FUZZ_OUT)/corpus $(MODEMSIM_FUZZ_DIR)/corpus
 
 replay-modemsim: $(MODEMSIM_FUZZ_BIN)
