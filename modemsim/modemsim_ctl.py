@@ -30,7 +30,7 @@ from pathlib import Path
 
 DEFAULT_NAME = "modemsim"
 IOCTL_REQUEST = 0x222000
-IOCTL_RESET = 0x222004
+IOCTL_RESET = 0x22A004  # the driver's own code: needs a handle opened for writing
 CMD_START = 0xF0000003
 CMD_STOP = 0xF0000004
 
@@ -43,6 +43,11 @@ STATUS_NO_ROOM = 4
 
 SETTINGS = ("Status", "Verdict", "ReplyBytes", "LeaveStatus", "DataLength", "NtStatus", "DelayMs")
 SETTING_NAME = re.compile(r"^(%s)(_(Start|Stop|Other))?(_\d+)?$" % "|".join(SETTINGS))
+
+# Completion statuses a script may not ask for: the driver completes every request at
+# once, so it cannot also leave it pending.
+STATUS_PENDING = 0x103
+REFUSED_VALUES = {"NtStatus": (STATUS_PENDING,)}
 
 WINE_TIMEOUT = 60
 
@@ -64,7 +69,8 @@ def driver_windows_path(name=DEFAULT_NAME):
 
 
 def log_path(prefix, name=DEFAULT_NAME):
-    """Where the driver appends its log (\\??\\C:\\windows\\temp\\NAME.log unless LogFile is set)."""
+    """Where the driver appends its log (\\SystemRoot\\Temp\\NAME.log, C:\\windows\\temp in a Wine
+    prefix, unless LogFile is set)."""
     return Path(prefix) / "drive_c" / "windows" / "temp" / (name + ".log")
 
 
@@ -73,6 +79,18 @@ def check_setting_name(setting):
         raise ModemSimError(
             "unknown modemsim setting %r: use <Setting>[_Start|_Stop|_Other][_<testid>] with Setting one of %s"
             % (setting, ", ".join(SETTINGS)))
+
+
+def check_setting(setting, value):
+    """A script value the driver would take: a known name and, where a value cannot be
+    honoured (NtStatus = STATUS_PENDING), an error before anything is written."""
+    check_setting_name(setting)
+    if value is None:
+        return
+    base = setting.split("_", 1)[0]
+    if dword(value) in REFUSED_VALUES.get(base, ()):
+        raise ModemSimError("modemsim setting %s=0x%x is refused: a request it completes cannot be left pending"
+                            % (setting, dword(value)))
 
 
 def dword(value):
@@ -162,7 +180,8 @@ def query(env, name=DEFAULT_NAME, timeout=WINE_TIMEOUT):
 def script_with_reg(env, name=DEFAULT_NAME, timeout=WINE_TIMEOUT, **settings):
     """Sets script values with `wine reg add` (slow but needs nothing built)."""
     for setting, value in settings.items():
-        check_setting_name(setting)
+        check_setting(setting, value)
+    for setting, value in settings.items():
         if value is None:
             run_wine(env, ["reg", "delete", parameters_key(name), "/v", setting, "/f"], timeout)
             continue
@@ -182,7 +201,8 @@ def unscript_with_reg(env, name=DEFAULT_NAME, timeout=WINE_TIMEOUT):
 class LogRecord:
     """One line of the driver's log.
 
-    kind: "REQ" for a device I/O control request, or "LOAD", "OPEN", "CLOSE", "RESET".
+    kind: "REQ" for a device I/O control request, or "LOAD", "OPEN", "CLOSE", "RESET";
+          "LOST" (with count=N) when N lines were dropped because the writer fell behind.
     time: milliseconds of the performance counter when it arrived (monotonic; under
           Wine the host's CLOCK_MONOTONIC_RAW), wall: milliseconds since 1970 (UTC).
     For REQ: code, length (input bytes received), out_length, raw (the input block as it

@@ -1,15 +1,25 @@
 """The simulated modem driver itself, driven with raw I/O control calls (not through a
 program): its answers, how a script changes them, and that its log holds what arrived.
 Other end-to-end tests rely on every behaviour checked here."""
+import re
+import shutil
 import struct
+import subprocess
 import unittest
+from pathlib import Path
 
 from harness import session
+from harness.modemsim import ctl
+
+REPO = Path(__file__).resolve().parents[2]
 
 START = 0xF0000003
 STOP = 0xF0000004
 STATUS_INVALID_PARAMETER = 0xC000000D
 STATUS_INVALID_DEVICE_REQUEST = 0xC0000010
+STATUS_PENDING = 0x103
+ERROR_ACCESS_DENIED = 5
+UNTOUCHED = 0xBD  # what wintool leaves in output bytes the call does not return
 
 
 def status_of(reply):
@@ -147,6 +157,109 @@ class ModemSimTest(unittest.TestCase):
         with self.assertRaises(ctl.ModemSimError):
             self.m.script(Verdict_Start_Stop=1)
         self.assertIsNone(self.s.reg_query(self.m.parameters_key))
+
+    def test_a_reply_returns_only_bytes_the_caller_sent_or_the_driver_wrote(self):
+        # (title, script, requests before, (block, output size) of the last; what it returns)
+        cases = [
+            ("unknown command whose header claims 0xFFFFFFFF payload bytes", {}, [],
+             (self.m.block(0xF0000005, 100, payload=b"", data_length=0xFFFFFFFF), 2048), dict(returned=32)),
+            ("stop with a scripted data length larger than the buffer", dict(DataLength_Stop=0x1000),
+             [(START, 100)], (self.m.block(STOP, 100), 2048), dict(returned=36, data_length=0x1000)),
+            ("scripted reply length beyond the answer", dict(ReplyBytes=2048), [],
+             (self.m.block(START, 100), 2048), dict(returned=36)),
+            ("stop forced to answer without a payload sent: the verdict is written",
+             dict(Status_Stop=0, Verdict=7), [], (self.m.block(STOP, 100, payload=b""), 64),
+             dict(returned=36, payload=struct.pack("<i", 7))),
+        ]
+        for title, script, before, (block, out_size), expect in cases:
+            with self.subTest(title):
+                self.m.reset()
+                self.m.script(**script)
+                for command, test_id in before:
+                    self.send(command, test_id)
+                result = self.m.ioctl(block, out_size=out_size)
+                reply, returned = result["reply"], result["returned"]
+                self.assertTrue(result["ok"])
+                checks = {
+                    "returned": lambda: returned,
+                    "data_length": lambda: struct.unpack_from("<I", reply, 4)[0],
+                    "payload": lambda: payload_of(reply),
+                }
+                self.assertEqual({k: checks[k]() for k in expect}, expect)
+                self.assertEqual(reply[returned:], bytes([UNTOUCHED]) * (out_size - returned),
+                                 "bytes past the reply reached the caller")
+                logged = self.m.log()[-1]
+                self.assertEqual((logged.information, len(logged.reply)), (returned, returned))
+
+    def test_a_scripted_pending_completion_is_refused(self):
+        with self.assertRaises(ctl.ModemSimError):
+            self.m.script(NtStatus_Start=STATUS_PENDING)
+        self.assertIsNone(self.s.reg_query(self.m.parameters_key))
+        # Written past the script's check, the driver itself does not honour it.
+        self.s.wintool("regdwords", self.m.parameters_key, "NtStatus_Start=%d" % STATUS_PENDING)
+        result = self.send(START, 100)
+        self.assertEqual((result["ok"], result["returned"], status_of(result["reply"])), (True, 36, 0))
+        self.assertEqual(self.m.log()[-1].nt_status, 0)
+
+    def test_the_private_reset_needs_a_handle_opened_for_writing(self):
+        probe = self.s.helpers_dir.parents[2] / "modemsim" / "modemsim_access_probe.exe"
+        out = self.s.run(probe, [self.m.device]).stdout
+        fields = dict(item.split("=", 1) for item in out.split())
+        self.assertEqual(fields, {"reset_readonly": str(ERROR_ACCESS_DENIED), "request_readonly": "0"},
+                         "the programs' request code stays open to any handle")
+        self.assertFalse(self.m.ioctl(b"", code=0x222004)["ok"], "the former reset code is gone")
+
+    def test_every_line_is_in_the_log_when_its_request_returns(self):
+        for i in range(10):
+            self.send(START if i % 2 == 0 else STOP, 100 + i % 3, param1=i)
+            records = self.m.log()
+            self.assertEqual(len(records), i + 1)
+            self.assertEqual(records[-1].param1, i)
+
+    def test_the_log_file_setting_moves_the_log_for_the_writer(self):
+        target = self.s.temp_dir() / "moved.log"
+        self.s.reg_add(self.m.parameters_key, "LogFile", "REG_SZ", "\\??\\" + self.s.c_path(target))
+        self.send(START, 100)
+        self.s.reg_delete_value(self.m.parameters_key, "LogFile")
+        self.send(STOP, 100)
+        moved = ctl.parse_log(target.read_text("ascii"))
+        self.assertEqual([(r.kind, r.command) for r in moved], [("OPEN", None), ("REQ", START), ("CLOSE", None)])
+        self.assertEqual([r.command for r in self.m.log()], [STOP])
+
+
+class ModemSimImageTest(unittest.TestCase):
+    """dist/i686/modemsim.sys: the 32-bit driver, as a 32-bit kernel calls it."""
+
+    OBJDUMP = "i686-w64-mingw32-objdump"
+
+    def dump(self, *flags):
+        image = REPO / "dist" / "i686" / "modemsim.sys"
+        if not image.is_file():
+            self.fail("%s not built (make cross-i686)" % image)
+        if not shutil.which(self.OBJDUMP):
+            self.skipTest("%s not installed" % self.OBJDUMP)
+        return subprocess.run([self.OBJDUMP, *flags, str(image)], capture_output=True, text=True,
+                              check=True, timeout=60).stdout
+
+    def test_a_native_pe32_image_that_imports_only_the_kernel(self):
+        headers = self.dump("-p")
+        self.assertRegex(headers, r"Magic\s+010b\s+\(PE32\)")
+        self.assertRegex(headers, r"Subsystem\s+00000001\s+\(NT native\)")
+        self.assertEqual(sorted(re.findall(r"DLL Name: (\S+)", headers)), ["HAL.dll", "ntoskrnl.exe"])
+        characteristics = int(re.search(r"DllCharacteristics\s+([0-9a-f]+)", headers).group(1), 16)
+        self.assertEqual(characteristics & 0x0140, 0x0140, "ASLR and DEP")
+
+    def test_entry_dispatch_and_unload_routines_are_stdcall(self):
+        headers, sections, symbols = self.dump("-p"), self.dump("-h"), self.dump("-t")
+        entry = int(re.search(r"AddressOfEntryPoint\s+([0-9a-f]+)", headers).group(1), 16)
+        base = int(re.search(r"ImageBase\s+([0-9a-f]+)", headers).group(1), 16)
+        text = int(re.search(r"^\s*0 \.text\s+[0-9a-f]+\s+([0-9a-f]+)", sections, re.M).group(1), 16)
+        # Symbol values of section 1 (.text) are offsets into it.
+        addresses = {m.group(2): int(m.group(1), 16)
+                     for m in re.finditer(r"\(sec  1\).* 0x([0-9a-f]+) (\S+)$", symbols, re.M)}
+        self.assertEqual(addresses.get("_DriverEntry@8", -1) + text, base + entry, "entry is the stdcall DriverEntry")
+        for routine in ("_DispatchDeviceControl@8", "_DispatchCreateClose@8", "_DriverUnload@4", "_WriterThread@4"):
+            self.assertIn(routine, addresses)
 
 
 if __name__ == "__main__":

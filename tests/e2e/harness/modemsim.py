@@ -53,7 +53,7 @@ class ModemSim:
             return
         args = []
         for name, value in settings.items():
-            ctl.check_setting_name(name)
+            ctl.check_setting(name, value)
             args.append("%s=%s" % (name, "" if value is None else ctl.dword(value)))
         self._s.wintool("regdwords", self.parameters_key, *args)
 
