@@ -14,6 +14,8 @@ namespace wintool {
 // watch --title T MS [--item ID]: waits up to MS ms for a top-level window
 // titled T, then follows it until MS ms have passed or the window is gone,
 // printing one line per change:
+//   "T_MS looking"        first, at once: it is looking for the window (a caller
+//                         can start the program once it sees this line)
 //   "T_MS pos LEFT TOP"   the window's position, sampled about every millisecond
 //   "T_MS line N"         with --item: the first visible line of control ID,
 //                         asked one message at a time (answered whenever the
@@ -77,6 +79,8 @@ int CmdWatch(Args args) {
     QueryPerformanceFrequency(&g_frequency);
     InitializeCriticalSection(&g_output);
     const double start = NowMs();
+    Print("looking");
+    std::fflush(stdout);
     while (!(g_window = FindWindowA(nullptr, title.c_str()))) {
         if (NowMs() - start >= total)
             Fail(1, "no top-level window titled '%s' within %.0f ms", title.c_str(), total);
