@@ -172,14 +172,34 @@ def _new_prefix(wine, prefix, helpers, wine_log):
     _run(wine.server("-w"), wine.env, wine_log, SHUTDOWN_TIMEOUT, "wineserver -w")
 
 
-def _copy_prefix(template, prefix, log_path):
-    """The prefix as a copy of a template made by make_template (its server ended): a few
-    seconds of copying instead of a wineboot of its own."""
+# What wineboot installs under drive_c/windows and Wine never writes again: the
+# programs and libraries, about 600 MB of a 700 MB prefix. A copy of a template
+# shares them with it (hard links); everything else, the registry first, is copied.
+SHARED_SUFFIXES = (".dll", ".exe", ".sys", ".drv", ".acm", ".ax", ".cpl", ".ocx", ".tlb", ".nls", ".ds",
+                   ".com", ".mui", ".msstyles")
+
+
+def _copy_prefix(template, prefix):
+    """The prefix as a copy of a template made by make_template (its server ended): a
+    second or two of copying instead of a wineboot of its own."""
     if not (template / "drive_c" / "windows" / "system32" / "drivers").is_dir():
         raise HarnessError("%s is not a finished prefix (make it with `session.py template`)" % template)
+    windows = str(template / "drive_c" / "windows") + os.sep
+
+    def copy(source, target):
+        if source.startswith(windows) and source.lower().endswith(SHARED_SUFFIXES):
+            try:
+                os.link(source, target)
+                return target
+            except OSError:
+                pass
+        return shutil.copy2(source, target)
+
     prefix.rmdir()
-    if _run(["cp", "-a", str(template), str(prefix)], None, log_path, WINEBOOT_TIMEOUT, "copying the prefix") != 0:
-        raise HarnessError("copying the prefix %s failed; log %s:\n%s" % (template, log_path, _tail(log_path)))
+    try:
+        shutil.copytree(template, prefix, symlinks=True, copy_function=copy)
+    except (OSError, shutil.Error) as e:
+        raise HarnessError("copying the prefix %s failed: %s" % (template, e))
 
 
 def make_template(directory):
@@ -236,7 +256,7 @@ def start_session(directory=None, driver_name=ctl.DEFAULT_NAME, template=None):
         env = wine.env
         wine_log = logs / "wine.log"
         if template:
-            _copy_prefix(Path(template).resolve(), prefix, wine_log)
+            _copy_prefix(Path(template).resolve(), prefix)
         else:
             _new_prefix(wine, prefix, helpers, wine_log)
 
