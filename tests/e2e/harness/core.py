@@ -387,7 +387,7 @@ def session():
     if not state or state.get("status") != "ready":
         raise HarnessError(
             "no running end-to-end session in %s: start one with `python3 tests/e2e/session.py start` "
-            "(CTest does this through the wine_session fixture; set E2E_SESSION_DIR for a private one)"
+            "(CTest does this through a fixture per session; set E2E_SESSION_DIR for a private one)"
             % directory)
     if not pid_alive(state.get("xvfb_pid")):
         raise HarnessError("the session's Xvfb (pid %s, display %s) is gone: restart the session"

@@ -1,5 +1,6 @@
-"""Making and ending the session: Xvfb on a free display, a fresh prefix kept alive by a
-persistent wineserver, the simulated modem driver loaded once for the whole run."""
+"""Making and ending a session: Xvfb on a free display, a prefix (new, or a copy of a
+template prefix made once for several sessions) kept alive by a persistent wineserver, the
+simulated modem driver loaded once for the whole session."""
 import os
 import select
 import shutil
@@ -20,7 +21,7 @@ WINE_TIMEOUT = 60
 DRIVER_OPEN_TIMEOUT = 10
 SHUTDOWN_TIMEOUT = 15
 
-# Written into a new prefix before its server is restarted, so that every Wine
+# Written into a new prefix before its first server ends, so that every Wine
 # process of the session (the desktop's explorer too) starts with them.
 PREFIX_SETTINGS = (
     # A crash must end the program, not open the debugger's dialog and hang the run.
