@@ -27,8 +27,13 @@ cross-i686: deps
 	cmake -S . -B build/i686 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
 	cmake --build build/i686 -j $(JOBS)
 
+# The end-to-end groups each have their own Wine session and spend most of their
+# time waiting on Wine and the simulated driver, so more tests run at once than
+# there are cores. CTest ends with the time per group (its label time summary).
+TEST_JOBS ?= 8
+
 test: all
-	cd build/native && ctest --output-on-failure --timeout 600
+	cd build/native && ctest --output-on-failure --timeout 600 -j $(TEST_JOBS)
 
 demo: all
 	scripts/demo.sh

@@ -16,17 +16,13 @@ The log's times come from the performance counter, which under Wine is the host'
 CLOCK_MONOTONIC_RAW: the clock read here when the program is started.
 
 Run by `make bench` (scripts/bench.sh) inside its own Wine session; by hand:
-    E2E_SESSION_DIR=... PYTHONPATH=tests/e2e python3 bench/orvanta_bench.py
+    E2E_SESSION_DIR=... scripts/with-harness.sh bench.orvanta_bench
 """
 import statistics
-import sys
 import time
-from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tests" / "e2e"))
-
-from harness import session  # noqa: E402
-from orvanta_e2e import wait_watching_memory  # noqa: E402
+from harness import session
+from orvanta_e2e import wait_watching_memory
 
 TICK_MS = 18
 WAITS_MS = 2000

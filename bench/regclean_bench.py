@@ -22,11 +22,8 @@ Runs in the end-to-end session (`make bench` starts one); BENCH_SIZES and BENCH_
 """
 import os
 import sys
-from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tests" / "e2e"))
-
-from harness import session  # noqa: E402
+from harness import session
 
 SIZES = [int(n) for n in os.environ.get("BENCH_SIZES", "1000 10000 100000").split()]
 VARIANTS = os.environ.get("BENCH_VARIANTS", "fail pass delete").split()

@@ -4,11 +4,10 @@
 set -e
 cd "$(dirname "$0")/.."
 export E2E_SESSION_DIR="$PWD/build/bench-session"
-export PYTHONPATH="$PWD/tests/e2e${PYTHONPATH:+:$PYTHONPATH}"
 python3 tests/e2e/session.py start
 trap 'python3 tests/e2e/session.py stop' EXIT
-for bench in bench/*.py; do
+for bench in bench/*_bench.py; do
     [ -f "$bench" ] || continue
     echo "== $bench"
-    python3 "$bench"
+    scripts/with-harness.sh "bench.$(basename "$bench" .py)"
 done

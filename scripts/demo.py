@@ -19,10 +19,8 @@ from pathlib import Path
 
 REPO = Path(__file__).resolve().parent.parent
 os.environ.setdefault("E2E_SESSION_DIR", str(REPO / "build" / "demo-session"))
-sys.path.insert(0, str(REPO / "tests" / "e2e"))
-
-from harness import session  # noqa: E402
-from harness.lifecycle import start_session, stop_session  # noqa: E402
+from harness import session
+from harness.lifecycle import start_session, stop_session
 
 OUT_DIR = REPO / "build" / "demo"
 RESULT_KEY = r"HKEY_CURRENT_USER\Software\OrvantaDemo"

@@ -2,4 +2,4 @@
 # make demo: Orvanta's automatic run and Lumbrix's set-up, under Wine.
 set -e
 cd "$(dirname "$0")/.."
-exec python3 scripts/demo.py
+exec scripts/with-harness.sh scripts.demo

@@ -4,24 +4,20 @@ and cropped to the window: docs/img/orvanta-main.png (the main window during a s
 test), docs/img/orvanta-result.png (the result dialog), docs/img/orvanta-settings.png
 (the settings dialog).
 
-Wine is told to draw the window frames itself (X11 driver "Managed" = N), as there is no
-window manager on the display. A dialog is photographed with the main window's X window
+The session's windows are unmanaged (X11 driver "Managed" = N, set in every session's
+prefix), so Wine draws the window frames itself, as there is no window manager on the display. A dialog is photographed with the main window's X window
 unmapped: on this display a dialog over the main window is otherwise shown black."""
 import ctypes
 import ctypes.util
 import subprocess
-import sys
 import time
 from pathlib import Path
 
 REPO = Path(__file__).resolve().parents[1]
-sys.path.insert(0, str(REPO / "tests" / "e2e"))
-
-from harness import session  # noqa: E402
+from harness import session
 
 OUT = REPO / "docs" / "img"
 REG_ROOT = "HKEY_CURRENT_USER\\Software\\OrvantaScreenshots"
-X11_DRIVER_KEY = "HKCU\\Software\\Wine\\X11 Driver"
 
 
 class X11:
@@ -83,7 +79,6 @@ def main():
     s = session()
     OUT.mkdir(parents=True, exist_ok=True)
     orvanta = s.exe("Orvanta.exe")
-    s.wintool("regwrite", X11_DRIVER_KEY, "Managed", "REG_SZ", "N")
     x11 = X11(s.display)
     try:
         # The main window with its pane while the scroll test runs.
@@ -122,7 +117,6 @@ def main():
         proc.wait(30)
     finally:
         x11.close()
-        s.wintool_run("regdelvalue", X11_DRIVER_KEY, "Managed")
         s.reg_delete_key(REG_ROOT)
         s.modemsim.reset()
 

@@ -5,4 +5,4 @@ cd "$(dirname "$0")/.."
 export E2E_SESSION_DIR="$PWD/build/screenshots-session"
 python3 tests/e2e/session.py start
 trap 'python3 tests/e2e/session.py stop' EXIT
-python3 scripts/screenshots.py
+scripts/with-harness.sh scripts.screenshots

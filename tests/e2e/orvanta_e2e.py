@@ -5,7 +5,6 @@ modem driver's request log."""
 import os
 import struct
 import sys
-import time
 import unittest
 
 from harness import session
@@ -233,7 +232,9 @@ class OrvantaTestCase(unittest.TestCase):
             args += ["--item", str(item)]
         proc = self.s.start(self.s.exe("wintool.exe"), args)
         self.addCleanup(self._end, proc)
-        time.sleep(0.3)  # let it start looking before the window can appear
+        # Orvanta is started only once the watcher is looking for its window.
+        self.s.wait_until(lambda: " looking" in proc.stdout or not proc.running, 15,
+                          what="wintool watch looking for the window")
         return proc
 
     def collect(self, watcher, timeout=60):

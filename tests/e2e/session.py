@@ -1,15 +1,20 @@
 #!/usr/bin/env python3
 """Makes and ends the end-to-end session that every tests/e2e/test_*.py shares.
 
-    session.py start [--driver-name NAME]   Xvfb on a free display, a fresh Wine prefix
-                                            (wineboot -i), ShowCrashDialog=0, the simulated
-                                            modem driver installed and loaded as NAME
-    session.py stop                         ends every process of the session
+    session.py start [--driver-name NAME] [--template DIR]
+                                            Xvfb on a free display, a fresh Wine prefix
+                                            (wineboot -i, or a copy of DIR's template),
+                                            crash dialog off and windows unmanaged, the
+                                            simulated modem driver installed and loaded as NAME
+    session.py stop [--discard-prefix]      ends every process of the session (and deletes
+                                            its prefix)
+    session.py template                     makes a prefix for `start --template` to copy
     session.py status                       prints the session's state
     session.py env                          shell exports for poking at the session by hand
 
 The session lives in $E2E_SESSION_DIR (default build/e2e-session of the repository).
-CTest runs start and stop as the fixture wine_session (e2e.session.start / e2e.session.stop).
+CTest makes one session per group of test files, each its own fixture
+(e2e.session.<group>.start / .stop), so that the groups run side by side.
 """
 import argparse
 import json
@@ -17,11 +22,10 @@ import shlex
 import sys
 from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parent))
-
-from harness import HarnessError, session_dir  # noqa: E402
-from harness.core import read_state, wine_env  # noqa: E402
-from harness.lifecycle import start_session, stop_session  # noqa: E402
+from harness import HarnessError, session_dir
+from harness.core import read_state
+from harness.lifecycle import make_template, start_session, stop_session
+from harness.wine import wine_env
 
 
 def main(argv=None):
@@ -29,16 +33,22 @@ def main(argv=None):
     sub = parser.add_subparsers(dest="command", required=True)
     p_start = sub.add_parser("start")
     p_start.add_argument("--driver-name", default="modemsim")
-    sub.add_parser("stop")
+    p_start.add_argument("--template", help="a directory where `session.py template` made a prefix")
+    p_stop = sub.add_parser("stop")
+    p_stop.add_argument("--discard-prefix", action="store_true")
+    sub.add_parser("template")
     sub.add_parser("status")
     sub.add_parser("env")
     args = parser.parse_args(argv)
     directory = session_dir()
     try:
         if args.command == "start":
-            start_session(directory, args.driver_name)
+            template = Path(args.template).resolve() / "prefix" if args.template else None
+            start_session(directory, args.driver_name, template)
+        elif args.command == "template":
+            make_template(directory)
         elif args.command == "stop":
-            notes = stop_session(directory)
+            notes = stop_session(directory, discard_prefix=args.discard_prefix)
             # Something that outlived wineserver -k is worth a failing fixture.
             if any(n.startswith("processes still alive") for n in notes):
                 return 1

@@ -55,6 +55,10 @@ class RegistryTest(unittest.TestCase):
     def test_crash_dialog_is_off_in_the_session(self):
         self.assertEqual(self.s.reg_query("HKCU\\Software\\Wine\\WineDbg", "ShowCrashDialog").dword, 0)
 
+    def test_top_level_windows_are_unmanaged_in_the_session(self):
+        # Without a window manager Wine waits 2 s for each managed window that is hidden.
+        self.assertEqual(self.s.reg_query("HKCU\\Software\\Wine\\X11 Driver", "Managed").text, "N")
+
 
 class WindowToolTest(unittest.TestCase):
     """wintool against a window of another process with a known menu and controls."""

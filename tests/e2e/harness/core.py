@@ -10,32 +10,11 @@ import time
 from dataclasses import dataclass, field
 from pathlib import Path
 
-REPO = Path(__file__).resolve().parents[3]
+from .errors import HarnessError, HarnessTimeout, WintoolError
+from .modemsim import ModemSim
+from .wine import REPO, wine_for
+
 STATE_FILE = "session.json"
-WINE_DLL_OVERRIDES = "mscoree,mshtml=,winemenubuilder.exe=d"
-
-
-class HarnessError(Exception):
-    """The harness or Wine did not do what was asked (not a finding about the program under test)."""
-
-
-class HarnessTimeout(HarnessError, TimeoutError):
-    pass
-
-
-class WintoolError(HarnessError):
-    def __init__(self, args, returncode, stdout, stderr):
-        self.args_ = list(args)
-        self.returncode = returncode
-        self.stdout = stdout
-        self.stderr = stderr
-        super().__init__("wintool %s failed (exit %d): %s" % (" ".join(self.args_), returncode,
-                                                             stderr.strip() or stdout.strip()))
-
-    @property
-    def not_found(self):
-        """Exit 3: no such window, control, key or value (1: nothing found within the wait)."""
-        return self.returncode in (1, 3)
 
 
 def session_dir():
@@ -72,19 +51,6 @@ def pid_alive(pid):
             return f.read().rsplit(")", 1)[1].split()[0] != "Z"
     except OSError:
         return False
-
-
-def wine_env(prefix, display, base=None):
-    env = dict(os.environ if base is None else base)
-    env.update({
-        "WINEPREFIX": str(prefix),
-        "DISPLAY": display,
-        "WINEDEBUG": "-all",
-        "WINEDLLOVERRIDES": WINE_DLL_OVERRIDES,
-    })
-    # A test run must never talk to another prefix's server.
-    env.pop("WINESERVER", None)
-    return env
 
 
 @dataclass
@@ -194,14 +160,14 @@ class Session:
         self.prefix = Path(state["prefix"])
         self.drive_c = self.prefix / "drive_c"
         self.display = state["display"]
-        self.env = wine_env(self.prefix, self.display)
+        self.wine = wine_for(self.prefix, self.display)
+        self.env = self.wine.env
         self._runs = directory / "runs"
         self._runs.mkdir(exist_ok=True)
         self._counter = itertools.count()
         self.helpers_dir = Path(os.environ.get("E2E_HELPERS_DIR")
                                 or self.repo / "build" / "x86_64" / "tests" / "e2e" / "helpers")
         self.dist_dir = Path(os.environ.get("E2E_DIST_DIR") or self.repo / "dist" / "x86_64")
-        from .modemsim import ModemSim
         self.modemsim = ModemSim(self, state.get("modemsim", "modemsim"))
 
     # ---- paths -------------------------------------------------------------
@@ -249,13 +215,10 @@ class Session:
         stem = self._runs / ("%d-%d" % (os.getpid(), n))
         return stem.with_suffix(".out"), stem.with_suffix(".err")
 
-    def _command(self, exe, args):
-        return ["wine", str(exe)] + [str(a) for a in args]
-
     def run(self, exe, args=(), cwd=None, timeout=60):
         """Runs a Windows program to its end. `exe` is a Linux path of an .exe or a name Wine
         finds (reg, sc, cmd). On timeout the program is killed and HarnessTimeout raised."""
-        cmd = self._command(exe, args)
+        cmd = self.wine.command(exe, args)
         out_path, err_path = self._output_files()
         with open(out_path, "wb") as out, open(err_path, "wb") as err:
             popen = subprocess.Popen(cmd, env=self.env, cwd=str(cwd) if cwd else None,
@@ -274,7 +237,7 @@ class Session:
 
     def start(self, exe, args=(), cwd=None):
         """Starts a Windows program and returns at once (a Proc: wait(timeout), kill())."""
-        cmd = self._command(exe, args)
+        cmd = self.wine.command(exe, args)
         out_path, err_path = self._output_files()
         with open(out_path, "wb") as out, open(err_path, "wb") as err:
             popen = subprocess.Popen(cmd, env=self.env, cwd=str(cwd) if cwd else None,
@@ -424,7 +387,7 @@ def session():
     if not state or state.get("status") != "ready":
         raise HarnessError(
             "no running end-to-end session in %s: start one with `python3 tests/e2e/session.py start` "
-            "(CTest does this through the wine_session fixture; set E2E_SESSION_DIR for a private one)"
+            "(CTest does this through a fixture per session; set E2E_SESSION_DIR for a private one)"
             % directory)
     if not pid_alive(state.get("xvfb_pid")):
         raise HarnessError("the session's Xvfb (pid %s, display %s) is gone: restart the session"

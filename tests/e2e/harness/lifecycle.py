@@ -1,5 +1,6 @@
-"""Making and ending the session: Xvfb on a free display, a fresh prefix kept alive by a
-persistent wineserver, the simulated modem driver loaded once for the whole run."""
+"""Making and ending a session: Xvfb on a free display, a prefix (new, or a copy of a
+template prefix made once for several sessions) kept alive by a persistent wineserver, the
+simulated modem driver loaded once for the whole session."""
 import os
 import select
 import shutil
@@ -8,9 +9,10 @@ import subprocess
 import time
 from pathlib import Path
 
-from .core import (REPO, HarnessError, Session, pid_alive, read_state, session_dir, wine_env,
-                   write_state)
+from .core import Session, pid_alive, read_state, session_dir, write_state
+from .errors import HarnessError
 from .modemsim import ctl
+from .wine import REPO, wine_for
 
 SCREEN = "1024x768x24"
 XVFB_TIMEOUT = 15
@@ -18,6 +20,17 @@ WINEBOOT_TIMEOUT = 120
 WINE_TIMEOUT = 60
 DRIVER_OPEN_TIMEOUT = 10
 SHUTDOWN_TIMEOUT = 15
+
+# Written into a new prefix before its first server ends, so that every Wine
+# process of the session (the desktop's explorer too) starts with them.
+PREFIX_SETTINGS = (
+    # A crash must end the program, not open the debugger's dialog and hang the run.
+    ("HKCU\\Software\\Wine\\WineDbg", "ShowCrashDialog", "REG_DWORD", "0"),
+    # Top-level windows unmanaged: with no window manager on the display, Wine waits 2 s
+    # for a managed window to be withdrawn each time one is hidden or destroyed. Wine then
+    # draws the window frames itself.
+    ("HKCU\\Software\\Wine\\X11 Driver", "Managed", "REG_SZ", "N"),
+)
 
 
 def _log(message):
@@ -105,6 +118,20 @@ def _start_xvfb(log_path):
     return proc.pid, ":" + text.strip().decode()
 
 
+def _end_xvfb(pid):
+    """Ends our Xvfb `pid` (if it still runs); a note when it needed SIGKILL."""
+    if not (pid and pid_alive(pid) and "Xvfb" in _cmdline(pid)):
+        return None
+    os.kill(pid, signal.SIGTERM)
+    deadline = time.monotonic() + 5
+    while pid_alive(pid) and time.monotonic() < deadline:
+        time.sleep(0.05)
+    if pid_alive(pid):
+        os.kill(pid, signal.SIGKILL)
+        return "Xvfb %d needed SIGKILL" % pid
+    return None
+
+
 def _run(cmd, env, log_path, timeout, what, cwd=None):
     with open(log_path, "ab") as log:
         log.write(("\n$ %s\n" % " ".join(cmd)).encode())
@@ -117,7 +144,93 @@ def _run(cmd, env, log_path, timeout, what, cwd=None):
                                % (what, timeout, log_path, _tail(log_path)))
 
 
-def start_session(directory=None, driver_name=ctl.DEFAULT_NAME):
+def _find_helpers():
+    """The simulated driver's image and the directory of wintool.exe, both from the x86_64 build."""
+    driver_image = Path(os.environ.get("E2E_DIST_DIR") or REPO / "dist" / "x86_64") / "modemsim.sys"
+    helpers = Path(os.environ.get("E2E_HELPERS_DIR") or REPO / "build" / "x86_64" / "tests" / "e2e" / "helpers")
+    for needed in (driver_image, helpers / "wintool.exe"):
+        if not needed.is_file():
+            raise HarnessError("%s is missing: build it first with `make cross-x86_64`" % needed)
+    for tool in ("wine", "wineserver"):
+        if not shutil.which(tool):
+            raise HarnessError("%s is not installed (packages wine, wine64; `make deps` installs them)" % tool)
+    return driver_image, helpers
+
+
+def _new_prefix(wine, prefix, helpers, wine_log):
+    """Makes a fresh prefix (wineboot -i) with PREFIX_SETTINGS and ends its server."""
+    rc = _run(wine.command("wineboot", ["-i"]), wine.env, wine_log, WINEBOOT_TIMEOUT, "wineboot -i",
+              cwd=str(prefix))
+    if rc != 0 or not (prefix / "drive_c" / "windows" / "system32" / "drivers").is_dir():
+        raise HarnessError("wineboot -i failed to make the prefix %s (exit %d); log %s:\n%s"
+                           % (prefix, rc, wine_log, _tail(wine_log)))
+    for key, name, type_name, data in PREFIX_SETTINGS:
+        args = ["regwrite", key, name, type_name, data]
+        if _run(wine.command(helpers / "wintool.exe", args), wine.env, wine_log, WINE_TIMEOUT, "wintool") != 0:
+            raise HarnessError("wintool %s failed; log %s:\n%s" % (" ".join(args), wine_log, _tail(wine_log)))
+    # Ending the server saves the registry; the next process of the prefix starts a new one.
+    _run(wine.server("-k"), wine.env, wine_log, SHUTDOWN_TIMEOUT, "wineserver -k")
+    _run(wine.server("-w"), wine.env, wine_log, SHUTDOWN_TIMEOUT, "wineserver -w")
+
+
+# What wineboot installs under drive_c/windows and Wine never writes again: the
+# programs and libraries, about 600 MB of a 700 MB prefix. A copy of a template
+# shares them with it (hard links); everything else, the registry first, is copied.
+SHARED_SUFFIXES = (".dll", ".exe", ".sys", ".drv", ".acm", ".ax", ".cpl", ".ocx", ".tlb", ".nls", ".ds",
+                   ".com", ".mui", ".msstyles")
+
+
+def _copy_prefix(template, prefix):
+    """The prefix as a copy of a template made by make_template (its server ended): a
+    second or two of copying instead of a wineboot of its own."""
+    if not (template / "drive_c" / "windows" / "system32" / "drivers").is_dir():
+        raise HarnessError("%s is not a finished prefix (make it with `session.py template`)" % template)
+    windows = str(template / "drive_c" / "windows") + os.sep
+
+    def copy(source, target):
+        if source.startswith(windows) and source.lower().endswith(SHARED_SUFFIXES):
+            try:
+                os.link(source, target)
+                return target
+            except OSError:
+                pass
+        return shutil.copy2(source, target)
+
+    prefix.rmdir()
+    try:
+        shutil.copytree(template, prefix, symlinks=True, copy_function=copy)
+    except (OSError, shutil.Error) as e:
+        raise HarnessError("copying the prefix %s failed: %s" % (template, e))
+
+
+def make_template(directory):
+    """A fresh prefix in directory/prefix for sessions to copy (start_session's `template`),
+    made on a private Xvfb that is ended with the prefix's server."""
+    began = time.monotonic()
+    _, helpers = _find_helpers()
+    directory.mkdir(parents=True, exist_ok=True)
+    prefix = (directory / "prefix").resolve()
+    logs = directory / "logs"
+    for old in (prefix, logs):
+        if old.exists():
+            shutil.rmtree(old)
+    prefix.mkdir()
+    logs.mkdir()
+    xvfb_pid, display = _start_xvfb(logs / "xvfb.log")
+    try:
+        _new_prefix(wine_for(prefix, display), prefix, helpers, logs / "wine.log")
+    except BaseException:
+        shutil.rmtree(prefix, ignore_errors=True)
+        raise
+    finally:
+        _end_xvfb(xvfb_pid)
+    _log("template prefix %s made in %.1f s" % (prefix, time.monotonic() - began))
+    return prefix
+
+
+def start_session(directory=None, driver_name=ctl.DEFAULT_NAME, template=None):
+    """Xvfb, a prefix (a copy of `template`, a prefix made by make_template, or a new one),
+    its persistent server, and the simulated modem driver loaded as `driver_name`."""
     directory = directory or session_dir()
     began = time.monotonic()
     directory.mkdir(parents=True, exist_ok=True)
@@ -125,16 +238,8 @@ def start_session(directory=None, driver_name=ctl.DEFAULT_NAME):
         _log("ending the previous session in %s first" % directory)
         stop_session(directory)
 
-    for tool in ("wine", "wineserver"):
-        if not shutil.which(tool):
-            raise HarnessError("%s is not installed (packages wine, wine64; `make deps` installs them)" % tool)
     repo = REPO
-    driver_image = Path(os.environ.get("E2E_DIST_DIR") or repo / "dist" / "x86_64") / "modemsim.sys"
-    helpers = Path(os.environ.get("E2E_HELPERS_DIR") or repo / "build" / "x86_64" / "tests" / "e2e" / "helpers")
-    for needed in (driver_image, helpers / "wintool.exe"):
-        if not needed.is_file():
-            raise HarnessError("%s is missing: build it first with `make cross-x86_64`" % needed)
-
+    driver_image, helpers = _find_helpers()
     prefix = (directory / "prefix").resolve()
     logs = directory / "logs"
     for old in (prefix, logs, directory / "runs"):
@@ -148,26 +253,22 @@ def start_session(directory=None, driver_name=ctl.DEFAULT_NAME):
     try:
         state["xvfb_pid"], state["display"] = _start_xvfb(logs / "xvfb.log")
         write_state(directory, state)
-        env = wine_env(prefix, state["display"])
+        wine = wine_for(prefix, state["display"])
+        env = wine.env
         wine_log = logs / "wine.log"
+        if template:
+            _copy_prefix(Path(template).resolve(), prefix)
+        else:
+            _new_prefix(wine, prefix, helpers, wine_log)
 
-        rc = _run(["wine", "wineboot", "-i"], env, wine_log, WINEBOOT_TIMEOUT, "wineboot -i", cwd=str(prefix))
-        if rc != 0 or not (prefix / "drive_c" / "windows" / "system32" / "drivers").is_dir():
-            raise HarnessError("wineboot -i failed to make the prefix %s (exit %d); log %s:\n%s"
-                               % (prefix, rc, wine_log, _tail(wine_log)))
-        # Restart the prefix's server as a persistent one: it keeps services and the driver
+        # Start the prefix's server as a persistent one: it keeps services and the driver
         # host (winedevice) alive between the tests' programs; an ordinary server ends them
         # a few seconds after the last program. (A persistent server started before
         # wineboot leaves the new prefix with two service managers, and `sc` fails.)
-        _run(["wineserver", "-k"], env, wine_log, SHUTDOWN_TIMEOUT, "wineserver -k")
-        _run(["wineserver", "-w"], env, wine_log, SHUTDOWN_TIMEOUT, "wineserver -w")
-        if _run(["wineserver", "-p"], env, wine_log, WINE_TIMEOUT, "wineserver -p", cwd=str(prefix)) != 0:
+        if _run(wine.server("-p"), env, wine_log, WINE_TIMEOUT, "wineserver -p", cwd=str(prefix)) != 0:
             raise HarnessError("wineserver -p failed; log %s:\n%s" % (wine_log, _tail(wine_log)))
-        _log("prefix ready after %.1f s" % (time.monotonic() - began))
-
         s = Session(dict(state, status="ready"), directory)
-        # A crash must end the program, not open the debugger's dialog and hang the run.
-        s.wintool("regwrite", "HKCU\\Software\\Wine\\WineDbg", "ShowCrashDialog", "REG_DWORD", "0")
+        _log("prefix ready after %.1f s" % (time.monotonic() - began))
 
         try:
             ctl.install(env, prefix, driver_image, driver_name, "auto", WINE_TIMEOUT)
@@ -199,18 +300,19 @@ def start_session(directory=None, driver_name=ctl.DEFAULT_NAME):
         raise
 
 
-def stop_session(directory=None, quiet=False):
-    """Ends everything the session started: every process of its prefix and its Xvfb.
+def stop_session(directory=None, quiet=False, discard_prefix=False):
+    """Ends everything the session started: every process of its prefix and its Xvfb;
+    with `discard_prefix` the prefix is deleted too (its logs stay).
     Returns a list of notes about processes that had to be killed."""
     directory = directory or session_dir()
     state = read_state(directory) or {}
     prefix = Path(state.get("prefix") or (directory / "prefix")).resolve()
     notes = []
     if prefix.exists():
-        env = wine_env(prefix, state.get("display") or ":0")
+        wine = wine_for(prefix, state.get("display") or ":0")
         if prefix_processes(prefix):
             try:
-                subprocess.run(["wineserver", "-k"], env=env, stdin=subprocess.DEVNULL,
+                subprocess.run(wine.server("-k"), env=wine.env, stdin=subprocess.DEVNULL,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=SHUTDOWN_TIMEOUT)
             except (subprocess.TimeoutExpired, FileNotFoundError) as e:
                 notes.append("wineserver -k: %s" % e)
@@ -223,21 +325,17 @@ def stop_session(directory=None, quiet=False):
                 os.kill(pid, signal.SIGKILL)
             except ProcessLookupError:
                 pass
-    xvfb = state.get("xvfb_pid")
-    if xvfb and pid_alive(xvfb) and "Xvfb" in _cmdline(xvfb):
-        os.kill(xvfb, signal.SIGTERM)
-        deadline = time.monotonic() + 5
-        while pid_alive(xvfb) and time.monotonic() < deadline:
-            time.sleep(0.05)
-        if pid_alive(xvfb):
-            os.kill(xvfb, signal.SIGKILL)
-            notes.append("Xvfb %d needed SIGKILL" % xvfb)
+    note = _end_xvfb(state.get("xvfb_pid"))
+    if note:
+        notes.append(note)
     state_file = directory / "session.json"
     if state_file.exists():
         state_file.unlink()
     leftovers = prefix_processes(prefix) if prefix.exists() else []
     if leftovers:
         notes.append("processes still alive: %s" % leftovers)
+    elif discard_prefix and prefix.exists():
+        shutil.rmtree(prefix, ignore_errors=True)
     if not quiet:
         for note in notes:
             _log(note)

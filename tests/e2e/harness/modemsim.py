@@ -2,7 +2,8 @@
 import importlib.util
 import time
 
-from .core import REPO, HarnessError, HarnessTimeout
+from .errors import HarnessError, HarnessTimeout
+from .wine import REPO
 
 
 def load_ctl():

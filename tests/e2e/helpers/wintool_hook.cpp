@@ -1,43 +1,45 @@
 // wintool_hook.dll: runs inside a program under test to read what only that
-// process can read. Wine (unlike Windows) keeps a window's menu in the owning
-// process, so another process cannot ask for a menu item's state; wintool
-// hooks the window's thread with this DLL (WH_GETMESSAGE), posts it a query,
-// and the hook answers through a window property, which any process can read.
+// process can read: the state of a menu command (see wintool_hook_protocol.h).
 #include <windows.h>
 
+#include "wintool_hook_protocol.h"
+
 namespace {
-const char kQueryMessage[] = "WintoolMenuStateQuery";
-const char kAnswerProperty[] = "WintoolMenuState";
+
+using namespace wintool_hook;
+
+// As opening the menu would: WM_INITMENUPOPUP for the pop-up that holds the
+// command, so that a program which enables its items only then shows what a
+// user would see.
+void OpenPopupHolding(HWND hwnd, HMENU menu, UINT id) {
+    const int count = GetMenuItemCount(menu);
+    for (int i = 0; i < count; ++i) {
+        HMENU popup = GetSubMenu(menu, i);
+        if (popup && GetMenuState(popup, id, MF_BYCOMMAND) != kNoSuchCommand) {
+            SendMessageA(hwnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), MAKELPARAM(i, FALSE));
+            return;
+        }
+    }
+}
+
+void Answer(const MSG& query) {
+    const UINT id = static_cast<UINT>(query.wParam);
+    HMENU menu = GetMenu(query.hwnd);
+    if (menu && (query.lParam & kOpenMenuFlag)) OpenPopupHolding(query.hwnd, menu, id);
+    const UINT state = menu ? GetMenuState(menu, id, MF_BYCOMMAND) : kNoMenu;
+    // The state first: a reader takes it as soon as it sees its token.
+    SetPropA(query.hwnd, kStateProperty, ToProperty(state));
+    SetPropA(query.hwnd, kTokenProperty, ToProperty(static_cast<UINT>(query.lParam & kTokenMask)));
+}
+
 }  // namespace
 
-// Query: message "WintoolMenuStateQuery" posted to the window, wParam = command
-// id, lParam = a non-zero 16-bit token. Answer: property "WintoolMenuState" =
-// token << 32 | GetMenuState(GetMenu(hwnd), id, MF_BYCOMMAND), where
-// 0xFFFFFFFF means no such command and 0xFFFFFFFE no menu. With bit 16 of
-// lParam set, the window is first sent WM_INITMENUPOPUP for the pop-up that
-// holds the command, as when the user opens that menu.
 extern "C" __declspec(dllexport) LRESULT CALLBACK WintoolGetMsgProc(int code, WPARAM wParam, LPARAM lParam) {
     static const UINT query = RegisterWindowMessageA(kQueryMessage);
     if (code == HC_ACTION && wParam == PM_REMOVE && lParam) {
         MSG* msg = reinterpret_cast<MSG*>(lParam);
         if (query && msg->message == query) {
-            HMENU menu = GetMenu(msg->hwnd);
-            if (menu && (msg->lParam & 0x10000)) {
-                const int count = GetMenuItemCount(menu);
-                for (int i = 0; i < count; ++i) {
-                    HMENU popup = GetSubMenu(menu, i);
-                    if (popup &&
-                        GetMenuState(popup, static_cast<UINT>(msg->wParam), MF_BYCOMMAND) != 0xFFFFFFFFu) {
-                        SendMessageA(msg->hwnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup),
-                                     MAKELPARAM(i, FALSE));
-                        break;
-                    }
-                }
-            }
-            UINT state =
-                menu ? GetMenuState(menu, static_cast<UINT>(msg->wParam), MF_BYCOMMAND) : 0xFFFFFFFEu;
-            unsigned long long answer = (static_cast<unsigned long long>(msg->lParam & 0xFFFF) << 32) | state;
-            SetPropA(msg->hwnd, kAnswerProperty, reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(answer)));
+            Answer(*msg);
             msg->message = WM_NULL;
         }
     }
