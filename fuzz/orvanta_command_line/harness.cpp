@@ -35,12 +35,15 @@ bool IsOneOf(std::string_view text, const std::vector<std::string>& values) {
     return false;
 }
 
-// True when the last argument is the one-letter flag `letter`, in either case.
-bool LastIsFlag(const std::vector<std::string>& args, char letter) {
-    if (args.empty()) return false;
-    const std::string& last = args.back();
-    return last.size() == 2 && (last[0] == '/' || last[0] == '-') &&
-           (last[1] == letter || last[1] == letter - 'A' + 'a');
+// True when the flag `letter` (either case) is the last argument but for
+// empty values: the one way to keep that switch on without a path.
+bool PendingAtEnd(const std::vector<std::string>& args, char letter) {
+    for (auto it = args.rbegin(); it != args.rend(); ++it) {
+        if (it->empty()) continue;
+        return it->size() == 2 && ((*it)[0] == '/' || (*it)[0] == '-') &&
+               ((*it)[1] == letter || (*it)[1] == letter - 'A' + 'a');
+    }
+    return false;
 }
 
 }  // namespace
@@ -79,9 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Require(!s.bDriverMissing || driverName.empty(), "a missing driver has no name");
     Require(s.bDriverMissing || IsOneOf(driverName, values), "a driver that is not missing was named");
-    // R or F as the very last argument is the one way to keep its switch without a value.
-    Require(!s.bResultFile || !resultFile.empty() || LastIsFlag(args, 'F'), "the file output has a path");
-    Require(!s.bResultRegistry || !registryPath.empty() || LastIsFlag(args, 'R'),
+    Require(!s.bResultFile || !resultFile.empty() || PendingAtEnd(args, 'F'), "the file output has a path");
+    Require(!s.bResultRegistry || !registryPath.empty() || PendingAtEnd(args, 'R'),
             "the registry output has a key");
     Require(s.bResultWindow || s.bResultFile || s.bResultRegistry, "some output records the run");
     Require(s.bAutomatic || (s.nScrollRepeat != 0 && s.nMoveRepeat != 0),
