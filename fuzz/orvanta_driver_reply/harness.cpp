@@ -101,7 +101,7 @@ void DriveLink(fuzz::FuzzInput& input) {
         const std::uint32_t testId = orvanta::TEST_ID_SCROLL + input.Small(2);
         // Heap blocks of exactly `length` bytes: a copy past them is caught.
         std::unique_ptr<std::uint8_t[]> buffer;
-        if ((how & 0x04) != 0) buffer.reset(new std::uint8_t[length == 0 ? 1 : length]());
+        if ((how & 0x04) != 0) buffer.reset(new std::uint8_t[length]());
         if ((how & 0x01) != 0) {
             link.SendRequest(command, buffer.get(), length, 0, testId, 0, 0);
         } else {
@@ -208,7 +208,8 @@ void DriveSequencer(fuzz::FuzzInput& input) {
     if (automatic) {
         Require(host.records == 1 && host.quits == 1, "an automatic run records once and quits once");
     } else {
-        for (unsigned n = 0; n < kMaxMenuCommands && !input.Empty(); ++n) {
+        // Once the user cancelled the driver search the program has quit: no menu any more.
+        for (unsigned n = 0; n < kMaxMenuCommands && !input.Empty() && host.quits == 0; ++n) {
             const int recordsBefore = host.records;
             const bool enabled = sequencer.CommandsEnabled();
             switch (input.Byte() % 5) {
