@@ -3,12 +3,13 @@
 # make demo   run Orvanta and Lumbrix on their defaults against the simulated driver and Wine's shell
 # make bench  print the benchmark figures quoted in the README
 # make screenshots  refresh the pictures in docs/img/
+# make fuzz   fuzz every harness in fuzz/ for FUZZ_SECONDS each (default 180) and print the rates
 
 JOBS ?= $(shell nproc)
 MAKEFLAGS += --no-print-directory
 CMAKE_FLAGS ?=
 
-.PHONY: all deps native cross-x86_64 cross-i686 test demo bench screenshots clean
+.PHONY: all deps native cross-x86_64 cross-i686 test demo bench screenshots fuzz clean
 
 all: deps native cross-x86_64 cross-i686
 
@@ -43,6 +44,9 @@ bench: all
 
 screenshots: all
 	scripts/screenshots.sh
+
+fuzz: deps
+	scripts/fuzz.sh
 
 clean:
 	rm -rf build dist

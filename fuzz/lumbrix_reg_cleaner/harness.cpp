@@ -1,0 +1,269 @@
+// The registry clean-up over an in-memory registry and profile. The input is
+// a registry shape, one entry a line, then a zero byte, then the rules as
+// the configuration file's INI text:
+//   K ROOT\path              a key
+//   V ROOT\path|name|text    a text value (its characters and a zero byte)
+//   B ROOT\path|name|bytes   a value of raw bytes
+//   X ROOT\path              a key that cannot be deleted
+// ROOT is HKCR, HKCU, HKLM, HKU, HKCC or HKDD (anything else: HKLM).
+//
+// Besides the sanitizers' checks it requires that
+//  - no key is deleted unless it lies below the start key of a rule that was
+//    loaded, and no value unless its key is that start key or lies below it;
+//  - every key opened is closed exactly once, and no root key is closed;
+//  - the clean-up ends: it makes at most kMaxPortCalls registry and profile
+//    calls, far more than any rule set of this input size needs.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "fake_profile.h"
+#include "fake_registry.h"
+#include "fuzz_check.h"
+#include "fuzz_input.h"
+#include "reg_cleaner.h"
+
+namespace {
+
+using fuzz::Require;
+using lumbrix::RegKey;
+
+constexpr char kConfigPath[] = "C:\\setup\\Lumbrix.dat";
+constexpr std::size_t kMaxShapeLines = 200;
+constexpr long kMaxPortCalls = 200000;
+
+struct KeyPath {
+    RegKey root;
+    std::vector<std::string> parts;  // empty components dropped, A-Z folded
+};
+
+std::string Fold(std::string_view text) {
+    std::string folded(text);
+    for (char& c : folded) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return folded;
+}
+
+std::vector<std::string> Parts(std::string_view path) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('\\', start);
+        if (end == std::string_view::npos) end = path.size();
+        if (end > start) parts.push_back(Fold(path.substr(start, end - start)));
+        start = end + 1;
+    }
+    return parts;
+}
+
+// True when `key` is `start` (orSelf) or lies below it.
+bool Within(const KeyPath& key, const KeyPath& start, bool orSelf) {
+    if (key.root != start.root || key.parts.size() < start.parts.size()) return false;
+    if (key.parts.size() == start.parts.size() && !orSelf) return false;
+    for (std::size_t i = 0; i < start.parts.size(); ++i) {
+        if (key.parts[i] != start.parts[i]) return false;
+    }
+    return true;
+}
+
+RegKey RootFromShortName(std::string_view name) {
+    static const std::pair<std::string_view, RegKey> kRoots[] = {
+        {"HKCR", lumbrix::kHkeyClassesRoot},   {"HKCU", lumbrix::kHkeyCurrentUser},
+        {"HKLM", lumbrix::kHkeyLocalMachine},  {"HKU", lumbrix::kHkeyUsers},
+        {"HKCC", lumbrix::kHkeyCurrentConfig}, {"HKDD", lumbrix::kHkeyDynData},
+    };
+    for (const auto& [shortName, key] : kRoots) {
+        if (name == shortName) return key;
+    }
+    return lumbrix::kHkeyLocalMachine;
+}
+
+struct ShapeEntry {
+    RegKey root;
+    std::string path;
+    bool isValue;
+    std::string valueName;
+};
+
+// The registry port of the in-memory registry, counting every call.
+class CountingRegistry : public lumbrix::Registry {
+public:
+    explicit CountingRegistry(lumbrix_test::FakeRegistry& inner, long& calls)
+        : m_inner(inner), m_calls(calls) {}
+    bool OpenKey(RegKey key, const std::string& path, RegKey& result) override {
+        return Spend() && m_inner.OpenKey(key, path, result);
+    }
+    bool EnumKey(RegKey key, std::uint32_t index, std::string& name) override {
+        return Spend() && m_inner.EnumKey(key, index, name);
+    }
+    bool QueryValue(RegKey key, const std::string& name, lumbrix::RegValueBuffer& buffer,
+                    std::uint32_t& size) override {
+        return Spend() && m_inner.QueryValue(key, name, buffer, size);
+    }
+    bool DeleteValue(RegKey key, const std::string& name) override {
+        return Spend() && m_inner.DeleteValue(key, name);
+    }
+    bool DeleteKey(RegKey key, const std::string& path) override {
+        return Spend() && m_inner.DeleteKey(key, path);
+    }
+    void CloseKey(RegKey key) override {
+        Spend();
+        m_inner.CloseKey(key);
+    }
+
+private:
+    bool Spend() {
+        Require(++m_calls <= kMaxPortCalls, "the clean-up ends");
+        return true;
+    }
+    lumbrix_test::FakeRegistry& m_inner;
+    long& m_calls;
+};
+
+// The profile port of the in-memory profile, counting every call and noting
+// the root and start key of every rule section read.
+class RuleWatchingProfile : public lumbrix::ProfileReader {
+public:
+    RuleWatchingProfile(lumbrix_test::FakeProfile& inner, long& calls) : m_inner(inner), m_calls(calls) {}
+
+    std::string GetString(const std::string& file, const std::string& section, const std::string& key,
+                          const std::string& defaultText, std::size_t bufferSize) override {
+        Spend();
+        std::string text = m_inner.GetString(file, section, key, defaultText, bufferSize);
+        if (key == lumbrix::kRootKeyKey) m_rules[section].first = text;
+        if (key == lumbrix::kStartKeyKey) m_rules[section].second = text;
+        return text;
+    }
+    std::int32_t GetInt(const std::string& file, const std::string& section, const std::string& key,
+                        std::int32_t defaultValue) override {
+        Spend();
+        return m_inner.GetInt(file, section, key, defaultValue);
+    }
+
+    // The start keys of the rules read so far.
+    std::vector<KeyPath> StartKeys() const {
+        std::vector<KeyPath> keys;
+        for (const auto& [section, rule] : m_rules) {
+            // A path with a leading backslash never opens: that rule touches nothing.
+            if (!rule.second.empty() && rule.second.front() == '\\') continue;
+            keys.push_back({lumbrix::CRegCleaner::RootKeyFromName(rule.first), Parts(rule.second)});
+        }
+        return keys;
+    }
+
+private:
+    void Spend() {
+        Require(++m_calls <= kMaxPortCalls, "the clean-up ends");
+        m_inner.ClearReads();  // the log of reads is not needed here and would only grow
+    }
+    lumbrix_test::FakeProfile& m_inner;
+    long& m_calls;
+    std::map<std::string, std::pair<std::string, std::string>> m_rules;  // section: root, start key
+};
+
+std::vector<ShapeEntry> BuildShape(std::string_view shape, lumbrix_test::FakeRegistry& registry) {
+    std::vector<ShapeEntry> entries;
+    std::size_t start = 0;
+    while (start < shape.size() && entries.size() < kMaxShapeLines) {
+        std::size_t end = shape.find('\n', start);
+        if (end == std::string_view::npos) end = shape.size();
+        const std::string_view line = shape.substr(start, end - start);
+        start = end + 1;
+        if (line.size() < 3 || line[1] != ' ') continue;
+        const std::string_view rest = line.substr(2);
+        const std::size_t rootEnd = rest.find('\\');
+        const RegKey root = RootFromShortName(rest.substr(0, rootEnd));
+        const std::string_view afterRoot =
+            rootEnd == std::string_view::npos ? std::string_view() : rest.substr(rootEnd + 1);
+        const std::size_t bar = afterRoot.find('|');
+        const std::string path(afterRoot.substr(0, bar));
+        // Keys are added as the registry stores them: no leading backslash.
+        if (!path.empty() && path.front() == '\\') continue;
+        switch (line[0]) {
+            case 'K':
+                registry.AddKey(root, path);
+                entries.push_back({root, path, false, {}});
+                break;
+            case 'X':
+                registry.DenyDelete(root, path);
+                entries.push_back({root, path, false, {}});
+                break;
+            case 'V':
+            case 'B': {
+                const std::string_view value =
+                    bar == std::string_view::npos ? std::string_view() : afterRoot.substr(bar + 1);
+                const std::size_t nameEnd = value.find('|');
+                const std::string name(value.substr(0, nameEnd));
+                const std::string bytes(nameEnd == std::string_view::npos ? std::string_view()
+                                                                          : value.substr(nameEnd + 1));
+                if (line[0] == 'V') {
+                    registry.SetString(root, path, name, bytes);
+                } else {
+                    registry.SetValue(root, path, name, bytes);
+                }
+                entries.push_back({root, path, true, name});
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    return entries;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::FuzzInput input(data, size);
+    const std::string_view shape = input.Token('\0');
+    const std::string rules(input.Rest());
+
+    lumbrix_test::FakeRegistry registry;
+    const std::vector<ShapeEntry> entries = BuildShape(shape, registry);
+    // What existed before the clean-up: every key on the way to an entry, and every value.
+    struct Before {
+        ShapeEntry entry;
+        bool existed;
+    };
+    std::vector<Before> before;
+    for (const ShapeEntry& entry : entries) {
+        std::string prefix;
+        for (const std::string& part : Parts(entry.path)) {
+            prefix += (prefix.empty() ? "" : "\\") + part;
+            before.push_back({{entry.root, prefix, false, {}}, true});
+        }
+        if (entry.isValue)
+            before.push_back({entry, registry.HasValue(entry.root, entry.path, entry.valueName)});
+    }
+
+    lumbrix_test::FakeProfile profile;
+    profile.SetFile(kConfigPath, rules);
+    long calls = 0;
+    CountingRegistry countingRegistry(registry, calls);
+    RuleWatchingProfile watchingProfile(profile, calls);
+    {
+        lumbrix::CRegCleaner cleaner(countingRegistry, watchingProfile);
+        cleaner.CleanRegistry(kConfigPath);
+    }
+
+    Require(registry.OpenHandleCount() == 0, "every key opened is closed");
+    Require(registry.Misuse().empty(), "no key is closed twice, no root key is closed, no handle is made up");
+
+    const std::vector<KeyPath> startKeys = watchingProfile.StartKeys();
+    for (const Before& item : before) {
+        const ShapeEntry& e = item.entry;
+        const bool gone = e.isValue ? item.existed && !registry.HasValue(e.root, e.path, e.valueName)
+                                    : !registry.HasKey(e.root, e.path);
+        if (!gone) continue;
+        const KeyPath key{e.root, Parts(e.path)};
+        bool allowed = false;
+        for (const KeyPath& startKey : startKeys) allowed = allowed || Within(key, startKey, e.isValue);
+        Require(allowed, e.isValue ? "a value is deleted only at or below a rule's start key"
+                                   : "a key is deleted only below a rule's start key");
+    }
+    return 0;
+}
