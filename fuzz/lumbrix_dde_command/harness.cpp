@@ -15,11 +15,11 @@
 #include <string>
 #include <string_view>
 
-#include "bounded_text.h"
 #include "code_page.h"
 #include "fuzz_check.h"
 #include "fuzz_input.h"
 #include "lumbrix_setup.h"
+#include "fake_profile.h"
 #include "progman_commands.h"
 #include "progman_fakes.h"
 #include "progman_link.h"
@@ -70,14 +70,30 @@ void FormatDirectly(const lumbrix::CodePage& codePage, const std::string& group,
                    itemFits && CarriesNoBracket(codePage, command) && CarriesNoBracket(codePage, name));
 }
 
-void SendSequence(const lumbrix::CodePage& codePage, fuzz::FuzzInput& input, const std::string& group) {
-    auto setup = std::make_unique<lumbrix::LumbrixSetup>();
-    lumbrix::CopyText(setup->m_szGroupName, group, lumbrix::Overflow::Cut);
-    setup->m_nItemCount = static_cast<std::int32_t>(input.Small(kMaxItemsHere));
-    for (std::int32_t i = 0; i < setup->m_nItemCount; ++i) {
-        lumbrix::CopyText(setup->m_szItemCommand[i], input.Token('\0'), lumbrix::Overflow::Cut);
-        lumbrix::CopyText(setup->m_szItemName[i], input.Token('\0'), lumbrix::Overflow::Cut);
+// `text` without the bytes that would end an INI line or value early.
+std::string OneValue(std::string_view text, std::string_view drop) {
+    std::string value;
+    for (char c : text) {
+        if (c != '\r' && c != '\n' && drop.find(c) == std::string_view::npos) value += c;
     }
+    return value;
+}
+
+void SendSequence(const lumbrix::CodePage& codePage, fuzz::FuzzInput& input, const std::string& group) {
+    // The set-up reads its group from a file, as the program does.
+    constexpr const char* kFile = "C:\\setup\\Lumbrix.dat";
+    const std::int32_t count = static_cast<std::int32_t>(input.Small(kMaxItemsHere));
+    std::string ini = "[Program Group]\nFoldName=" + OneValue(group, "") +
+                      "\n[FoldItem]\nNumOfFoldItem=" + std::to_string(count) + "\n";
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::string command = OneValue(input.Token('\0'), ",");
+        const std::string name = OneValue(input.Token('\0'), "");
+        ini += std::to_string(i) + "=" + command + "," + name + "\n";
+    }
+    lumbrix_test::FakeProfile profile;
+    profile.SetFile(kFile, ini);
+    auto setup = std::make_unique<lumbrix::LumbrixSetup>();
+    setup->ReadGroupConfig(profile, kFile, codePage);
 
     lumbrix_test::FakeDde dde;
     lumbrix_test::FakeMessages messages;
@@ -85,7 +101,7 @@ void SendSequence(const lumbrix::CodePage& codePage, fuzz::FuzzInput& input, con
 
     Require(!dde.received.empty() && dde.received.back() == lumbrix::kExitProgmanCommand,
             "ExitProgman is the last command");
-    Require(static_cast<std::int32_t>(dde.received.size()) <= setup->m_nItemCount + 2,
+    Require(static_cast<std::int32_t>(dde.received.size()) <= setup->ItemCount() + 2,
             "no more commands than the group, its items and ExitProgman");
     for (const std::string& command : dde.received) {
         Require(fuzz::IsOneWholeCommand(codePage, command), "the shell receives whole commands only");

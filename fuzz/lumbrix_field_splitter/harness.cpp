@@ -7,7 +7,8 @@
 //    splitter has rounds;
 //  - otherwise ends inside the buffer and holds one field of the text, whole
 //    or cut to the buffer: never bytes from two fields;
-//  - never splits a double-byte character, at a field's edge or at the cut.
+//  - never splits a double-byte character, at a field's edge or at the cut,
+//    and a cut keeps every whole character that fits.
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -95,11 +96,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(output.get(), static_cast<const char*>(end) - output.get());
     bool insideAField = false;
     for (std::string_view field : fields) insideAField = insideAField || text == field;
+    // A cut field keeps every whole character that fits before the terminator, and no part of
+    // the next one.
     for (std::size_t i = 0; !insideAField && i < fields.size(); ++i) {
-        if (text.size() == outputSize - 1 && fields[i].substr(0, text.size()) == text) {
-            insideAField = true;
-            Require(IsCharBoundary(codePage, fields[i], text.size()),
-                    "a cut field ends on a whole character");
+        const std::string_view field = fields[i];
+        if (text.size() < field.size() && field.substr(0, text.size()) == text &&
+            IsCharBoundary(codePage, field, text.size())) {
+            insideAField = text.size() + lumbrix::CharLength(codePage, field, text.size()) > outputSize - 1;
         }
     }
     Require(insideAField, "the output is one field of the text, whole or cut to the buffer");

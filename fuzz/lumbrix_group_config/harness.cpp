@@ -34,10 +34,8 @@ const lumbrix::ShiftJisCodePage kShiftJis;
 
 constexpr char kConfigPath[] = "C:\\setup\\Lumbrix.dat";
 
-template <std::size_t N>
-bool Terminated(const char (&text)[N]) {
-    return std::memchr(text, '\0', N) != nullptr;
-}
+// True when the `size`-byte field at `text` holds its terminator.
+bool Terminated(const char* text, std::size_t size) { return std::memchr(text, '\0', size) != nullptr; }
 
 }  // namespace
 
@@ -55,10 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto setup = std::make_unique<lumbrix::LumbrixSetup>();
     const bool makeGroup = setup->ReadGroupConfig(profile, kConfigPath, codePage);
 
-    Require(setup->m_nItemCount <= lumbrix::kMaxItems, "the item count stays within the tables");
-    Require(Terminated(setup->m_szGroupName), "the group name ends inside its buffer");
-    for (std::int32_t i = 0; i < setup->m_nItemCount; ++i) {
-        Require(Terminated(setup->m_szItemCommand[i]) && Terminated(setup->m_szItemName[i]),
+    Require(setup->ItemCount() <= lumbrix::kMaxItems, "the item count stays within the tables");
+    Require(Terminated(setup->GroupName(), lumbrix::kGroupNameSize), "the group name ends inside its buffer");
+    for (std::int32_t i = 0; i < setup->ItemCount(); ++i) {
+        Require(Terminated(setup->ItemCommand(i), lumbrix::kFieldSize) &&
+                    Terminated(setup->ItemName(i), lumbrix::kFieldSize),
                 "every item field ends inside its buffer");
     }
     Require(profile.Reads().size() <= 3 + static_cast<std::size_t>(lumbrix::kMaxItems),
@@ -77,8 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     lumbrix_test::FakeClock clock;
     lumbrix_test::FakeWindows windows(clock);
-    if (windowAppears) windows.AddWindow(setup->m_szGroupName, clock.now + 200);
-    if (setup->m_nDisplayFolder == 0) setup->CloseGroupWindow(windows, clock);
+    if (windowAppears) windows.AddWindow(setup->GroupName(), clock.now + 200);
+    if (setup->DisplayFolder() == 0) setup->CloseGroupWindow(windows, clock);
     Require(clock.slept <= lumbrix::kGroupWindowWaitMs + lumbrix::kGroupWindowPollMs,
             "the wait for the group's window is bounded");
     Require(windows.closed.size() <= 1, "at most one window is asked to close");

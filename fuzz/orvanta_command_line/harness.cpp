@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "bounded_text.h"
+#include "common/bounded_text.h"
 #include "command_line.h"
 #include "fuzz_check.h"
 #include "fuzz_input.h"
@@ -70,9 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(Terminated(s.szResultFile), "the result-file path ends inside its field");
     Require(Terminated(s.szRegistryPath), "the registry path ends inside its field");
 
-    const std::string_view driverName = orvanta::FieldText(s.szDriverName);
-    const std::string_view resultFile = orvanta::FieldText(s.szResultFile);
-    const std::string_view registryPath = orvanta::FieldText(s.szRegistryPath);
+    const std::string_view driverName = common::FieldText(s.szDriverName);
+    const std::string_view resultFile = common::FieldText(s.szResultFile);
+    const std::string_view registryPath = common::FieldText(s.szRegistryPath);
 
     Require(driverName.empty() || IsOneOf(driverName, values), "the driver name is one whole value given");
     Require(resultFile.empty() || IsOneOf(resultFile, values),

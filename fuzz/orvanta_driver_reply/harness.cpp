@@ -71,24 +71,35 @@ public:
         driver = [&input](std::vector<std::uint8_t>& block) { return AnswerFromInput(input, block); };
     }
 
-    bool Control(orvanta::DeviceHandle handle, std::uint32_t code, void* buffer, std::uint32_t size,
-                 std::uint32_t& bytesReturned) override {
-        const bool ok = FakeDeviceIo::Control(handle, code, buffer, size, bytesReturned);
-        m_payloadSent = size - orvanta::DRIVER_REQUEST_HEADER_SIZE;
-        fuzz::AllocationWatch::Arm();
-        return ok;
-    }
-
-    void Close(orvanta::DeviceHandle handle) override {
-        if (fuzz::AllocationWatch::Armed()) {
-            Require(fuzz::AllocationWatch::Disarm() <= m_payloadSent,
-                    "the link allocates no more for a reply than the payload it sent");
-        }
-        FakeDeviceIo::Close(handle);
+    std::unique_ptr<orvanta::Device> Open(const std::string& path) override {
+        std::unique_ptr<orvanta::Device> device = FakeDeviceIo::Open(path);
+        if (!device) return nullptr;
+        return std::make_unique<Watched>(std::move(device));
     }
 
 private:
-    std::uint32_t m_payloadSent = 0;
+    class Watched : public orvanta::Device {
+    public:
+        explicit Watched(std::unique_ptr<orvanta::Device> device) : m_device(std::move(device)) {}
+        ~Watched() override {
+            if (fuzz::AllocationWatch::Armed()) {
+                Require(fuzz::AllocationWatch::Disarm() <= m_payloadSent,
+                        "the link allocates no more for a reply than the payload it sent");
+            }
+        }
+
+        bool Control(std::uint32_t code, void* buffer, std::uint32_t size,
+                     std::uint32_t& bytesReturned) override {
+            const bool ok = m_device->Control(code, buffer, size, bytesReturned);
+            m_payloadSent = size - orvanta::DRIVER_REQUEST_HEADER_SIZE;
+            fuzz::AllocationWatch::Arm();
+            return ok;
+        }
+
+    private:
+        std::unique_ptr<orvanta::Device> m_device;
+        std::uint32_t m_payloadSent = 0;
+    };
 };
 
 void DriveLink(fuzz::FuzzInput& input) {
@@ -212,22 +223,13 @@ void DriveSequencer(fuzz::FuzzInput& input) {
         for (unsigned n = 0; n < kMaxMenuCommands && !input.Empty() && host.quits == 0; ++n) {
             const int recordsBefore = host.records;
             const bool enabled = sequencer.CommandsEnabled();
-            switch (input.Byte() % 5) {
-                case 0:
-                    sequencer.OnSettings();
-                    break;
-                case 1:
-                    sequencer.OnAllTests();
-                    break;
-                case 2:
-                    sequencer.OnScrollTest();
-                    break;
-                case 3:
-                    sequencer.OnMoveTest();
-                    break;
-                default:
-                    sequencer.OnNothingTest();
-                    break;
+            const std::uint8_t command = input.Byte() % 5;
+            if (command == 0) {
+                sequencer.OnSettings();
+            } else {
+                const orvanta::MenuRun runs[] = {orvanta::MenuRun::All, orvanta::MenuRun::Scroll,
+                                                 orvanta::MenuRun::Move, orvanta::MenuRun::Nothing};
+                sequencer.OnMenuRun(runs[command - 1]);
             }
             RunTimerToEnd(sequencer);
             Require(!enabled || sequencer.CommandsEnabled(), "a finished menu run enables the menu again");

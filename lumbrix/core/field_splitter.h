@@ -16,7 +16,7 @@ public:
     explicit CFieldSplitter(const CodePage& codePage) : m_codePage(codePage) {}
 
     // Field `fieldNumber` (counted from 1) of `source` into `output` of
-    // `outputSize` bytes, cut to fit. Searches by characters; skips exactly
+    // `outputSize` bytes, cut to the whole characters that fit. Searches by characters; skips exactly
     // one separator per round; no trimming, no unquoting. A text with fewer
     // fields than asked for, and a field number of 0 or below, give the last
     // field. After kMaxRounds rounds without an answer `output` is untouched.

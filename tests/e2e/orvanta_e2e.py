@@ -5,6 +5,7 @@ modem driver's request log."""
 import os
 import struct
 import sys
+import time
 import unittest
 
 from harness import session

@@ -98,3 +98,27 @@ TEST(FieldSplitter, ALongFieldIsCutToTheOutputAndNothingIsWrittenPastIt) {
 }
 
 }  // namespace
+
+TEST(FieldSplitter, ACutUnderADoubleByteCodePageKeepsWholeCharactersOnly) {
+    struct Case {
+        int line;
+        const char* source;
+        std::size_t outputSize;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // 7 bytes fit: "ab" and two double-byte characters; the third would be cut in half.
+        {__LINE__, "ab\x83\x5b\x83\x60\x83\x61,x", 8, "ab\x83\x5b\x83\x60"},
+        {__LINE__, "ab\x83\x5b\x83\x60\x83\x61", 8, "ab\x83\x5b\x83\x60"},
+        {__LINE__, "abc\x83\x5b\x83\x60,x", 8, "abc\x83\x5b\x83\x60"},
+        {__LINE__, "abcd\x83\x5b\x83\x60,x", 8, "abcd\x83\x5b"},
+        {__LINE__, "\x83\x5b", 2, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        char output[16];
+        std::memset(output, 0xbd, sizeof(output));
+        CFieldSplitter(kShiftJis).GetField(c.source, output, c.outputSize, ",", 1);
+        EXPECT_STREQ(output, c.expected);
+    }
+}
