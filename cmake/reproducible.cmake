@@ -4,5 +4,8 @@
 # writes no time stamp into an image (-Wl,--no-insert-timestamp, with the
 # hardening flags and in the driver's link). The order of sources and
 # resources is fixed by the sorted file lists of the CMakeLists.
-add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${CMAKE_SOURCE_DIR}=.>
-                    $<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${CMAKE_BINARY_DIR}=./build>)
+# The symbols then name sources as /src/<path in the tree> (in gdb:
+# `set substitute-path /src <checkout>`); the build tree, when it lies inside
+# the source tree, maps by the later, longer prefix to /build.
+add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${CMAKE_SOURCE_DIR}=/src>
+                    $<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${CMAKE_BINARY_DIR}=/build>)

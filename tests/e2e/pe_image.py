@@ -38,7 +38,6 @@ class PeImage:
             raw_name = self._slice(s, 8).rstrip(b"\0")
             vsize, vaddr, rsize, rptr = self._unpack("<IIII", s + 8)
             self.sections.append((self._section_name(raw_name, strings), vaddr, max(vsize, rsize), rptr, rsize))
-        self.imports = self._imports()
 
     def _unpack(self, fmt, offset):
         if offset < 0 or offset + struct.calcsize(fmt) > len(self.data):
@@ -69,7 +68,9 @@ class PeImage:
                 return rva - vaddr + rptr
         raise ValueError("RVA 0x%x is in no section" % rva)
 
-    def _imports(self):
+    @property
+    def imports(self):
+        """Read on demand: a symbols file has the headers of its image but not its contents."""
         if len(self.directories) < 2 or not self.directories[1][0]:
             return []
         names = []
