@@ -4,7 +4,8 @@
 # dist/<arch>/ and its symbols in dist/<arch>/symbols/<program>.debug. The
 # program names that file, with its checksum, in a .gnu_debuglink section, so
 # that gdb or addr2line turns a crash address from a user's machine into a
-# function and a line.
+# function and a line. ship_windows_program comes after the program's
+# RUNTIME_OUTPUT_DIRECTORY has been set to where it ships.
 add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-g>)
 
 function(ship_windows_program target)
