@@ -47,7 +47,8 @@ while read -r file; do
     if cmp -s "$one/dist/$file" "$two/dist/$file"; then
         echo "same  $(sha256sum <"$one/dist/$file" | cut -c1-16)  $file"
     else
-        echo "DIFFERENT  $file"
+        echo "DIFFERENT  $file; first differing bytes (offset, octal values):"
+        cmp -l "$one/dist/$file" "$two/dist/$file" | head -n 5 || true
         differ=1
     fi
 done <"$work/one.list"
