@@ -4,12 +4,15 @@
 # make bench  print the benchmark figures quoted in the README
 # make screenshots  refresh the pictures in docs/img/
 # make fuzz   fuzz every harness in fuzz/ for FUZZ_SECONDS each (default 180) and print the rates
+# make size   where the bytes of each shipped program go, per section and per object
+# make reproducible  build what ships twice in two temporary folders and compare the bytes
+# make release  dist/release/orvanta-lumbrix-<version>.zip (and its symbols), with SHA256SUMS
 
 JOBS ?= $(shell nproc)
 MAKEFLAGS += --no-print-directory
 CMAKE_FLAGS ?=
 
-.PHONY: all deps native cross-x86_64 cross-i686 test demo bench screenshots fuzz clean
+.PHONY: all deps native cross-x86_64 cross-i686 test demo bench screenshots fuzz size reproducible release clean
 
 all: deps native cross-x86_64 cross-i686
 
@@ -47,6 +50,18 @@ screenshots: all
 
 fuzz: deps
 	scripts/fuzz.sh
+
+size: cross-x86_64 cross-i686
+	@for arch in i686 x86_64; do for program in Orvanta Lumbrix; do \
+	    echo "== dist/$$arch/$$program.exe: $$(stat -c %s dist/$$arch/$$program.exe) bytes shipped"; \
+	    python3 scripts/size_report.py build/$$arch/$$(echo $$program | tr A-Z a-z)/$$program.exe.map; \
+	done; done
+
+reproducible: deps
+	scripts/check-reproducible.sh i686 x86_64
+
+release: all
+	python3 scripts/make_release.py
 
 clean:
 	rm -rf build dist

@@ -1,7 +1,9 @@
 # Flags for the shipped Windows programs: fully static (no mingw runtime DLLs
 # to carry), stack protector, ASLR and DEP, reproducible images.
+# _FORTIFY_SOURCE works only in optimised code: -Os, as the rest of the build
+# (size.cmake).
 function(harden_windows_program target)
-    target_compile_options(${target} PRIVATE -fstack-protector-strong -D_FORTIFY_SOURCE=2 -O2)
+    target_compile_options(${target} PRIVATE -fstack-protector-strong -D_FORTIFY_SOURCE=2 -Os)
     target_link_options(${target} PRIVATE
         -static -static-libgcc -static-libstdc++ -fstack-protector-strong
         -mwindows -Wl,--dynamicbase,--nxcompat -Wl,--no-insert-timestamp)

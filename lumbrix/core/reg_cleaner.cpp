@@ -1,7 +1,6 @@
 #include "reg_cleaner.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 namespace lumbrix {
@@ -23,13 +22,22 @@ constexpr RootKeyName kRootKeyTable[] = {
     {"HKEY_DYN_DATA", kHkeyDynData},
 };
 
-// "%s_%d" / "Del_Item%d" into a bounded buffer: a section or key name.
+// "%s_%d" / "Del_Item%d" as printf prints them: a section or key name. Written
+// out here because the C runtime's printf family weighs some 20 KB in the image.
 std::string FormatName(const char* format, const char* text, std::int32_t n) {
-    char buffer[64];
-    const int length = text != nullptr ? std::snprintf(buffer, sizeof buffer, format, text, n)
-                                       : std::snprintf(buffer, sizeof buffer, format, n);
-    if (length < 0) return std::string();
-    return std::string(buffer, std::min(static_cast<std::size_t>(length), sizeof buffer - 1));
+    std::string name;
+    for (const char* p = format; *p != '\0'; ++p) {
+        if (p[0] == '%' && p[1] == 's') {
+            name += text != nullptr ? text : "";
+            ++p;
+        } else if (p[0] == '%' && p[1] == 'd') {
+            name += std::to_string(n);
+            ++p;
+        } else {
+            name += *p;
+        }
+    }
+    return name;
 }
 
 }  // namespace

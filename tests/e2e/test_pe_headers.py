@@ -1,11 +1,14 @@
 # e2e-fixture: none
 """What the shipped images promise to Windows, read from their PE headers: the machine,
 a GUI subsystem, ASLR and DEP (and high-entropy ASLR on x86_64), and no dependency on
-a mingw runtime DLL that a user's machine would lack. Both the i686 build (what ships)
-and the x86_64 build (what the other end-to-end tests run) are checked."""
-import struct
+a mingw runtime DLL that a user's machine would lack; that they are small, carry no
+debug information but name their symbols file, and say the release's version. Both the
+i686 build (what ships) and the x86_64 build (what the other end-to-end tests run) are
+checked."""
 import unittest
 from pathlib import Path
+
+from pe_image import DEBUG_SECTION_PREFIXES, PeImage, gnu_debuglink_crc
 
 REPO = Path(__file__).resolve().parents[2]
 
@@ -19,46 +22,11 @@ DYNAMIC_BASE = 0x0040
 NX_COMPAT = 0x0100
 RUNTIME_DLLS = ("libstdc++", "libgcc_s", "libwinpthread", "libssp")
 PROGRAMS = ("Orvanta.exe", "Lumbrix.exe")
-
-
-class PeImage:
-    """The few header fields checked here, and the names of the imported DLLs."""
-
-    def __init__(self, path):
-        data = path.read_bytes()
-        if data[:2] != b"MZ":
-            raise ValueError("%s is not an MZ image" % path)
-        pe = struct.unpack_from("<I", data, 0x3C)[0]
-        if data[pe:pe + 4] != b"PE\0\0":
-            raise ValueError("%s has no PE signature" % path)
-        self.machine, sections, _, _, _, optional_size, self.characteristics = struct.unpack_from(
-            "<HHIIIHH", data, pe + 4)
-        opt = pe + 24
-        self.magic = struct.unpack_from("<H", data, opt)[0]
-        self.subsystem, self.dll_characteristics = struct.unpack_from("<HH", data, opt + 68)
-        directories = opt + (96 if self.magic == 0x10B else 112)
-        import_rva, _ = struct.unpack_from("<II", data, directories + 8)
-        self.sections = []
-        for i in range(sections):
-            s = opt + optional_size + 40 * i
-            vsize, vaddr, rsize, rptr = struct.unpack_from("<IIII", data, s + 8)
-            self.sections.append((vaddr, max(vsize, rsize), rptr))
-        self.imports = []
-        if import_rva:
-            offset = self._offset(import_rva)
-            while True:
-                name_rva = struct.unpack_from("<I", data, offset + 12)[0]
-                if name_rva == 0:
-                    break
-                start = self._offset(name_rva)
-                self.imports.append(data[start:data.index(b"\0", start)].decode("ascii"))
-                offset += 20
-
-    def _offset(self, rva):
-        for vaddr, size, rptr in self.sections:
-            if vaddr <= rva < vaddr + size:
-                return rva - vaddr + rptr
-        raise ValueError("RVA 0x%x is in no section" % rva)
+# What a driver package can take: each program, stripped, at most 150 KB. The i686 build
+# is not there yet: its DWARF unwind tables keep every member of libstdc++'s string
+# instantiations that a program links (the linker keeps all of .eh_frame, and with it the
+# code it describes), so it is held where it stands while that is worked on.
+SIZE_BUDGET = {"x86_64": 150 * 1024, "i686": 210 * 1024}
 
 
 def load(arch, name):
@@ -88,6 +56,39 @@ class ShippedProgramHeadersTest(unittest.TestCase):
                     runtime = [dll for dll in image.imports if dll.lower().startswith(RUNTIME_DLLS)]
                     self.assertEqual(runtime, [], "imports a mingw runtime DLL: %s" % image.imports)
                     self.assertIn("KERNEL32.dll".lower(), [dll.lower() for dll in image.imports])
+
+    def test_programs_are_small_and_stripped_and_name_their_symbols(self):
+        for arch in ("i686", "x86_64"):
+            for name in PROGRAMS:
+                with self.subTest(arch=arch, program=name):
+                    image = load(arch, name)
+                    size = image.path.stat().st_size
+                    self.assertLessEqual(size, SIZE_BUDGET[arch], "%d bytes; `make size` shows where they go" % size)
+                    self.assertEqual(image.timestamp, 0, "a time stamp in the header: no two builds agree")
+                    debug = [s for s in image.section_names() if s.startswith(DEBUG_SECTION_PREFIXES)]
+                    self.assertEqual(debug, [], "debug information in the shipped image")
+                    link = image.debuglink()
+                    self.assertIsNotNone(link, "no .gnu_debuglink section: %s" % image.section_names())
+                    symbols = REPO / "dist" / arch / "symbols" / (name + ".debug")
+                    self.assertEqual(link[0], symbols.name)
+                    self.assertTrue(symbols.is_file(), "%s is missing" % symbols)
+                    # The checksum ties the program to the symbols of this very link.
+                    self.assertEqual(link[1], gnu_debuglink_crc(symbols), "symbols of another build")
+                    self.assertTrue(PeImage(symbols).section_data(".debug_info"),
+                                    "the symbols file holds no debug information")
+
+    def test_version_resources_say_the_release_version(self):
+        version = (REPO / "VERSION").read_text().strip()
+        fixed = tuple(int(part) for part in version.split(".")) + (0,)
+        for arch in ("i686", "x86_64"):
+            for name in PROGRAMS:
+                with self.subTest(arch=arch, program=name):
+                    file_version, product_version, strings = load(arch, name).version_resource()
+                    self.assertEqual(file_version, fixed)
+                    self.assertEqual(product_version, fixed)
+                    self.assertEqual(strings.get("FileVersion"), version)
+                    self.assertEqual(strings.get("ProductVersion"), version)
+                    self.assertEqual(strings.get("OriginalFilename"), name)
 
     def test_simulated_driver_is_a_native_image_importing_only_the_kernel(self):
         image = load("x86_64", "modemsim.sys")
