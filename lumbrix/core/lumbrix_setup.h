@@ -35,8 +35,11 @@ inline constexpr const char* kNoValue = "NULL";  // compared case-sensitively
 inline constexpr const char* kItemSeparators = ",";
 
 // How long the closing step waits for the window of a group made in this run
-// (the shell opens it asynchronously), and how often it looks.
-inline constexpr std::uint32_t kGroupWindowWaitMs = 3000;
+// (the shell opens it asynchronously), and how often it looks. The shell
+// usually takes well under a second, but a slow or busy machine (the 32-bit
+// shell under emulation was measured at 3.3 s) needs far more; the wait ends
+// as soon as the window is there.
+inline constexpr std::uint32_t kGroupWindowWaitMs = 10000;
 inline constexpr std::uint32_t kGroupWindowPollMs = 50;
 
 // Builds the configuration path from the program's path: cut at the last '.'
