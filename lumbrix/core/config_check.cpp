@@ -1,0 +1,539 @@
+#include "config_check.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+#include "field_splitter.h"
+#include "lumbrix_setup.h"
+#include "progman_link.h"
+#include "reg_cleaner.h"
+
+#if __has_include("config_limits.h")
+#include "config_limits.h"
+#else
+namespace lumbrix {
+inline constexpr std::int32_t kMaxRules = 1000;
+inline constexpr std::int32_t kMaxValuesPerRule = 1000;
+}  // namespace lumbrix
+#endif
+
+namespace lumbrix {
+
+namespace {
+
+// The name Lumbrix's configuration file has when the program is Lumbrix.exe.
+constexpr char kModulePath[] = "Lumbrix.exe";
+constexpr char kConfigPath[] = "Lumbrix.dat";
+
+// A bound on the reads of one check, so that no file keeps it busy for long
+// (a rule reads ten keys, and its values once per key it acts on).
+constexpr std::size_t kReadBudget = 4u * 1000u * 1000u;
+struct ReadBudgetExceeded : std::runtime_error {
+    ReadBudgetExceeded() : std::runtime_error("read budget exceeded") {}
+};
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// One clean-up rule as the engine ran it over the symbolic registry.
+struct RuleRun {
+    std::string section;
+    std::map<std::string, std::string> reads;  // key -> what was read
+    std::string rootName;                      // the root the engine opened
+    std::string start;                         // the start key's path, root included
+    bool startOpened = false;
+    bool walked = false;  // every subkey of the start key is a candidate
+    std::string parent;   // the named parent key ("" when it is the start key)
+    bool checked = false;
+    std::string checkKey;  // the key the check value is read from
+    std::string checkName;
+    std::vector<std::string> deletions;  // in words
+    std::vector<std::string> failedOpens;
+};
+
+struct Trace {
+    std::vector<RuleRun> rules;
+    std::vector<std::pair<std::string, std::string>> groupReads;  // key -> value
+    RuleRun* Current() { return rules.empty() ? nullptr : &rules.back(); }
+};
+
+bool IsRuleSection(const std::string& section) {
+    const std::string prefix = std::string(kCleanupSection) + "_";
+    return section.size() > prefix.size() && section.compare(0, prefix.size(), prefix) == 0;
+}
+
+// The reader Lumbrix gets: the file in memory, each read noted in the trace.
+class RecordingProfile : public ProfileReader {
+public:
+    RecordingProfile(ProfileTextReader& files, Trace& trace) : m_files(files), m_trace(trace) {}
+
+    std::string GetString(const std::string& file, const std::string& section, const std::string& key,
+                          const std::string& defaultText, std::size_t bufferSize) override {
+        const std::string value = m_files.GetString(file, section, key, defaultText, bufferSize);
+        Note(section, key, value);
+        return value;
+    }
+    std::int32_t GetInt(const std::string& file, const std::string& section, const std::string& key,
+                        std::int32_t defaultValue) override {
+        const std::int32_t value = m_files.GetInt(file, section, key, defaultValue);
+        Note(section, key, std::to_string(value));
+        return value;
+    }
+
+private:
+    void Note(const std::string& section, const std::string& key, const std::string& value) {
+        if (++m_reads > kReadBudget) throw ReadBudgetExceeded();
+        if (IsRuleSection(section)) {
+            if (key == kRootKeyKey)
+                m_trace.rules.push_back(
+                    RuleRun{section, {}, {}, {}, false, false, {}, false, {}, {}, {}, {}});
+            if (RuleRun* rule = m_trace.Current()) rule->reads.emplace(key, value);
+        } else if (section == kGroupSection || section == kItemSection) {
+            m_trace.groupReads.emplace_back(key, value);
+        }
+    }
+
+    ProfileTextReader& m_files;
+    Trace& m_trace;
+    std::size_t m_reads = 0;
+};
+
+struct RootName {
+    RegKey key;
+    const char* name;
+};
+constexpr RootName kRootNames[] = {
+    {kHkeyClassesRoot, "HKEY_CLASSES_ROOT"},     {kHkeyCurrentUser, "HKEY_CURRENT_USER"},
+    {kHkeyLocalMachine, "HKEY_LOCAL_MACHINE"},   {kHkeyUsers, "HKEY_USERS"},
+    {kHkeyCurrentConfig, "HKEY_CURRENT_CONFIG"}, {kHkeyDynData, "HKEY_DYN_DATA"},
+};
+
+constexpr char kEachSubkey[] = "<each subkey>";
+
+// A registry in which every key exists, holds one subkey and a check value
+// equal to what the rule expects, and every deletion succeeds: the engine then
+// shows every step a rule can take. Nothing real is touched.
+class SymbolicRegistry : public Registry {
+public:
+    explicit SymbolicRegistry(Trace& trace) : m_trace(trace) {}
+
+    bool OpenKey(RegKey key, const std::string& path, RegKey& result) override {
+        RuleRun* rule = m_trace.Current();
+        if (path.empty()) {
+            // The root itself as the start key.
+            if (rule && IsPredefinedKey(key)) {
+                rule->rootName = rule->start = Path(key);
+                rule->startOpened = true;
+            }
+            result = key;
+            return true;
+        }
+        const std::string parent = Path(key);
+        // The platform refuses a path that starts with a backslash.
+        if (path.front() == '\\') {
+            if (rule) rule->failedOpens.push_back(parent + "\\" + path);
+            return false;
+        }
+        result = NewKey(parent + "\\" + path);
+        if (rule) {
+            if (IsPredefinedKey(key)) {
+                rule->rootName = parent;
+                rule->start = Path(result);
+                rule->startOpened = true;
+            } else if (Path(key) == rule->start && path != kEachSubkey) {
+                rule->parent = Path(result);
+            }
+        }
+        return true;
+    }
+    bool EnumKey(RegKey key, std::uint32_t, std::string& name) override {
+        if (m_enumerated[key]++ > 0) return false;
+        if (RuleRun* rule = m_trace.Current()) rule->walked = true;
+        name = kEachSubkey;
+        return true;
+    }
+    bool QueryValue(RegKey key, const std::string& name, RegValueBuffer& buffer,
+                    std::uint32_t& size) override {
+        RuleRun* rule = m_trace.Current();
+        if (rule == nullptr) return false;
+        rule->checked = true;
+        rule->checkKey = Path(key);
+        rule->checkName = name;
+        const std::string& expected = rule->reads[kCheckValueKey];
+        const std::size_t length = std::min(expected.size(), buffer.size() - 1);
+        std::copy_n(expected.begin(), length, buffer.begin());
+        buffer[length] = 0;
+        size = static_cast<std::uint32_t>(length + 1);
+        return true;
+    }
+    bool DeleteValue(RegKey key, const std::string& name) override {
+        if (RuleRun* rule = m_trace.Current())
+            rule->deletions.push_back(
+                (name.empty() ? std::string("the unnamed value") : "the value " + Quoted(name)) + " of " +
+                Path(key));
+        return true;
+    }
+    bool DeleteKey(RegKey key, const std::string& path) override {
+        if (RuleRun* rule = m_trace.Current())
+            rule->deletions.push_back("the key " + (path.empty() ? Path(key) : Path(key) + "\\" + path));
+        return true;
+    }
+    void CloseKey(RegKey) override {}
+
+private:
+    std::string Path(RegKey key) const {
+        for (const RootName& root : kRootNames)
+            if (root.key == key) return root.name;
+        const auto it = m_paths.find(key);
+        return it == m_paths.end() ? std::string("?") : it->second;
+    }
+    RegKey NewKey(const std::string& path) {
+        const RegKey key = m_next++;
+        m_paths[key] = path;
+        return key;
+    }
+
+    Trace& m_trace;
+    std::map<RegKey, std::string> m_paths;
+    std::map<RegKey, int> m_enumerated;
+    RegKey m_next = 0x1000;
+};
+
+// The shell as the checker plays it: every command accepted and noted.
+class RecordingDde : public DdeClient {
+public:
+    std::uint32_t Initialize(DdeInstance& instance) override {
+        instance = 1;
+        return 0;
+    }
+    DdeStringHandle CreateStringHandle(DdeInstance, const std::string&) override { return 1; }
+    DdeConversation Connect(DdeInstance, DdeStringHandle, DdeStringHandle) override { return 1; }
+    bool Execute(DdeConversation, const char* data, std::uint32_t length, std::uint32_t) override {
+        commands.emplace_back(data, length > 0 ? length - 1 : 0);
+        return true;
+    }
+    void Disconnect(DdeConversation) override {}
+    void FreeStringHandle(DdeInstance, DdeStringHandle) override {}
+    void Uninitialize(DdeInstance) override {}
+    std::vector<std::string> commands;
+};
+
+class NoMessages : public MessagePort {
+public:
+    void ShowMessage(const std::string&) override {}
+};
+
+// Every window asked for exists at once, so the closing is shown without waiting.
+class RecordingWindows : public WindowFinder {
+public:
+    WindowHandle FindTopLevel(const std::string& title) override {
+        lastTitle = title;
+        return 1;
+    }
+    void PostClose(WindowHandle) override { closed = true; }
+    std::string lastTitle;
+    bool closed = false;
+};
+
+class StillClock : public Clock {
+public:
+    std::uint64_t NowMs() override { return m_now; }
+    void SleepMs(std::uint32_t ms) override { m_now += ms; }
+
+private:
+    std::uint64_t m_now = 0;
+};
+
+class Checker {
+public:
+    Checker(const ProfileText& text, ConfigReport& report) : m_text(text), m_report(report) {}
+
+    void Add(int line, Severity severity, std::string text) {
+        m_report.findings.push_back(Finding{line, severity, std::move(text)});
+    }
+    int LineOf(const std::string& section, const std::string& key) const {
+        if (const ProfileKey* found = m_text.FindKey(section, key)) return found->line;
+        if (const ProfileSection* found = m_text.FindSection(section)) return found->line;
+        return 0;
+    }
+    // The value as written, before the platform's cut.
+    std::string Uncut(const std::string& section, const std::string& key) const {
+        const ProfileKey* found = m_text.FindKey(section, key);
+        if (found == nullptr || !found->value) return std::string();
+        return CopyProfileValue(*found->value, found->value->size() + 2, true);
+    }
+    void NoteCut(const std::string& section, const std::string& key, std::size_t bufferSize,
+                 const char* what) {
+        const std::string uncut = Uncut(section, key);
+        if (uncut.size() > bufferSize - 1)
+            Add(LineOf(section, key), Severity::Warning,
+                std::string(what) + " is " + std::to_string(uncut.size()) +
+                    " characters long and is cut to " + std::to_string(bufferSize - 1));
+    }
+
+    const ProfileText& m_text;
+    ConfigReport& m_report;
+};
+
+std::string CommandProblem(const char* built, const std::string& arguments, const CodePage& codePage) {
+    if (FindFirstOf(codePage, arguments, "[]") != std::string_view::npos)
+        return "holds '[' or ']', which would end the command early";
+    return std::string("would be ") + built + " characters long, more than the " +
+           std::to_string(kCommandBufferSize - 1) + " a command can hold";
+}
+
+void CheckGroup(Checker& check, const Trace& trace, const CodePage& codePage) {
+    const ProfileText& text = check.m_text;
+    std::string groupName;
+    std::int32_t declared = 0;
+    bool countRead = false;
+    for (const auto& [key, value] : trace.groupReads) {
+        if (key == kGroupNameKey) groupName = value;
+        if (key == kItemCountKey) {
+            declared = std::stoi(value);
+            countRead = true;
+        }
+    }
+    if (groupName == kNoValue || !countRead || declared == 0) return;
+    check.NoteCut(kGroupSection, kGroupNameKey, kGroupNameSize, "FoldName");
+
+    char command[kCommandBufferSize];
+    const bool groupSent = FormatCreateGroup(command, groupName.c_str(), codePage);
+    if (!groupSent) {
+        const std::string length = std::to_string(groupName.size() + std::string("[CreateGroup(,1)]").size());
+        check.Add(check.LineOf(kGroupSection, kGroupNameKey), Severity::Error,
+                  "the CreateGroup command is not sent: the group name " +
+                      CommandProblem(length.c_str(), groupName, codePage) +
+                      "; no item command is sent either");
+    }
+    if (declared > kMaxItems) {
+        check.Add(check.LineOf(kItemSection, kItemCountKey), Severity::Warning,
+                  "NumOfFoldItem " + std::to_string(declared) + " counts as " + std::to_string(kMaxItems));
+    }
+    const std::int32_t count = std::min(declared, kMaxItems);
+    std::int32_t index = 0;
+    CFieldSplitter splitter(codePage);
+    for (const auto& [key, value] : trace.groupReads) {
+        if (key == kGroupNameKey || key == kItemCountKey || key == kDisplayFolderKey) continue;
+        const int line = check.LineOf(kItemSection, key);
+        if (value == kNoValue) {
+            check.Add(line != 0 ? line : check.LineOf(kItemSection, kItemCountKey), Severity::Warning,
+                      "the item list ends at item " + key +
+                          " (missing or NULL): " + std::to_string(count - index) + " of the " +
+                          std::to_string(count) + " items NumOfFoldItem declares are not made");
+            for (std::int32_t later = index + 1; later < count; ++later) {
+                if (const ProfileKey* found = text.FindKey(kItemSection, std::to_string(later)))
+                    check.Add(
+                        found->line, Severity::Warning,
+                        "item " + std::to_string(later) + " is never read: the list ended at item " + key);
+            }
+            break;
+        }
+        check.NoteCut(kItemSection, key, kItemValueSize, ("item " + key).c_str());
+        // The fields as the set-up splits them, with room to see a cut.
+        std::string fields[2];
+        for (int n = 0; n < 2; ++n) {
+            std::vector<char> field(kItemValueSize + 1, '\0');
+            splitter.GetField(value.c_str(), field.data(), field.size(), kItemSeparators, n + 1);
+            fields[n] = field.data();
+            if (fields[n].size() > kFieldSize - 1)
+                check.Add(line, Severity::Warning,
+                          std::string(n == 0 ? "the command line" : "the display name") + " of item " + key +
+                              " is " + std::to_string(fields[n].size()) + " characters long and is cut to " +
+                              std::to_string(kFieldSize - 1));
+            fields[n].resize(std::min(fields[n].size(), kFieldSize - 1));
+        }
+        if (groupSent && !FormatAddItem(command, fields[0].c_str(), fields[1].c_str(), codePage)) {
+            const std::string length =
+                std::to_string(fields[0].size() + fields[1].size() + std::string("[AddItem(,)]").size());
+            check.Add(line, Severity::Error,
+                      "the AddItem command of item " + key + " is not sent: it " +
+                          CommandProblem(length.c_str(), fields[0] + fields[1], codePage));
+        }
+        ++index;
+    }
+}
+
+bool IsDeleteType(std::int32_t type) {
+    return type == kDeleteValues || type == kDeleteSubKey || type == kDeleteParentKey;
+}
+
+std::string DescribeRule(const RuleRun& rule) {
+    std::string words = "under " + rule.start + ", ";
+    if (rule.walked)
+        words += "every subkey";
+    else
+        words += rule.parent.empty() ? "the key itself" : "the key " + rule.parent;
+    if (rule.checked) {
+        const std::string base =
+            rule.walked ? rule.start + "\\" + kEachSubkey : (rule.parent.empty() ? rule.start : rule.parent);
+        words += " whose ";
+        words += rule.checkName.empty() ? std::string("unnamed value") : "value " + Quoted(rule.checkName);
+        if (rule.checkKey != base) words += " in its subkey " + Quoted(rule.checkKey.substr(base.size() + 1));
+        const auto value = rule.reads.find(kCheckValueKey);
+        words += " is exactly " + Quoted(value == rule.reads.end() ? std::string() : value->second);
+    }
+    words += ": ";
+    if (rule.deletions.empty()) return words + "nothing is deleted";
+    words += "delete ";
+    for (std::size_t i = 0; i < rule.deletions.size(); ++i) words += (i ? ", " : "") + rule.deletions[i];
+    return words;
+}
+
+void CheckRules(Checker& check, const Trace& trace) {
+    const ProfileText& text = check.m_text;
+    const std::int32_t count = text.GetInt(kCleanupSection, kRuleCountKey, 0);
+    const int countLine = check.LineOf(kCleanupSection, kRuleCountKey);
+    if (count > kMaxRules)
+        check.Add(countLine, Severity::Warning,
+                  "Del_RegNum " + std::to_string(count) + " counts as " + std::to_string(kMaxRules));
+    const std::int32_t runs = std::clamp(count, 0, kMaxRules);
+
+    // Rule sections the count never reaches.
+    const std::string prefix = std::string(kCleanupSection) + "_";
+    for (const ProfileSection& section : text.Sections()) {
+        if (section.name.size() <= prefix.size()) continue;
+        std::string head = section.name.substr(0, prefix.size());
+        std::transform(head.begin(), head.end(), head.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        std::string lowerPrefix = prefix;
+        std::transform(lowerPrefix.begin(), lowerPrefix.end(), lowerPrefix.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        const std::string number = section.name.substr(prefix.size());
+        if (head != lowerPrefix || number.empty() || number.size() > 9 ||
+            !std::all_of(number.begin(), number.end(), [](unsigned char c) { return std::isdigit(c); }))
+            continue;
+        if (number.size() > 1 && number[0] == '0') {
+            check.Add(section.line, Severity::Warning,
+                      "section " + section.name + " is never read: rule numbers have no leading zeros");
+        } else if (std::stol(number) >= runs) {
+            check.Add(section.line, Severity::Warning,
+                      "rule " + number + " is never run: Del_RegNum is " + std::to_string(count));
+        }
+    }
+
+    for (std::size_t n = 0; n < trace.rules.size(); ++n) {
+        const RuleRun& rule = trace.rules[n];
+        const ProfileSection* section = text.FindSection(rule.section);
+        const int line = section != nullptr ? section->line : countLine;
+        if (section == nullptr) {
+            check.Add(countLine, Severity::Warning,
+                      "rule " + std::to_string(n) + " has no section " + rule.section +
+                          ": it walks every subkey of HKEY_LOCAL_MACHINE and deletes nothing");
+            continue;
+        }
+        auto read = [&](const char* key) {
+            const auto it = rule.reads.find(key);
+            return it == rule.reads.end() ? std::string() : it->second;
+        };
+        const std::string rootText = read(kRootKeyKey);
+        const int rootLine = check.LineOf(rule.section, kRootKeyKey);
+        if (rootText != rule.rootName) {
+            check.Add(rootLine != 0 ? rootLine : line, Severity::Warning,
+                      "Del_RootKey " + Quoted(rootText) +
+                          " is not a root key name (they are compared exactly, "
+                          "upper case): rule " +
+                          std::to_string(n) + " runs under HKEY_LOCAL_MACHINE");
+        }
+        const std::int32_t type = std::stoi(read(kTypeKey));
+        const std::int32_t itemNum = std::stoi(read(kItemNumKey));
+        if (itemNum > kMaxValuesPerRule)
+            check.Add(
+                check.LineOf(rule.section, kItemNumKey), Severity::Warning,
+                "Del_ItemNum " + std::to_string(itemNum) + " counts as " + std::to_string(kMaxValuesPerRule));
+        for (const std::string& path : rule.failedOpens)
+            check.Add(line, Severity::Error,
+                      "rule " + std::to_string(n) + " can never apply: the key path " + Quoted(path) +
+                          " starts with a backslash and never opens");
+        if (!rule.failedOpens.empty()) continue;
+        if (rule.deletions.empty()) {
+            std::string why;
+            if (!IsDeleteType(type))
+                why = "Del_Type " + std::to_string(type) + " is none of 1, 2, 3";
+            else if (type == kDeleteValues)
+                why = "Del_Type 1 with Del_ItemNum " + std::to_string(itemNum) + " names no value";
+            else if (type == kDeleteSubKey)
+                why = "Del_Type 2 with an empty Del_CheckSubKey";
+            else
+                why = "Del_Type 3 without a parent key would delete the start key, which is never done";
+            const int typeLine = check.LineOf(rule.section, kTypeKey);
+            check.Add(typeLine != 0 ? typeLine : line, Severity::Warning,
+                      "rule " + std::to_string(n) + " deletes nothing: " + why);
+        }
+        if (type == kDeleteValues) {
+            for (std::int32_t k = 0; k < std::min(itemNum, kMaxValuesPerRule); ++k) {
+                const std::string key = "Del_Item" + std::to_string(k);
+                const ProfileKey* found = text.FindKey(rule.section, key);
+                if (found == nullptr || !found->value || found->value->empty())
+                    check.Add(found != nullptr ? found->line : check.LineOf(rule.section, kItemNumKey),
+                              Severity::Warning,
+                              key + " is missing or empty: rule " + std::to_string(n) +
+                                  " deletes the unnamed (default) value there");
+            }
+        }
+        check.m_report.rules.push_back("rule " + std::to_string(n) + " (line " + std::to_string(line) +
+                                       "): " + DescribeRule(rule));
+    }
+}
+
+}  // namespace
+
+ConfigReport CheckConfig(const ProfileText& text, const CodePage& codePage) {
+    ConfigReport report;
+    Checker check(text, report);
+    if (text.Encoding() == ProfileEncoding::Utf16)
+        check.Add(1, Severity::Error,
+                  "the file is UTF-16: Lumbrix reads ANSI text; save it in the ANSI code page");
+    if (text.Encoding() == ProfileEncoding::Utf8Bom)
+        check.Add(
+            1, Severity::Warning,
+            "the file starts with a UTF-8 byte-order mark: Wine converts its text, Windows may read the mark "
+            "as part of the first line; save it in the ANSI code page");
+
+    ProfileTextReader files;
+    files.AddFile(kConfigPath, text);
+    Trace trace;
+    RecordingProfile profile(files, trace);
+    SymbolicRegistry registry(trace);
+    RecordingDde dde;
+    NoMessages messages;
+    RecordingWindows windows;
+    StillClock clock;
+    const SetupPorts ports{profile, registry, dde, messages, windows, clock, codePage};
+    char configPath[kConfigPathSize] = "";
+    LumbrixSetup setup;
+    try {
+        setup.RunStartup(ports, kModulePath, configPath);
+    } catch (const ReadBudgetExceeded&) {
+        check.Add(0, Severity::Error,
+                  "the clean-up rules take more than " + std::to_string(kReadBudget) +
+                      " reads of the file: not checked further");
+    }
+    report.commands = dde.commands;
+    report.closesWindow = windows.closed;
+    report.windowTitle = windows.lastTitle;
+
+    CheckGroup(check, trace, codePage);
+    CheckRules(check, trace);
+    std::stable_sort(report.findings.begin(), report.findings.end(),
+                     [](const Finding& a, const Finding& b) { return a.line < b.line; });
+    return report;
+}
+
+int ExitStatusOf(const ConfigReport& report) {
+    int status = 0;
+    for (const Finding& finding : report.findings)
+        status = std::max(status, finding.severity == Severity::Error ? 2 : 1);
+    return status;
+}
+
+void RunCleanup(const ProfileText& text, Registry& registry) {
+    ProfileTextReader files;
+    files.AddFile(kConfigPath, text);
+    CRegCleaner cleaner(registry, files);
+    cleaner.CleanRegistry(kConfigPath);
+}
+
+}  // namespace lumbrix
