@@ -24,9 +24,8 @@ namespace lumbrix {
 
 namespace {
 
-// The name Lumbrix's configuration file has when the program is Lumbrix.exe.
+// Lumbrix's own name; the reads it makes are sent to the file being checked.
 constexpr char kModulePath[] = "Lumbrix.exe";
-constexpr char kConfigPath[] = "Lumbrix.dat";
 
 // A bound on the reads of one check, so that no file keeps it busy for long
 // (a rule reads ten keys, and its values once per key it acts on).
@@ -67,17 +66,19 @@ bool IsRuleSection(const std::string& section) {
 // The reader Lumbrix gets: the file in memory, each read noted in the trace.
 class RecordingProfile : public ProfileReader {
 public:
-    RecordingProfile(ProfileTextReader& files, Trace& trace) : m_files(files), m_trace(trace) {}
+    RecordingProfile(ProfileReader& files, const std::string& path, Trace& trace)
+        : m_files(files), m_path(path), m_trace(trace) {}
 
-    std::string GetString(const std::string& file, const std::string& section, const std::string& key,
+    // Every read goes to the file being checked, whatever name Lumbrix gives it.
+    std::string GetString(const std::string&, const std::string& section, const std::string& key,
                           const std::string& defaultText, std::size_t bufferSize) override {
-        const std::string value = m_files.GetString(file, section, key, defaultText, bufferSize);
+        const std::string value = m_files.GetString(m_path, section, key, defaultText, bufferSize);
         Note(section, key, value);
         return value;
     }
-    std::int32_t GetInt(const std::string& file, const std::string& section, const std::string& key,
+    std::int32_t GetInt(const std::string&, const std::string& section, const std::string& key,
                         std::int32_t defaultValue) override {
-        const std::int32_t value = m_files.GetInt(file, section, key, defaultValue);
+        const std::int32_t value = m_files.GetInt(m_path, section, key, defaultValue);
         Note(section, key, std::to_string(value));
         return value;
     }
@@ -95,7 +96,8 @@ private:
         }
     }
 
-    ProfileTextReader& m_files;
+    ProfileReader& m_files;
+    std::string m_path;
     Trace& m_trace;
     std::size_t m_reads = 0;
 };
@@ -480,7 +482,8 @@ void CheckRules(Checker& check, const Trace& trace) {
 
 }  // namespace
 
-ConfigReport CheckConfig(const ProfileText& text, const CodePage& codePage) {
+ConfigReport CheckConfig(const ProfileText& text, ProfileReader& reader, const std::string& path,
+                         const CodePage& codePage) {
     ConfigReport report;
     Checker check(text, report);
     if (text.Encoding() == ProfileEncoding::Utf16)
@@ -492,10 +495,8 @@ ConfigReport CheckConfig(const ProfileText& text, const CodePage& codePage) {
             "the file starts with a UTF-8 byte-order mark: Wine converts its text, Windows may read the mark "
             "as part of the first line; save it in the ANSI code page");
 
-    ProfileTextReader files;
-    files.AddFile(kConfigPath, text);
     Trace trace;
-    RecordingProfile profile(files, trace);
+    RecordingProfile profile(reader, path, trace);
     SymbolicRegistry registry(trace);
     RecordingDde dde;
     NoMessages messages;
@@ -529,11 +530,9 @@ int ExitStatusOf(const ConfigReport& report) {
     return status;
 }
 
-void RunCleanup(const ProfileText& text, Registry& registry) {
-    ProfileTextReader files;
-    files.AddFile(kConfigPath, text);
-    CRegCleaner cleaner(registry, files);
-    cleaner.CleanRegistry(kConfigPath);
+void RunCleanup(ProfileReader& reader, const std::string& path, Registry& registry) {
+    CRegCleaner cleaner(registry, reader);
+    cleaner.CleanRegistry(path);
 }
 
 }  // namespace lumbrix

@@ -30,13 +30,16 @@ struct ConfigReport {
     std::vector<std::string> rules;  // each clean-up rule that runs, in words
 };
 
-// Reads `text` as Lumbrix reads its configuration file.
-ConfigReport CheckConfig(const ProfileText& text, const CodePage& codePage);
+// Runs Lumbrix's start-up on the file at `path`, read through `reader` (the
+// platform's profile functions, or a ProfileTextReader holding `text`);
+// `text` is the same file, for line numbers and values before their cut.
+ConfigReport CheckConfig(const ProfileText& text, ProfileReader& reader, const std::string& path,
+                         const CodePage& codePage);
 
 // 0 without findings, 1 with warnings only, 2 with an error.
 int ExitStatusOf(const ConfigReport& report);
 
-// Runs the clean-up rules of `text` with the real engine against `registry`.
-void RunCleanup(const ProfileText& text, Registry& registry);
+// Runs the clean-up rules of the file at `path` with the real engine.
+void RunCleanup(ProfileReader& reader, const std::string& path, Registry& registry);
 
 }  // namespace lumbrix

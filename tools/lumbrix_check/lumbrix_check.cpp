@@ -138,10 +138,12 @@ int Run(const std::vector<std::string>& args, Platform& platform, std::ostream& 
     }
 
     const lumbrix::ProfileText text(bytes);
-    const lumbrix::ConfigReport report = lumbrix::CheckConfig(text, platform.CodePage());
+    std::string readerPath;
+    lumbrix::ProfileReader& reader = platform.Reader(path, text, readerPath);
+    const lumbrix::ConfigReport report = lumbrix::CheckConfig(text, reader, readerPath, platform.CodePage());
     std::vector<DryRunDeletion> deletions;
     if (registry) {
-        lumbrix::RunCleanup(text, *registry);
+        lumbrix::RunCleanup(reader, readerPath, *registry);
         deletions = platform.DryRunDeletions();
     }
     if (asJson)

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "code_page.h"
+#include "profile_reader.h"
+#include "profile_text.h"
 #include "registry.h"
 
 namespace lumbrix_check {
@@ -31,6 +33,10 @@ public:
     // What the dry run recorded, in order.
     virtual std::vector<DryRunDeletion> DryRunDeletions() = 0;
     virtual const lumbrix::CodePage& CodePage() = 0;
+    // The profile reader Lumbrix would use on this platform for the file at
+    // `path`, holding `text`, and the path to ask it with.
+    virtual lumbrix::ProfileReader& Reader(const std::string& path, const lumbrix::ProfileText& text,
+                                           std::string& readerPath) = 0;
 };
 
 int Run(const std::vector<std::string>& args, Platform& platform, std::ostream& out, std::ostream& err);

@@ -22,8 +22,16 @@ public:
     // take the single-byte reading.
     const lumbrix::CodePage& CodePage() override { return m_codePage; }
 
+    lumbrix::ProfileReader& Reader(const std::string& path, const lumbrix::ProfileText& text,
+                                   std::string& readerPath) override {
+        m_reader.AddFile(path, text);
+        readerPath = path;
+        return m_reader;
+    }
+
 private:
     lumbrix::SingleByteCodePage m_codePage;
+    lumbrix::ProfileTextReader m_reader;
 };
 
 }  // namespace
