@@ -319,9 +319,10 @@ void CheckGroup(Checker& check, const Trace& trace, const CodePage& codePage) {
     CFieldSplitter splitter(codePage);
     for (const auto& [key, value] : trace.groupReads) {
         if (key == kGroupNameKey || key == kItemCountKey || key == kDisplayFolderKey) continue;
-        const int line = check.LineOf(kItemSection, key);
+        const ProfileKey* itemKey = text.FindKey(kItemSection, key);
+        const int line = itemKey != nullptr ? itemKey->line : check.LineOf(kItemSection, kItemCountKey);
         if (value == kNoValue) {
-            check.Add(line != 0 ? line : check.LineOf(kItemSection, kItemCountKey), Severity::Warning,
+            check.Add(line, Severity::Warning,
                       "the item list ends at item " + key +
                           " (missing or NULL): " + std::to_string(count - index) + " of the " +
                           std::to_string(count) + " items NumOfFoldItem declares are not made");

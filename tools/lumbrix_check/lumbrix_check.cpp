@@ -35,12 +35,17 @@ void PrintWords(std::ostream& out, const std::string& path, const lumbrix::Confi
         out << ": " << SeverityName(finding.severity) << ": " << finding.text << "\n";
     }
     out << "\nWhat " << path << " will do:\n";
-    if (report.commands.size() <= 1) out << "  No program group is made.\n";
-    out << "  DDE commands to PROGMAN, in order:\n";
+    const bool groupMade = report.commands.size() > 1;
+    if (report.commands.empty()) out << "  No DDE command is sent: no program group is made.\n";
+    if (!report.commands.empty()) out << "  DDE commands to PROGMAN, in order:\n";
     for (const std::string& command : report.commands) out << "    " << command << "\n";
-    if (report.closesWindow)
-        out << "  Then the window titled \"" << report.windowTitle << "\" is closed (DisplayFolder = 0).\n";
-    else
+    if (report.closesWindow && groupMade)
+        out << "  Then the group's window, titled \"" << report.windowTitle
+            << "\", is closed (DisplayFolder = 0).\n";
+    else if (report.closesWindow)
+        out << "  A top-level window titled \"" << report.windowTitle
+            << "\" is closed if there is one (DisplayFolder is 0).\n";
+    else if (groupMade)
         out << "  The group's window is left open.\n";
     if (report.rules.empty()) out << "  No registry clean-up.\n";
     for (const std::string& rule : report.rules) out << "  Clean-up " << rule << "\n";
