@@ -7,7 +7,7 @@ namespace lumbrix {
 namespace {
 
 // The platform's blanks around lines, names and values.
-bool IsBlank(unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0d) || c == 0x1a || c == 0xa0; }
+bool IsBlank(unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0d) || c == 0x1a; }
 
 std::string_view TrimBlanks(std::string_view text) {
     while (!text.empty() && IsBlank(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
@@ -67,17 +67,19 @@ ProfileText::ProfileText(std::string_view bytes) {
     int lineNumber = 0;
     std::size_t start = 0;
     while (start < bytes.size()) {
-        std::size_t end = bytes.find('\n', start);
-        end = end == std::string_view::npos ? bytes.size() : end + 1;
+        std::size_t end = bytes.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) end = bytes.size();
         const std::string_view line = TrimBlanks(bytes.substr(start, end - start));
-        start = end;
+        // CR LF is one line break for the line numbers (an editor's count).
+        start = end + (bytes.substr(end, 2) == "\r\n" ? 2 : 1);
         ++lineNumber;
         if (line.empty()) continue;
 
         if (line.front() == '[') {
             const std::size_t close = line.rfind(']');
             if (close != std::string_view::npos) {
-                m_sections.push_back(ProfileSection{UpToZero(line.substr(1, close - 1)), lineNumber, {}});
+                m_sections.push_back(
+                    ProfileSection{UpToZero(TrimBlanks(line.substr(1, close - 1))), lineNumber, {}});
                 continue;
             }
         }
@@ -97,8 +99,7 @@ ProfileText::ProfileText(std::string_view bytes) {
 const ProfileSection* ProfileText::FindSection(std::string_view name) const {
     name = TrimBlanks(name);
     for (const ProfileSection& section : m_sections) {
-        // The nameless part before the first section is never found.
-        if (!section.name.empty() && SameName(section.name, name)) return &section;
+        if (SameName(section.name, name)) return &section;
     }
     return nullptr;
 }

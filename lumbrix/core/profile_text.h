@@ -5,13 +5,14 @@
 // and to know on which line each section and key stands.
 //
 // The file is taken in a single-byte ANSI code page, byte for byte:
-// - lines end at '\n'; blanks (space, tab, CR, VT, FF, ^Z) around a line go;
+// - lines end at '\n' or '\r' (so CR, LF and CR LF all end one); blanks
+//   (space, tab, VT, FF, ^Z) around a line go;
 // - a line that starts with '[' and holds a ']' starts a section named by
-//   what stands between the '[' and the last ']' (untrimmed);
+//   what stands between the '[' and the last ']', trimmed of blanks;
 // - any other line is a key: the name up to the first '=' (blanks before the
 //   '=' go), the value after it (blanks after the '=' go); a line without '='
 //   is a key without a value, which reads as missing. ';' has no meaning.
-// - keys before the first section belong to a section no name reaches;
+// - keys before the first section belong to a section with the empty name;
 // - names are found without regard to (ASCII) case, the first section of a
 //   name and the first key of a name in it win; the names asked for are
 //   trimmed of blanks first;
