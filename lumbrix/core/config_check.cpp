@@ -125,7 +125,7 @@ public:
         RuleRun* rule = m_trace.Current();
         if (path.empty()) {
             // The root itself as the start key.
-            if (rule && IsPredefinedKey(key)) {
+            if (rule && IsPredefinedKey(key) && !rule->startOpened) {
                 rule->rootName = rule->start = Path(key);
                 rule->startOpened = true;
             }
@@ -133,6 +133,7 @@ public:
             return true;
         }
         const std::string parent = Path(key);
+        if (rule && IsPredefinedKey(key) && !rule->startOpened) rule->rootName = parent;
         // The platform refuses a path that starts with a backslash.
         if (path.front() == '\\') {
             if (rule) rule->failedOpens.push_back(parent + "\\" + path);
@@ -140,8 +141,7 @@ public:
         }
         result = NewKey(parent + "\\" + path);
         if (rule) {
-            if (IsPredefinedKey(key)) {
-                rule->rootName = parent;
+            if (IsPredefinedKey(key) && !rule->startOpened) {
                 rule->start = Path(result);
                 rule->startOpened = true;
             } else if (Path(key) == rule->start && path != kEachSubkey) {
@@ -374,7 +374,9 @@ std::string DescribeRule(const RuleRun& rule) {
             rule.walked ? rule.start + "\\" + kEachSubkey : (rule.parent.empty() ? rule.start : rule.parent);
         words += " whose ";
         words += rule.checkName.empty() ? std::string("unnamed value") : "value " + Quoted(rule.checkName);
-        if (rule.checkKey != base) words += " in its subkey " + Quoted(rule.checkKey.substr(base.size() + 1));
+        if (rule.checkKey.size() > base.size() + 1 &&
+            rule.checkKey.compare(0, base.size() + 1, base + "\\") == 0)
+            words += " in its subkey " + Quoted(rule.checkKey.substr(base.size() + 1));
         const auto value = rule.reads.find(kCheckValueKey);
         words += " is exactly " + Quoted(value == rule.reads.end() ? std::string() : value->second);
     }
@@ -422,9 +424,18 @@ void CheckRules(Checker& check, const Trace& trace) {
         const ProfileSection* section = text.FindSection(rule.section);
         const int line = section != nullptr ? section->line : countLine;
         if (section == nullptr) {
+            // One finding for a run of missing sections.
+            std::size_t last = n;
+            while (last + 1 < trace.rules.size() &&
+                   text.FindSection(trace.rules[last + 1].section) == nullptr)
+                ++last;
+            const std::string which =
+                last == n
+                    ? "rule " + std::to_string(n) + " has no section " + rule.section
+                    : "rules " + std::to_string(n) + " to " + std::to_string(last) + " have no sections";
             check.Add(countLine, Severity::Warning,
-                      "rule " + std::to_string(n) + " has no section " + rule.section +
-                          ": it walks every subkey of HKEY_LOCAL_MACHINE and deletes nothing");
+                      which + ": each walks every subkey of HKEY_LOCAL_MACHINE and deletes nothing");
+            n = last;
             continue;
         }
         auto read = [&](const char* key) {

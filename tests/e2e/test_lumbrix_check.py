@@ -258,7 +258,7 @@ FAULTY_FINDINGS = [
     "command early",
     "Lumbrix.dat:8: error: the AddItem command of item 2 is not sent: it would be 260 characters long, more than "
     "the 255 a command can hold",
-    "Lumbrix.dat:11: warning: rule 1 has no section Del_Registry_1: it walks every subkey of HKEY_LOCAL_MACHINE "
+    "Lumbrix.dat:11: warning: rule 1 has no section Del_Registry_1: each walks every subkey of HKEY_LOCAL_MACHINE "
     "and deletes nothing",
     "Lumbrix.dat:13: warning: Del_RootKey \"hkey_current_user\" is not a root key name (they are compared "
     "exactly, upper case): rule 0 runs under HKEY_LOCAL_MACHINE",
