@@ -13,6 +13,10 @@ Variants:  fail    no subkey passes the check: the walk and the check alone
 walk makes about five per subkey (name, open, read, close, the action), and a delete-type-1 action
 also reads Del_Item0 from the configuration file. On a busy machine both columns move together.
 
+Then a clean-up whose counts are far beyond any real file (Del_RegNum=2147483647 with no rule
+sections, and one rule with Del_ItemNum=2147483647), which Lumbrix runs up to its limits: the time
+it takes is what such a file costs now, where the unbounded counts took hours.
+
 Runs in the end-to-end session (`make bench` starts one); BENCH_SIZES and BENCH_VARIANTS
 (space-separated) narrow it down.
 """
@@ -49,6 +53,17 @@ def main():
                 variant, n, fields["create_s"], fields["walk_s"], per_subkey, per_call,
                 per_subkey / per_call, fields["left"]))
             sys.stdout.flush()
+
+    result = s.run(runner, ["limits"], timeout=600)
+    if result.returncode != 0:
+        print("regclean_runner limits failed (%d): %s" % (result.returncode, result.stderr[-2000:]))
+        return 1
+    fields = dict(item.split("=", 1) for item in result.stdout.split() if "=" in item)
+    print()
+    print("Counts of 2147483647, run up to the limits (regclean_runner limits)")
+    print("Del_RegNum   -> %s rules on their defaults: %s s" % (fields["max_rules"], fields["rules_s"]))
+    print("Del_ItemNum  -> %s of %s named values deleted (%s left): %s s" % (
+        fields["max_values"], fields["values_named"], fields["values_left"], fields["values_s"]))
     return 0
 
 

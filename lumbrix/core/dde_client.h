@@ -1,6 +1,9 @@
 #pragma once
-// Ports of the Program Manager link: the platform's DDE management library
-// (client side) and the one message the set-up tool can show.
+// Port: the platform's DDE management library, client side, and the holders
+// through which the core uses it. Every registration, string handle and
+// conversation is owned by a holder that ends it exactly once.
+// On Windows: DdeInitializeA, DdeCreateStringHandleA, DdeConnect,
+// DdeClientTransaction, DdeDisconnect, DdeFreeStringHandle, DdeUninitialize.
 #include <cstdint>
 #include <string>
 
@@ -10,8 +13,6 @@ using DdeInstance = std::uint32_t;       // 0: not registered
 using DdeStringHandle = std::uintptr_t;  // 0: none
 using DdeConversation = std::uintptr_t;  // 0: none
 
-// On Windows: DdeInitializeA, DdeCreateStringHandleA, DdeConnect,
-// DdeClientTransaction, DdeDisconnect, DdeFreeStringHandle, DdeUninitialize.
 class DdeClient {
 public:
     virtual ~DdeClient() = default;
@@ -36,17 +37,71 @@ public:
                          std::uint32_t timeoutMs) = 0;
 
     virtual void Disconnect(DdeConversation conversation) = 0;
+    // Harmless for a handle of 0.
     virtual void FreeStringHandle(DdeInstance instance, DdeStringHandle handle) = 0;
     // Ends the registration; harmless for an instance of 0.
     virtual void Uninitialize(DdeInstance instance) = 0;
 };
 
-// Shows a message to the user modally, with an OK button, and returns when
-// it is closed. On Windows: the framework's AfxMessageBox(text, MB_OK, 0).
-class MessagePort {
+// Owns one client registration. It is ended when the holder goes, also when
+// registering failed: the instance is then still 0, which the library takes
+// harmlessly.
+class ScopedDdeRegistration {
 public:
-    virtual ~MessagePort() = default;
-    virtual void ShowMessage(const std::string& text) = 0;
+    explicit ScopedDdeRegistration(DdeClient& dde) : m_dde(dde) {}
+    ~ScopedDdeRegistration() { m_dde.Uninitialize(m_instance); }
+    ScopedDdeRegistration(const ScopedDdeRegistration&) = delete;
+    ScopedDdeRegistration& operator=(const ScopedDdeRegistration&) = delete;
+
+    // Registers. 0 on success, otherwise the library's error code. Must be
+    // called at most once.
+    std::uint32_t Register() {
+        m_instance = 0;
+        return m_dde.Initialize(m_instance);
+    }
+    DdeInstance Get() const { return m_instance; }
+
+private:
+    DdeClient& m_dde;
+    DdeInstance m_instance = 0;
+};
+
+// Owns one string handle, made at construction and freed when the holder
+// goes, also when making it failed (a handle of 0).
+class ScopedDdeString {
+public:
+    ScopedDdeString(DdeClient& dde, DdeInstance instance, const std::string& text)
+        : m_dde(dde), m_instance(instance), m_handle(dde.CreateStringHandle(instance, text)) {}
+    ~ScopedDdeString() { m_dde.FreeStringHandle(m_instance, m_handle); }
+    ScopedDdeString(const ScopedDdeString&) = delete;
+    ScopedDdeString& operator=(const ScopedDdeString&) = delete;
+
+    DdeStringHandle Get() const { return m_handle; }
+
+private:
+    DdeClient& m_dde;
+    DdeInstance m_instance;
+    DdeStringHandle m_handle;
+};
+
+// Owns one conversation, opened at construction and disconnected when the
+// holder goes; holds none when no server answered.
+class ScopedDdeConversation {
+public:
+    ScopedDdeConversation(DdeClient& dde, DdeInstance instance, DdeStringHandle service,
+                          DdeStringHandle topic)
+        : m_dde(dde), m_conversation(dde.Connect(instance, service, topic)) {}
+    ~ScopedDdeConversation() {
+        if (m_conversation != 0) m_dde.Disconnect(m_conversation);
+    }
+    ScopedDdeConversation(const ScopedDdeConversation&) = delete;
+    ScopedDdeConversation& operator=(const ScopedDdeConversation&) = delete;
+
+    DdeConversation Get() const { return m_conversation; }
+
+private:
+    DdeClient& m_dde;
+    DdeConversation m_conversation;
 };
 
 }  // namespace lumbrix

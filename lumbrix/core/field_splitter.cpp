@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "bounded_text.h"
+#include "common/bounded_text.h"
 
 namespace lumbrix {
 
@@ -20,11 +20,11 @@ void CFieldSplitter::GetField(const char* source, char* output, std::size_t outp
     for (int round = 0; round < kMaxRounds; ++round) {
         const std::size_t separator = FindFirstOf(m_codePage, rest, set);
         if (separator == std::string_view::npos) {
-            CopyText(output, outputSize, rest, Overflow::Cut);
+            common::CopyToField(output, outputSize, rest, common::IfTooLong::Cut);
             return;
         }
         if (round == static_cast<std::int64_t>(fieldNumber) - 1) {
-            CopyText(output, outputSize, rest.substr(0, separator), Overflow::Cut);
+            common::CopyToField(output, outputSize, rest.substr(0, separator), common::IfTooLong::Cut);
             return;
         }
         rest.remove_prefix(separator + 1);  // a separator is always a one-byte character

@@ -2,8 +2,9 @@
 
 #include <string>
 
-#include "bounded_text.h"
+#include "common/bounded_text.h"
 #include "field_splitter.h"
+#include "progman_link.h"
 #include "reg_cleaner.h"
 
 namespace lumbrix {
@@ -37,7 +38,7 @@ bool BuildConfigPath(std::string_view modulePath, char (&configPath)[kConfigPath
     const auto dot = path.rfind('.');
     if (dot != std::string::npos) path.erase(dot);
     path += kConfigExtension;
-    return CopyText(configPath, path, Overflow::Refuse);
+    return common::CopyToField(configPath, path, common::IfTooLong::Empty);
 }
 
 void LumbrixSetup::RunStartup(const SetupPorts& ports, std::string_view modulePath,
@@ -56,8 +57,9 @@ void LumbrixSetup::RunStartup(const SetupPorts& ports, std::string_view modulePa
 
 bool LumbrixSetup::ReadGroupConfig(ProfileReader& profile, const char* configPath, const CodePage& codePage) {
     const std::string file(configPath);
-    CopyText(m_szGroupName, profile.GetString(file, kGroupSection, kGroupNameKey, kNoValue, kGroupNameSize),
-             Overflow::Cut);
+    common::CopyToField(m_szGroupName,
+                        profile.GetString(file, kGroupSection, kGroupNameKey, kNoValue, kGroupNameSize),
+                        common::IfTooLong::Cut);
     if (std::string_view(m_szGroupName) == kNoValue) return false;
 
     m_nDisplayFolder = profile.GetInt(file, kItemSection, kDisplayFolderKey, 1);
@@ -68,8 +70,9 @@ bool LumbrixSetup::ReadGroupConfig(ProfileReader& profile, const char* configPat
 
     for (std::int32_t i = 0; i < m_nItemCount; ++i) {
         char value[kItemValueSize];
-        CopyText(value, profile.GetString(file, kItemSection, std::to_string(i), kNoValue, kItemValueSize),
-                 Overflow::Cut);
+        common::CopyToField(
+            value, profile.GetString(file, kItemSection, std::to_string(i), kNoValue, kItemValueSize),
+            common::IfTooLong::Cut);
         if (std::string_view(value) == kNoValue) {
             m_nItemCount = i;
             break;
@@ -81,27 +84,29 @@ bool LumbrixSetup::ReadGroupConfig(ProfileReader& profile, const char* configPat
     return true;
 }
 
-std::unique_ptr<ProgmanLink> LumbrixSetup::NewProgmanLink(DdeClient& dde, MessagePort& messages) {
-    return std::make_unique<ProgmanLink>(dde, messages);
+const char* LumbrixSetup::ItemCommand(std::int32_t index) const {
+    return index >= 0 && index < kMaxItems ? m_szItemCommand[index] : "";
 }
 
-bool LumbrixSetup::CreateProgramGroup(DdeClient& dde, MessagePort& messages, const CodePage& codePage) {
-    std::unique_ptr<ProgmanLink> link = NewProgmanLink(dde, messages);
-    link->Connect();
+const char* LumbrixSetup::ItemName(std::int32_t index) const {
+    return index >= 0 && index < kMaxItems ? m_szItemName[index] : "";
+}
+
+void LumbrixSetup::CreateProgramGroup(DdeClient& dde, MessagePort& messages, const CodePage& codePage) {
+    CProgmanLink link(dde, messages);
+    link.Connect();
 
     char command[kCommandBufferSize];
     m_bGroupCreated = false;
     if (FormatCreateGroup(command, m_szGroupName, codePage)) {
-        m_bGroupCreated = link->Execute(command) == 1;
+        m_bGroupCreated = link.Execute(command) == 1;
         for (std::int32_t i = 0; i < m_nItemCount; ++i) {
             if (FormatAddItem(command, m_szItemCommand[i], m_szItemName[i], codePage)) {
-                link->Execute(command);
+                link.Execute(command);
             }
         }
     }
-    link->Execute(kExitProgmanCommand);
-    link.reset();
-    return true;
+    link.Execute(kExitProgmanCommand);
 }
 
 void LumbrixSetup::CloseGroupWindow(WindowFinder& windows, Clock& clock) {

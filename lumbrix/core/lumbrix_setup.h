@@ -2,17 +2,17 @@
 // The set-up tool's whole job, over ports: find the configuration file beside
 // the program, read the program group and its items, have the shell make
 // them over Program Manager DDE, close the group's window when asked, and run
-// the registry clean-up. The application object derives from this class.
+// the registry clean-up. The application object runs one of these.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <string>
 #include <string_view>
 
+#include "clock.h"
 #include "code_page.h"
+#include "config_limits.h"
 #include "dde_client.h"
+#include "message_port.h"
 #include "profile_reader.h"
-#include "progman_link.h"
 #include "registry.h"
 #include "window_finder.h"
 
@@ -23,7 +23,6 @@ inline constexpr std::size_t kConfigPathSize = 256;
 inline constexpr std::size_t kGroupNameSize = 256;
 inline constexpr std::size_t kItemValueSize = 512;
 inline constexpr std::size_t kFieldSize = 256;
-inline constexpr std::int32_t kMaxItems = 50;
 
 // The configuration file: the program's path with ".dat" for its extension.
 inline constexpr const char* kConfigExtension = ".dat";
@@ -60,43 +59,48 @@ struct SetupPorts {
 class LumbrixSetup {
 public:
     LumbrixSetup() = default;
-    virtual ~LumbrixSetup() = default;
     LumbrixSetup(const LumbrixSetup&) = delete;
     LumbrixSetup& operator=(const LumbrixSetup&) = delete;
 
-    // Steps 2 to 5 of the start-up (step 1 and the return are the
-    // application's): configuration path, group, closing of the group's
-    // window, registry clean-up. Every step runs whatever the one before did.
+    // The whole job, each part whatever the one before did: the configuration
+    // path into `configPath`, the group (when the file names one), the closing
+    // of the group's window (when "DisplayFolder" is 0, also without a group),
+    // then the registry clean-up.
     void RunStartup(const SetupPorts& ports, std::string_view modulePath,
                     char (&configPath)[kConfigPathSize]);
 
     // Reads the group sections of `configPath`. True when a group is to be
-    // made. "NumOfFoldItem" above kMaxItems is clamped to kMaxItems.
+    // made. "NumOfFoldItem" above kMaxItems is taken as kMaxItems.
     bool ReadGroupConfig(ProfileReader& profile, const char* configPath, const CodePage& codePage);
 
     // Sends CreateGroup, one AddItem per item and ExitProgman, each in a
     // conversation of its own. A command that does not fit whole is not sent;
     // when CreateGroup is not sent, neither are the AddItems (the shell would
-    // put them into whatever group it made last). Always true.
-    bool CreateProgramGroup(DdeClient& dde, MessagePort& messages, const CodePage& codePage);
+    // put them into whatever group it made last).
+    void CreateProgramGroup(DdeClient& dde, MessagePort& messages, const CodePage& codePage);
 
-    // Posts WM_CLOSE to the first top-level window titled m_szGroupName.
-    // When the shell accepted CreateGroup in this run, waits for the window
-    // up to kGroupWindowWaitMs; otherwise looks once. An empty name looks
-    // for nothing: an untitled window is never the group's.
+    // Posts WM_CLOSE to the first top-level window titled with the group's
+    // name. When the shell accepted CreateGroup in this run, waits for the
+    // window up to kGroupWindowWaitMs; otherwise looks once. An empty name
+    // looks for nothing: an untitled window is never the group's.
     void CloseGroupWindow(WindowFinder& windows, Clock& clock);
 
+    // What ReadGroupConfig found: the group's name ("NULL" when none),
+    // "DisplayFolder" (0 until read), the item count, and the two fields of
+    // item `index`. Items from ItemCount() on, and indexes outside the table,
+    // read as the empty text.
+    const char* GroupName() const { return m_szGroupName; }
+    std::int32_t DisplayFolder() const { return m_nDisplayFolder; }
+    std::int32_t ItemCount() const { return m_nItemCount; }
+    const char* ItemCommand(std::int32_t index) const;
+    const char* ItemName(std::int32_t index) const;
+
+private:
     std::int32_t m_nItemCount = 0;
     std::int32_t m_nDisplayFolder = 0;
     char m_szGroupName[kGroupNameSize] = {};
     char m_szItemCommand[kMaxItems][kFieldSize] = {};
     char m_szItemName[kMaxItems][kFieldSize] = {};
-
-protected:
-    // The link CreateProgramGroup uses; the application makes its own kind.
-    virtual std::unique_ptr<ProgmanLink> NewProgmanLink(DdeClient& dde, MessagePort& messages);
-
-private:
     bool m_bGroupCreated = false;  // the shell accepted CreateGroup in this run
 };
 

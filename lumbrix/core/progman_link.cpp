@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "bounded_text.h"
+#include "common/bounded_text.h"
 
 namespace lumbrix {
 
@@ -17,7 +17,7 @@ bool CanCarry(std::string_view argument, const CodePage& codePage) {
 }
 
 bool FormatWhole(char (&buffer)[kCommandBufferSize], const std::string& text) {
-    return CopyText(buffer, text, Overflow::Refuse);
+    return common::CopyToField(buffer, text, common::IfTooLong::Empty);
 }
 
 }  // namespace
@@ -35,27 +35,18 @@ bool FormatAddItem(char (&buffer)[kCommandBufferSize], const char* commandLine, 
     return FormatWhole(buffer, std::string("[AddItem(") + commandLine + "," + displayName + ")]");
 }
 
-ProgmanLink::~ProgmanLink() { m_dde.Uninitialize(m_idInst); }
-
-int ProgmanLink::Connect() {
-    m_idInst = 0;
-    if (m_dde.Initialize(m_idInst) != 0) m_messages.ShowMessage(kDdemlFailureMessage);
-    return 0;
+void CProgmanLink::Connect() {
+    if (m_registration.Register() != 0) m_messages.ShowMessage(kDdemlFailureMessage);
 }
 
-int ProgmanLink::Execute(const char* command) {
-    int result = 0;
-    const DdeStringHandle progman = m_dde.CreateStringHandle(m_idInst, kProgmanService);
+int CProgmanLink::Execute(const char* command) {
+    const ScopedDdeString progman(m_dde, m_registration.Get(), kProgmanService);
     // A string handle of 0 would ask for any service on any topic: no connection then.
-    const DdeConversation conversation =
-        progman != 0 ? m_dde.Connect(m_idInst, progman, progman) : DdeConversation{0};
-    if (conversation != 0) {
-        const auto length = static_cast<std::uint32_t>(std::strlen(command) + 1);
-        if (m_dde.Execute(conversation, command, length, kExecuteTimeoutMs)) result = 1;
-        m_dde.Disconnect(conversation);
-    }
-    m_dde.FreeStringHandle(m_idInst, progman);
-    return result;
+    if (progman.Get() == 0) return 0;
+    const ScopedDdeConversation conversation(m_dde, m_registration.Get(), progman.Get(), progman.Get());
+    if (conversation.Get() == 0) return 0;
+    const auto length = static_cast<std::uint32_t>(std::strlen(command) + 1);
+    return m_dde.Execute(conversation.Get(), command, length, kExecuteTimeoutMs) ? 1 : 0;
 }
 
 }  // namespace lumbrix

@@ -37,42 +37,40 @@ std::string FormatName(const char* format, const char* text, std::int32_t n) {
 CRegCleaner::CRegCleaner(Registry& registry, ProfileReader& profile)
     : m_registry(registry), m_profile(profile) {}
 
-CRegCleaner::~CRegCleaner() = default;
-
 void CRegCleaner::CleanRegistry(const std::string& configPath) {
     m_strConfigPath = configPath;
-    m_nRuleCount = m_profile.GetInt(configPath, kCleanupSection, kRuleCountKey, 0);
-    if (m_nRuleCount <= 0) return;
+    const std::int32_t ruleCount =
+        std::min(m_profile.GetInt(configPath, kCleanupSection, kRuleCountKey, 0), kMaxRules);
 
-    for (std::int32_t n = 0; n < m_nRuleCount; ++n) {
+    for (std::int32_t n = 0; n < ruleCount; ++n) {
         LoadRule(configPath, n);
-        if (m_nDoubleCheck == 0) {
-            CleanUnchecked(m_strRootKey);
-        } else if (!m_strCheckParentKey.empty()) {
-            CleanCheckedParent(m_strRootKey);
+        if (m_rule.nDoubleCheck == 0) {
+            CleanNamedParent(m_rule.strRootKey, Check::None);
+        } else if (!m_rule.strCheckParentKey.empty()) {
+            CleanNamedParent(m_rule.strRootKey, Check::ValueMustMatch);
         } else {
-            CleanCheckedSubkeys(m_strRootKey);
+            CleanCheckedSubkeys(m_rule.strRootKey);
         }
     }
 }
 
 void CRegCleaner::LoadRule(const std::string& configPath, std::int32_t n) {
     m_strConfigPath = configPath;
-    m_strSection = FormatName(kRuleSectionFormat, kCleanupSection, n);
-
-    auto text = [&](const char* key) {
-        return m_profile.GetString(configPath, m_strSection, key, "", kRuleTextBufferSize);
+    m_rule.strSection = FormatName(kRuleSectionFormat, kCleanupSection, n);
+    const auto text = [&](const char* key) {
+        return m_profile.GetString(configPath, m_rule.strSection, key, "", kRuleTextBufferSize);
     };
-    m_strRootKey = text(kRootKeyKey);
-    m_strStartKey = text(kStartKeyKey);
-    m_strCheckParentKey = text(kCheckParentKeyKey);
-    m_strCheckSubKey = text(kCheckSubKeyKey);
-    m_strCheckItem = text(kCheckItemKey);
-    m_strCheckValue = text(kCheckValueKey);
+    m_rule.strRootKey = text(kRootKeyKey);
+    m_rule.strStartKey = text(kStartKeyKey);
+    m_rule.strCheckParentKey = text(kCheckParentKeyKey);
+    m_rule.strCheckSubKey = text(kCheckSubKeyKey);
+    m_rule.strCheckItem = text(kCheckItemKey);
+    m_rule.strCheckValue = text(kCheckValueKey);
 
-    m_nDoubleCheck = m_profile.GetInt(configPath, m_strSection, kDoubleCheckKey, 1);
-    m_nType = m_profile.GetInt(configPath, m_strSection, kTypeKey, kDeleteValues);
-    m_nItemNum = m_profile.GetInt(configPath, m_strSection, kItemNumKey, 0);
+    m_rule.nDoubleCheck = m_profile.GetInt(configPath, m_rule.strSection, kDoubleCheckKey, 1);
+    m_rule.nType = m_profile.GetInt(configPath, m_rule.strSection, kTypeKey, kDeleteValues);
+    m_rule.nItemNum =
+        std::min(m_profile.GetInt(configPath, m_rule.strSection, kItemNumKey, 0), kMaxValuesPerRule);
 }
 
 RegKey CRegCleaner::RootKeyFromName(const std::string& name) {
@@ -111,22 +109,23 @@ void CRegCleaner::DeleteItems(RegKey key, const std::string& subKeyPath) {
         target = subKey.Get();
     }
 
-    for (std::int32_t k = 0; k < m_nItemNum; ++k) {
-        const std::string valueName = m_profile.GetString(
-            m_strConfigPath, m_strSection, FormatName(kItemKeyFormat, nullptr, k), "", kRuleTextBufferSize);
+    for (std::int32_t k = 0; k < m_rule.nItemNum; ++k) {
+        const std::string valueName =
+            m_profile.GetString(m_strConfigPath, m_rule.strSection, FormatName(kItemKeyFormat, nullptr, k),
+                                "", kRuleTextBufferSize);
         m_registry.DeleteValue(target, valueName);  // a missing value is passed over
     }
 }
 
 bool CRegCleaner::ActOnParent(ScopedKey& parent, RegKey start, const std::string& parentName) {
-    switch (m_nType) {
+    switch (m_rule.nType) {
         case kDeleteValues:
-            DeleteItems(parent.Get(), m_strCheckSubKey);
+            DeleteItems(parent.Get(), m_rule.strCheckSubKey);
             parent.Close();
             return false;
         case kDeleteSubKey:
             // An empty path would delete the parent key itself.
-            if (!m_strCheckSubKey.empty()) m_registry.DeleteKey(parent.Get(), m_strCheckSubKey);
+            if (!m_rule.strCheckSubKey.empty()) m_registry.DeleteKey(parent.Get(), m_rule.strCheckSubKey);
             parent.Close();
             return false;
         case kDeleteParentKey:
@@ -142,31 +141,24 @@ bool CRegCleaner::ActOnParent(ScopedKey& parent, RegKey start, const std::string
     }
 }
 
-void CRegCleaner::CleanUnchecked(std::string rootKeyName) {
+void CRegCleaner::CleanNamedParent(const std::string& rootKeyName, Check check) {
     const RegKey root = RootKeyFromName(rootKeyName);
     ScopedKey start(m_registry);
-    if (!start.Open(root, m_strStartKey)) return;
+    if (!start.Open(root, m_rule.strStartKey)) return;
     // An empty parent path gives back the start key itself; `parent` then owns
     // nothing and the start key is closed once, by `start`.
     ScopedKey parent(m_registry);
-    if (!parent.Open(start.Get(), m_strCheckParentKey)) return;
-    ActOnParent(parent, start.Get(), m_strCheckParentKey);
+    if (!parent.Open(start.Get(), m_rule.strCheckParentKey)) return;
+    if (check == Check::ValueMustMatch &&
+        !ValueMatches(parent.Get(), m_rule.strCheckSubKey, m_rule.strCheckItem, m_rule.strCheckValue))
+        return;
+    ActOnParent(parent, start.Get(), m_rule.strCheckParentKey);
 }
 
-void CRegCleaner::CleanCheckedParent(std::string rootKeyName) {
+void CRegCleaner::CleanCheckedSubkeys(const std::string& rootKeyName) {
     const RegKey root = RootKeyFromName(rootKeyName);
     ScopedKey start(m_registry);
-    if (!start.Open(root, m_strStartKey)) return;
-    ScopedKey parent(m_registry);
-    if (!parent.Open(start.Get(), m_strCheckParentKey)) return;
-    if (!ValueMatches(parent.Get(), m_strCheckSubKey, m_strCheckItem, m_strCheckValue)) return;
-    ActOnParent(parent, start.Get(), m_strCheckParentKey);
-}
-
-void CRegCleaner::CleanCheckedSubkeys(std::string rootKeyName) {
-    const RegKey root = RootKeyFromName(rootKeyName);
-    ScopedKey start(m_registry);
-    if (!start.Open(root, m_strStartKey)) return;
+    if (!start.Open(root, m_rule.strStartKey)) return;
 
     // The index has the width of the platform's own (32 bits), so a start key
     // with 65,536 or more subkeys is walked to its end, without wrapping.
@@ -176,7 +168,8 @@ void CRegCleaner::CleanCheckedSubkeys(std::string rootKeyName) {
         ++index;
         ScopedKey parent(m_registry);
         if (!parent.Open(start.Get(), name)) continue;
-        if (!ValueMatches(parent.Get(), m_strCheckSubKey, m_strCheckItem, m_strCheckValue)) continue;
+        if (!ValueMatches(parent.Get(), m_rule.strCheckSubKey, m_rule.strCheckItem, m_rule.strCheckValue))
+            continue;
         // Only a deletion that happened moves the next subkey into this index;
         // after a failed one the same subkey stays here and is passed over.
         if (ActOnParent(parent, start.Get(), name)) --index;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "config_limits.h"
 #include "profile_reader.h"
 #include "registry.h"
 
@@ -35,24 +36,35 @@ enum DeleteType : std::int32_t {
     kDeleteParentKey = 3,  // the parent key itself
 };
 
+// One clean-up rule as its section gives it (every key read, missing ones as
+// their defaults).
+struct CleanupRule {
+    std::string strSection;         // "Del_Registry_<n>"
+    std::string strRootKey;         // "Del_RootKey"
+    std::string strStartKey;        // "Del_StartKey"
+    std::string strCheckParentKey;  // "Del_CheckParentKey"
+    std::string strCheckSubKey;     // "Del_CheckSubKey"
+    std::string strCheckItem;       // "Del_CheckItem"
+    std::string strCheckValue;      // "Del_CheckValue"
+    std::int32_t nDoubleCheck = 0;  // "Del_DoubleCheck", default 1
+    std::int32_t nType = 0;         // "Del_Type", default 1
+    std::int32_t nItemNum = 0;      // "Del_ItemNum", default 0, at most kMaxValuesPerRule
+};
+
 class CRegCleaner {
 public:
     CRegCleaner(Registry& registry, ProfileReader& profile);
-    virtual ~CRegCleaner();
     CRegCleaner(const CRegCleaner&) = delete;
     CRegCleaner& operator=(const CRegCleaner&) = delete;
 
-    // Runs rules 0 .. Del_RegNum - 1 of the file at `configPath`, in order.
+    // Runs rules 0 .. Del_RegNum - 1 of the file at `configPath`, in order;
+    // a count above kMaxRules is taken as kMaxRules.
     void CleanRegistry(const std::string& configPath);
 
-    // Fills the rule fields from section Del_Registry_<n>; every field is
+    // Reads section Del_Registry_<n> into the current rule; every field is
     // written, so nothing carries over from the previous rule.
     void LoadRule(const std::string& configPath, std::int32_t n);
-
-    // The three modes; each reads the rule from the fields.
-    void CleanUnchecked(std::string rootKeyName);
-    void CleanCheckedParent(std::string rootKeyName);
-    void CleanCheckedSubkeys(std::string rootKeyName);
+    const CleanupRule& CurrentRule() const { return m_rule; }
 
     // Exact, case-sensitive lookup in the root-key table; HKEY_LOCAL_MACHINE
     // for any other name.
@@ -65,31 +77,29 @@ public:
     bool ValueMatches(RegKey key, const std::string& subKeyPath, const std::string& valueName,
                       const std::string& expected);
 
-    // Deletes the values named Del_Item0 .. Del_Item<m_nItemNum - 1> of the
-    // current rule's section from `key` (or from the key at `subKeyPath`).
-    void DeleteItems(RegKey key, const std::string& subKeyPath);
+private:
+    // Whether a rule with a named parent key checks a value before acting.
+    enum class Check { None, ValueMustMatch };
 
-protected:
+    // The current rule on its named parent key (the start key itself when the
+    // parent path is empty, which only an unchecked rule has).
+    void CleanNamedParent(const std::string& rootKeyName, Check check);
+    // The current rule, checked, on every direct subkey of the start key.
+    void CleanCheckedSubkeys(const std::string& rootKeyName);
+
     // Carries out the rule's delete type on the open parent key, which is
     // closed on return. `parentName` is its path below `start`. True only
     // when delete type 3 removed the parent key.
     bool ActOnParent(ScopedKey& parent, RegKey start, const std::string& parentName);
 
+    // Deletes the values named Del_Item0 .. Del_Item<nItemNum - 1> of the
+    // current rule's section from `key` (or from the key at `subKeyPath`).
+    void DeleteItems(RegKey key, const std::string& subKeyPath);
+
     Registry& m_registry;
     ProfileReader& m_profile;
     std::string m_strConfigPath;  // the file CleanRegistry was given; Del_Item reads go there
-
-    std::int32_t m_nRuleCount = 0;
-    std::string m_strSection;
-    std::string m_strRootKey;
-    std::string m_strStartKey;
-    std::string m_strCheckParentKey;
-    std::string m_strCheckSubKey;
-    std::string m_strCheckItem;
-    std::string m_strCheckValue;
-    std::int32_t m_nType = 0;
-    std::int32_t m_nItemNum = 0;
-    std::int32_t m_nDoubleCheck = 0;
+    CleanupRule m_rule;
 };
 
 }  // namespace lumbrix

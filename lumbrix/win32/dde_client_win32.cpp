@@ -1,15 +1,26 @@
 #include "dde_client_win32.h"
 
+#include <windows.h>
+
+#include <ddeml.h>
+
 namespace lumbrix::win32 {
 
 namespace {
+
+// The client's callback: a client-only registration offers nothing, so every
+// transaction is answered with 0.
+HDDEDATA CALLBACK AnswerNothing(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) noexcept {
+    return nullptr;
+}
+
 HSZ ToHsz(lumbrix::DdeStringHandle handle) { return reinterpret_cast<HSZ>(handle); }
 HCONV ToHconv(lumbrix::DdeConversation conversation) { return reinterpret_cast<HCONV>(conversation); }
 }  // namespace
 
 std::uint32_t Win32DdeClient::Initialize(lumbrix::DdeInstance& instance) {
     DWORD id = instance;
-    const UINT result = ::DdeInitializeA(&id, m_callback, APPCMD_CLIENTONLY, 0);
+    const UINT result = ::DdeInitializeA(&id, &AnswerNothing, APPCMD_CLIENTONLY, 0);
     instance = id;
     return result;
 }

@@ -1,17 +1,11 @@
 #pragma once
 // The DDE client port over the platform's DDE management library.
-#include <windows.h>
-#include <ddeml.h>
-
 #include "dde_client.h"
 
 namespace lumbrix::win32 {
 
 class Win32DdeClient : public lumbrix::DdeClient {
 public:
-    // `callback` is given to DdeInitializeA; it must answer every transaction.
-    explicit Win32DdeClient(PFNCALLBACK callback) : m_callback(callback) {}
-
     std::uint32_t Initialize(lumbrix::DdeInstance& instance) override;
     lumbrix::DdeStringHandle CreateStringHandle(lumbrix::DdeInstance instance,
                                                 const std::string& text) override;
@@ -22,9 +16,6 @@ public:
     void Disconnect(lumbrix::DdeConversation conversation) override;
     void FreeStringHandle(lumbrix::DdeInstance instance, lumbrix::DdeStringHandle handle) override;
     void Uninitialize(lumbrix::DdeInstance instance) override;
-
-private:
-    PFNCALLBACK m_callback;
 };
 
 }  // namespace lumbrix::win32

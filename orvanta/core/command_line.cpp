@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "bounded_text.h"
+#include "common/bounded_text.h"
 #include "decimal_text.h"
 
 namespace orvanta {
@@ -61,12 +61,14 @@ void ApplyCountForm(RunSettingsRecord& s, std::string_view flag) {
 
 void ApplyValue(RunSettingsRecord& s, std::string_view value) {
     if (s.bResultRegistry && s.szRegistryPath[0] == '\0') {
-        if (!CopyToField(s.szRegistryPath, value, Overflow::Refuse, RESULT_KEY_SUFFIX)) {
+        if (!common::CopyToField(s.szRegistryPath, value, common::IfTooLong::LeaveUntouched,
+                                 RESULT_KEY_SUFFIX)) {
             s.bResultRegistry = false;
         }
     } else if (s.bResultFile && s.szResultFile[0] == '\0') {
-        if (!CopyToField(s.szResultFile, value, Overflow::Refuse)) s.bResultFile = false;
-    } else if (CopyToField(s.szDriverName, value, Overflow::Refuse)) {
+        if (!common::CopyToField(s.szResultFile, value, common::IfTooLong::LeaveUntouched))
+            s.bResultFile = false;
+    } else if (common::CopyToField(s.szDriverName, value, common::IfTooLong::LeaveUntouched)) {
         s.bDriverMissing = false;
     } else {
         s.szDriverName[0] = '\0';

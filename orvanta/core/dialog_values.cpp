@@ -1,12 +1,12 @@
 #include "dialog_values.h"
 
-#include "bounded_text.h"
+#include "common/bounded_text.h"
 #include "decimal_text.h"
 
 namespace orvanta {
 
 void StoreDriverNameFromDialog(RunSettingsRecord& settings, std::string_view typed) {
-    CopyToField(settings.szDriverName, typed, Overflow::Cut);
+    common::CopyToField(settings.szDriverName, typed, common::IfTooLong::Cut);
 }
 
 SettingsFieldTexts LoadSettingsFields(const RunSettingsRecord& settings) {

@@ -1,6 +1,6 @@
 #include "outcome_recorder.h"
 
-#include "bounded_text.h"
+#include "common/bounded_text.h"
 
 namespace orvanta {
 
@@ -8,7 +8,7 @@ namespace {
 
 template <typename WriteValues>
 void WithResultKey(const RunSettingsRecord& settings, OutcomeSinks& sinks, WriteValues write) {
-    const std::optional<ResultKeyPath> path = ParseResultKeyPath(FieldText(settings.szRegistryPath));
+    const std::optional<ResultKeyPath> path = ParseResultKeyPath(common::FieldText(settings.szRegistryPath));
     if (!path) return;
     const std::optional<RegistryKeyHandle> key = sinks.CreateKey(path->root, path->subkey);
     if (!key) return;
@@ -20,7 +20,7 @@ void WithResultKey(const RunSettingsRecord& settings, OutcomeSinks& sinks, Write
 void WriteResultFile(const RunSettingsRecord& settings, OutcomeSinks& sinks, const std::uint8_t* bytes,
                      std::size_t count) {
     const std::optional<ResultFileHandle> file =
-        sinks.OpenExistingFileForWrite(std::string(FieldText(settings.szResultFile)));
+        sinks.OpenExistingFileForWrite(std::string(common::FieldText(settings.szResultFile)));
     if (!file) return;
     for (std::size_t offset = 0; offset < count; offset += 4) {
         if (!sinks.Write(*file, bytes + offset, 4)) break;

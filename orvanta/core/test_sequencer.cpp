@@ -3,7 +3,7 @@
 #include <climits>
 #include <memory>
 
-#include "bounded_text.h"
+#include "common/bounded_text.h"
 
 namespace orvanta {
 
@@ -77,7 +77,7 @@ void TestSequencer::StartAutomaticRun() {
         EndRun();
         return;
     }
-    m_state.pDriverLink = m_host.MakeDriverLink(std::string(FieldText(m_settings.szDriverName)));
+    m_state.pDriverLink = m_host.MakeDriverLink(std::string(common::FieldText(m_settings.szDriverName)));
     if (!m_state.pDriverLink || !m_state.pDriverLink->IsPresent()) {
         m_settings.bDriverMissing = true;
         m_host.RecordOutcome();
@@ -109,7 +109,7 @@ void TestSequencer::FindDriverManually() {
             m_host.PostQuit();
             return;
         }
-        m_state.pDriverLink = m_host.MakeDriverLink(std::string(FieldText(m_settings.szDriverName)));
+        m_state.pDriverLink = m_host.MakeDriverLink(std::string(common::FieldText(m_settings.szDriverName)));
         if (m_state.pDriverLink && m_state.pDriverLink->IsPresent()) {
             m_settings.bDriverMissing = false;
         } else {

@@ -15,6 +15,12 @@ HKCU_BASE = "HKEY_CURRENT_USER\\Software\\LumbrixE2E"
 CLOSE_WITHIN_MS = 8000
 # How long after Lumbrix has ended the shell may still open the group's window.
 LATE_WINDOW_MS = 3000
+# Lumbrix's limits on the counts of Lumbrix.dat (lumbrix/core/config_limits.h).
+MAX_RULES = 1000
+MAX_VALUES_PER_RULE = 1000
+# A run whose counts are at their limits ends well within this (it takes a few seconds here);
+# unbounded counts keep Lumbrix busy for hours.
+PROMPT_S = 30
 
 
 def shortcut_target(path):
@@ -157,6 +163,37 @@ class LumbrixSetupTest(unittest.TestCase):
                                                    "C:\\windows\\regedit.exe,Second"], cleanup=False)
         self.run_lumbrix()
         self.assertEqual(sorted(p.name for p in self.group_dir().iterdir()), ["Second.lnk"])
+
+    def test_counts_of_2147483647_end_promptly_and_the_rules_within_the_limit_apply(self):
+        # Del_RegNum and Del_ItemNum far beyond any real file: Lumbrix runs the rules up to its
+        # limit (the missing sections between read as defaults and delete nothing), deletes the
+        # values up to its limit, and ends in seconds with every rule within the limit applied.
+        start = self.key.split("\\", 1)[1]
+        self.add_cleanup_keys()
+        self.s.reg_add(self.key + "\\Keep", "Obsolete", "REG_SZ", "named by the rule")
+        self.s.reg_add(self.key + "\\Last", "Marker", "REG_SZ", "the last rule within the limit")
+        self.s.reg_add(self.key + "\\Beyond", "Marker", "REG_SZ", "the first rule beyond it")
+
+        def rule(n, lines):
+            return ["[Del_Registry_%d]" % n, "Del_RootKey=HKEY_CURRENT_USER", "Del_StartKey=" + start,
+                    "Del_DoubleCheck=0"] + lines
+
+        lines = ["[Del_Registry]", "Del_RegNum=2147483647"]
+        lines += rule(0, ["Del_CheckParentKey=Old", "Del_Type=3"])
+        lines += rule(1, ["Del_CheckParentKey=Keep", "Del_Type=1", "Del_ItemNum=2147483647",
+                          "Del_Item0=Obsolete", "Del_Item%d=Current" % MAX_VALUES_PER_RULE])
+        lines += rule(MAX_RULES - 1, ["Del_CheckParentKey=Last", "Del_Type=3"])
+        lines += rule(MAX_RULES, ["Del_CheckParentKey=Beyond", "Del_Type=3"])
+        (self.folder / "Lumbrix.dat").write_text("\r\n".join(lines) + "\r\n", encoding="cp1252")
+
+        began = time.monotonic()
+        self.run_lumbrix()
+        took = time.monotonic() - began
+        self.assertLess(took, PROMPT_S, "Lumbrix took %.1f s" % took)
+
+        self.assertEqual(sorted(self.s.reg_query(self.key).subkeys), ["Beyond", "Keep"])
+        self.assertEqual(sorted(self.s.reg_query(self.key + "\\Keep").values), ["Current"])
+        self.assert_no_message_box()
 
     def test_no_configuration_file_changes_nothing_and_exits_0(self):
         self.add_cleanup_keys()

@@ -12,15 +12,21 @@
 //       times a checked walk over COUNT subkeys of the key
 //       HKEY_CURRENT_USER\Software\LumbrixBench\Walk: every subkey passes the check and loses a
 //       value (pass), none passes (fail), or every one is deleted (delete).
+//   regclean_runner limits
+//       times a clean-up whose counts are far beyond the limits: Del_RegNum=2147483647 with no
+//       rule sections (every rule runs on the defaults), then one rule with
+//       Del_ItemNum=2147483647 naming one value more than the limit on a key that holds them.
 #include <windows.h>
 
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "common/bounded_text.h"
+#include "config_limits.h"
 #include "profile_reader_win32.h"
 #include "reg_cleaner.h"
 #include "registry_win32.h"
@@ -59,6 +65,18 @@ void DeleteLeavesBackwards(HKEY key) {
         if (RegEnumKeyExA(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS)
             RegDeleteKeyA(key, name);
     }
+}
+
+// The path of the file `name` in the temporary folder. False, with `path`
+// empty, when the folder cannot be had or the whole path does not fit.
+bool TempFilePath(const char* name, char (&path)[MAX_PATH]) {
+    path[0] = '\0';
+    const DWORD length = GetTempPathA(MAX_PATH, path);
+    if (length == 0 || length >= MAX_PATH) {
+        path[0] = '\0';
+        return false;
+    }
+    return common::CopyToField(path, std::string_view(path, length), common::IfTooLong::Empty, name);
 }
 
 double Seconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to) {
@@ -190,8 +208,12 @@ int SelfCheck(const std::string& base) {
 
     // The profile reader: texts cut to the buffer, defaults, integers.
     char iniPath[MAX_PATH];
-    GetTempPathA(MAX_PATH, iniPath);
-    std::strncat(iniPath, "regclean_selfcheck.ini", MAX_PATH - std::strlen(iniPath) - 1);
+    if (!TempFilePath("regclean_selfcheck.ini", iniPath)) {
+        std::fprintf(stderr, "no usable temporary folder\n");
+        RegCloseKey(root);
+        RegDeleteTreeA(HKEY_CURRENT_USER, base.c_str());
+        return 2;
+    }
     if (FILE* f = std::fopen(iniPath, "w")) {
         std::fprintf(f,
                      "[Sec]\nlong=%s\nneg=-1\nhex=0x10\nlead=  12abc\nempty=\nword=abc\n quoted = \"q v\" \n",
@@ -222,6 +244,11 @@ int SelfCheck(const std::string& base) {
 
 int Bench(long count, const std::string& variant) {
     const char* const base = "Software\\LumbrixBench";
+    char iniPath[MAX_PATH];
+    if (!TempFilePath("regclean_bench.ini", iniPath)) {
+        std::fprintf(stderr, "no usable temporary folder\n");
+        return 2;
+    }
     RegDeleteTreeA(HKEY_CURRENT_USER, base);
     HKEY walk = nullptr;
     if (!CreateKey(HKEY_CURRENT_USER, std::string(base) + "\\Walk", &walk)) return 2;
@@ -239,9 +266,6 @@ int Bench(long count, const std::string& variant) {
     }
     QueryPerformanceCounter(&t1);
 
-    char iniPath[MAX_PATH];
-    GetTempPathA(MAX_PATH, iniPath);
-    std::strncat(iniPath, "regclean_bench.ini", MAX_PATH - std::strlen(iniPath) - 1);
     if (FILE* f = std::fopen(iniPath, "w")) {
         std::fprintf(f,
                      "[Del_Registry]\nDel_RegNum=1\n[Del_Registry_0]\nDel_RootKey=HKEY_CURRENT_USER\n"
@@ -284,15 +308,72 @@ int Bench(long count, const std::string& variant) {
     return 0;
 }
 
+// ---- limits -----------------------------------------------------------------
+
+bool WriteText(const char* path, const std::string& text) {
+    FILE* f = std::fopen(path, "w");
+    if (f == nullptr) return false;
+    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    return std::fclose(f) == 0 && written;
+}
+
+int Limits() {
+    const char* const base = "Software\\LumbrixBench";
+    char iniPath[MAX_PATH];
+    if (!TempFilePath("regclean_limits.ini", iniPath)) {
+        std::fprintf(stderr, "no usable temporary folder\n");
+        return 2;
+    }
+    RegDeleteTreeA(HKEY_CURRENT_USER, base);
+    HKEY values = nullptr;
+    if (!CreateKey(HKEY_CURRENT_USER, std::string(base) + "\\Values", &values)) return 2;
+
+    // Rules: none of the sections exists, so each rule reads its defaults.
+    LARGE_INTEGER t0, t1, t2;
+    if (!WriteText(iniPath, "[Del_Registry]\nDel_RegNum=2147483647\n")) return 2;
+    QueryPerformanceCounter(&t0);
+    Clean(iniPath);
+    QueryPerformanceCounter(&t1);
+
+    // Values: one more named, and present, than a rule may delete.
+    std::string ini =
+        "[Del_Registry]\nDel_RegNum=1\n[Del_Registry_0]\nDel_RootKey=HKEY_CURRENT_USER\n"
+        "Del_StartKey=" +
+        std::string(base) + "\\Values\nDel_DoubleCheck=0\nDel_Type=1\nDel_ItemNum=2147483647\n";
+    for (int k = 0; k <= lumbrix::kMaxValuesPerRule; ++k) {
+        const std::string name = "V" + std::to_string(k);
+        SetBytes(values, name.c_str(), REG_SZ, "x", 2);
+        ini += "Del_Item" + std::to_string(k) + "=" + name + "\n";
+    }
+    if (!WriteText(iniPath, ini)) return 2;
+    QueryPerformanceCounter(&t2);
+    Clean(iniPath);
+    LARGE_INTEGER t3;
+    QueryPerformanceCounter(&t3);
+
+    DWORD left = 0;
+    RegQueryInfoKeyA(values, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &left, nullptr, nullptr,
+                     nullptr, nullptr);
+    RegCloseKey(values);
+    RegDeleteTreeA(HKEY_CURRENT_USER, base);
+    DeleteFileA(iniPath);
+    std::printf("max_rules=%d rules_s=%.3f max_values=%d values_named=%d values_left=%lu values_s=%.3f\n",
+                lumbrix::kMaxRules, Seconds(t0, t1), lumbrix::kMaxValuesPerRule,
+                lumbrix::kMaxValuesPerRule + 1, static_cast<unsigned long>(left), Seconds(t2, t3));
+    return 0;
+}
+
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: regclean_runner clean INI_PATH | selfcheck SUBKEY | bench COUNT pass|fail|delete\n");
+    std::fprintf(
+        stderr,
+        "usage: regclean_runner clean INI_PATH | selfcheck SUBKEY | bench COUNT pass|fail|delete | limits\n");
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "limits") return Limits();
     if (argc < 3) return Usage();
     const std::string command = argv[1];
     if (command == "clean") return Clean(argv[2]);

@@ -79,20 +79,22 @@ void Check(const Case& c) {
     FakeProfile profile;
     if (!c.ini.empty()) profile.SetFile(kFile, c.ini);
     auto app = std::make_unique<LumbrixSetup>();
-    // Rows past the count are preset, to show they are not touched.
-    std::strcpy(app->m_szItemCommand[49], "sentinel");
 
     EXPECT_EQ(app->ReadGroupConfig(profile, kFile, kAnsi), c.expected.makeGroup);
-    EXPECT_STREQ(app->m_szGroupName, c.expected.groupName.c_str());
-    EXPECT_EQ(app->m_nDisplayFolder, c.expected.displayFolder);
-    EXPECT_EQ(app->m_nItemCount, c.expected.itemCount);
+    EXPECT_STREQ(app->GroupName(), c.expected.groupName.c_str());
+    EXPECT_EQ(app->DisplayFolder(), c.expected.displayFolder);
+    EXPECT_EQ(app->ItemCount(), c.expected.itemCount);
     for (std::size_t i = 0; i < c.expected.items.size(); ++i) {
         SCOPED_TRACE(testing::Message() << "item " << i);
-        EXPECT_STREQ(app->m_szItemCommand[i], c.expected.items[i].first.c_str());
-        EXPECT_STREQ(app->m_szItemName[i], c.expected.items[i].second.c_str());
+        EXPECT_STREQ(app->ItemCommand(static_cast<int>(i)), c.expected.items[i].first.c_str());
+        EXPECT_STREQ(app->ItemName(static_cast<int>(i)), c.expected.items[i].second.c_str());
     }
-    if (c.expected.itemCount < 50) {
-        EXPECT_STREQ(app->m_szItemCommand[49], "sentinel");
+    // Rows past the items read stay empty, even where the file has items.
+    for (int i = std::max(static_cast<int>(c.expected.items.size()), c.expected.itemCount);
+         i < lumbrix::kMaxItems; ++i) {
+        SCOPED_TRACE(testing::Message() << "row " << i);
+        EXPECT_STREQ(app->ItemCommand(i), "");
+        EXPECT_STREQ(app->ItemName(i), "");
     }
     for (const std::string& key : c.keysNeverRead) {
         const std::string read = std::string(kFile) + "|" + key;
@@ -203,9 +205,12 @@ TEST(GroupConfig, FiftyItemsFillEveryRowAndAHugeCountReadsNoMore) {
     profile.SetFile(kFile, ini);
     auto app = std::make_unique<LumbrixSetup>();
     ASSERT_TRUE(app->ReadGroupConfig(profile, kFile, kAnsi));
-    EXPECT_EQ(app->m_nItemCount, 50);
-    EXPECT_STREQ(app->m_szItemCommand[49], "c49");
-    EXPECT_STREQ(app->m_szItemName[49], "n49");
+    EXPECT_EQ(app->ItemCount(), 50);
+    EXPECT_STREQ(app->ItemCommand(49), "c49");
+    EXPECT_STREQ(app->ItemName(49), "n49");
+    // Indexes outside the table read as empty, never past it.
+    EXPECT_STREQ(app->ItemCommand(50), "");
+    EXPECT_STREQ(app->ItemName(-1), "");
     // The keys read: FoldName, DisplayFolder, NumOfFoldItem, then "0".."49".
     EXPECT_EQ(profile.Reads().size(), 3u + 50u);
     EXPECT_EQ(profile.Reads().back(), std::string(kFile) + "|FoldItem|49");
@@ -228,16 +233,16 @@ TEST(GroupConfig, OverlongTextsAreCutAtTheirBuffersAndNothingSpillsIntoTheNextRo
     profile.SetFile(kFile, ini);
     auto app = std::make_unique<LumbrixSetup>();
     ASSERT_TRUE(app->ReadGroupConfig(profile, kFile, kAnsi));
-    EXPECT_EQ(std::string(app->m_szGroupName), std::string(255, 'g'));
-    EXPECT_EQ(std::string(app->m_szItemCommand[0]), std::string(255, 'c'));
-    EXPECT_STREQ(app->m_szItemName[0], "n0");
-    EXPECT_STREQ(app->m_szItemCommand[1], "c1");
-    EXPECT_EQ(std::string(app->m_szItemName[1]), std::string(255, 'n'));
+    EXPECT_EQ(std::string(app->GroupName()), std::string(255, 'g'));
+    EXPECT_EQ(std::string(app->ItemCommand(0)), std::string(255, 'c'));
+    EXPECT_STREQ(app->ItemName(0), "n0");
+    EXPECT_STREQ(app->ItemCommand(1), "c1");
+    EXPECT_EQ(std::string(app->ItemName(1)), std::string(255, 'n'));
     // Item 2's value is cut to 511 characters by the read: 200 + ',' + 310.
-    EXPECT_EQ(std::string(app->m_szItemCommand[2]), std::string(200, 'c'));
-    EXPECT_EQ(std::string(app->m_szItemName[2]), std::string(255, 'n'));
-    EXPECT_STREQ(app->m_szItemCommand[3], "a");
-    EXPECT_STREQ(app->m_szItemName[3], "b");
+    EXPECT_EQ(std::string(app->ItemCommand(2)), std::string(200, 'c'));
+    EXPECT_EQ(std::string(app->ItemName(2)), std::string(255, 'n'));
+    EXPECT_STREQ(app->ItemCommand(3), "a");
+    EXPECT_STREQ(app->ItemName(3), "b");
 }
 
 }  // namespace

@@ -16,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "clock.h"
 #include "dde_client.h"
+#include "message_port.h"
 #include "window_finder.h"
 
 namespace lumbrix_test {

@@ -2,12 +2,13 @@
 // conversation per command, and a failed registration.
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "code_page.h"
+#include "fake_profile.h"
 #include "lumbrix_setup.h"
 #include "progman_fakes.h"
 #include "progman_link.h"
@@ -21,20 +22,25 @@ using Commands = std::vector<std::string>;
 
 const lumbrix::SingleByteCodePage kAnsi;
 const lumbrix::ShiftJisCodePage kShiftJis;
+constexpr const char* kFile = "C:\\setup\\Lumbrix.dat";
 
 struct Item {
     std::string command;
     std::string name;
 };
 
+// A set-up that has read a file naming `group`, "NumOfFoldItem" `count` and
+// `items` (each value quoted, so that its blanks stay).
 std::unique_ptr<LumbrixSetup> MakeApp(const std::string& group, int count, const std::vector<Item>& items) {
-    auto app = std::make_unique<LumbrixSetup>();
-    std::strcpy(app->m_szGroupName, group.c_str());
-    app->m_nItemCount = count;
+    std::string ini =
+        "[Program Group]\nFoldName=" + group + "\n[FoldItem]\nNumOfFoldItem=" + std::to_string(count) + "\n";
     for (std::size_t i = 0; i < items.size(); ++i) {
-        std::strcpy(app->m_szItemCommand[i], items[i].command.c_str());
-        std::strcpy(app->m_szItemName[i], items[i].name.c_str());
+        ini += std::to_string(i) + "=\"" + items[i].command + "," + items[i].name + "\"\n";
     }
+    lumbrix_test::FakeProfile profile;
+    profile.SetFile(kFile, ini);
+    auto app = std::make_unique<LumbrixSetup>();
+    app->ReadGroupConfig(profile, kFile, kAnsi);
     return app;
 }
 
@@ -46,7 +52,8 @@ TEST(ProgmanSequence, CommandsTheShellReceives) {
         std::vector<Item> items;
         Commands expected;
     } rows[] = {
-        {__LINE__, "Tools", 0, {}, {"[CreateGroup(Tools,1)]", "[ExitProgman(1)]"}},
+        // The list ended at item 0: a group without items.
+        {__LINE__, "Tools", 1, {}, {"[CreateGroup(Tools,1)]", "[ExitProgman(1)]"}},
         {__LINE__, "Tools", -1, {{"C:\\a.exe", "A"}}, {"[CreateGroup(Tools,1)]", "[ExitProgman(1)]"}},
         {__LINE__,
          "Tools",
@@ -75,7 +82,7 @@ TEST(ProgmanSequence, CommandsTheShellReceives) {
         FakeDde dde;
         FakeMessages messages;
         auto app = MakeApp(row.group, row.count, row.items);
-        EXPECT_TRUE(app->CreateProgramGroup(dde, messages, kAnsi));
+        app->CreateProgramGroup(dde, messages, kAnsi);
         EXPECT_EQ(dde.received, row.expected);
         EXPECT_TRUE(dde.malformed.empty());
         EXPECT_TRUE(messages.shown.empty());
@@ -115,7 +122,7 @@ TEST(ProgmanSequence, NoServerMeansEveryCommandIsTriedOnceAndNoMessage) {
     FakeMessages messages;
     dde.serverPresent = false;
     auto app = MakeApp("G", 2, {{"C:\\a.exe", "A"}, {"C:\\b.exe", "B"}});
-    EXPECT_TRUE(app->CreateProgramGroup(dde, messages, kAnsi));
+    app->CreateProgramGroup(dde, messages, kAnsi);
     EXPECT_EQ(std::count(dde.calls.begin(), dde.calls.end(), "Connect"), 4);
     EXPECT_EQ(std::count(dde.calls.begin(), dde.calls.end(), "Execute 1000"), 0);
     EXPECT_EQ(std::count(dde.calls.begin(), dde.calls.end(), "FreeStringHandle"), 4);
@@ -127,7 +134,7 @@ TEST(ProgmanSequence, AFailedRegistrationShowsOneMessageAndTheSequenceGoesOn) {
     FakeMessages messages;
     dde.initializeError = 0x400f;  // DMLERR_SYS_ERROR
     auto app = MakeApp("G", 3, {{"C:\\a.exe", "A"}, {"C:\\b.exe", "B"}, {"C:\\c.exe", "C"}});
-    EXPECT_TRUE(app->CreateProgramGroup(dde, messages, kAnsi));
+    app->CreateProgramGroup(dde, messages, kAnsi);
     EXPECT_EQ(messages.shown, Commands{"Cannot connect with DDEML"});
     EXPECT_TRUE(dde.received.empty());
     EXPECT_EQ(dde.maxOpenConversations, 0);
@@ -141,7 +148,7 @@ TEST(ProgmanSequence, AFailedRegistrationShowsOneMessageAndTheSequenceGoesOn) {
 TEST(ProgmanLinkExecute, NoStringHandleMeansNoConnectionRatherThanAWildcardOne) {
     FakeDde dde;
     FakeMessages messages;
-    lumbrix::ProgmanLink link(dde, messages);
+    lumbrix::CProgmanLink link(dde, messages);
     link.Connect();
     dde.failStringHandles = true;
     EXPECT_EQ(link.Execute("[ExitProgman(1)]"), 0);
@@ -153,7 +160,7 @@ TEST(ProgmanLinkExecute, ReportsWhetherTheShellAccepted) {
     FakeDde dde;
     FakeMessages messages;
     dde.accepts = [](const std::string& command) { return command == "[ExitProgman(1)]"; };
-    lumbrix::ProgmanLink link(dde, messages);
+    lumbrix::CProgmanLink link(dde, messages);
     link.Connect();
     EXPECT_EQ(link.Execute("[ExitProgman(1)]"), 1);
     EXPECT_EQ(link.Execute("[Nonsense]"), 0);

@@ -493,23 +493,6 @@ TEST(RegCleanerRules, DelItemsAreReadWhenTheActionRunsForEachParentKey) {
     EXPECT_EQ(itemReads, expected);
 }
 
-// Exposes the rule fields to the tests.
-class RegCleanerProbe : public CRegCleaner {
-public:
-    using CRegCleaner::CRegCleaner;
-    using CRegCleaner::m_nDoubleCheck;
-    using CRegCleaner::m_nItemNum;
-    using CRegCleaner::m_nRuleCount;
-    using CRegCleaner::m_nType;
-    using CRegCleaner::m_strCheckItem;
-    using CRegCleaner::m_strCheckParentKey;
-    using CRegCleaner::m_strCheckSubKey;
-    using CRegCleaner::m_strCheckValue;
-    using CRegCleaner::m_strRootKey;
-    using CRegCleaner::m_strSection;
-    using CRegCleaner::m_strStartKey;
-};
-
 TEST(RegCleanerLoadRule, FillsEveryFieldAndMissingKeysReadAsDefaults) {
     FakeRegistry reg;
     FakeProfile profile;
@@ -517,29 +500,29 @@ TEST(RegCleanerLoadRule, FillsEveryFieldAndMissingKeysReadAsDefaults) {
                     "[Del_Registry_7]\nDel_RootKey=HKEY_USERS\nDel_StartKey=S\nDel_CheckParentKey=P\n"
                     "Del_CheckSubKey=B\nDel_CheckItem=I\nDel_CheckValue=V\nDel_DoubleCheck=0\nDel_Type=3\n"
                     "Del_ItemNum=5\n");
-    RegCleanerProbe cleaner(reg, profile);
+    CRegCleaner cleaner(reg, profile);
+    const lumbrix::CleanupRule& rule = cleaner.CurrentRule();
     cleaner.LoadRule("c.dat", 7);
-    EXPECT_EQ(cleaner.m_strSection, "Del_Registry_7");
-    EXPECT_EQ(cleaner.m_strRootKey, "HKEY_USERS");
-    EXPECT_EQ(cleaner.m_strStartKey, "S");
-    EXPECT_EQ(cleaner.m_strCheckParentKey, "P");
-    EXPECT_EQ(cleaner.m_strCheckSubKey, "B");
-    EXPECT_EQ(cleaner.m_strCheckItem, "I");
-    EXPECT_EQ(cleaner.m_strCheckValue, "V");
-    EXPECT_EQ(cleaner.m_nDoubleCheck, 0);
-    EXPECT_EQ(cleaner.m_nType, 3);
-    EXPECT_EQ(cleaner.m_nItemNum, 5);
+    EXPECT_EQ(rule.strSection, "Del_Registry_7");
+    EXPECT_EQ(rule.strRootKey, "HKEY_USERS");
+    EXPECT_EQ(rule.strStartKey, "S");
+    EXPECT_EQ(rule.strCheckParentKey, "P");
+    EXPECT_EQ(rule.strCheckSubKey, "B");
+    EXPECT_EQ(rule.strCheckItem, "I");
+    EXPECT_EQ(rule.strCheckValue, "V");
+    EXPECT_EQ(rule.nDoubleCheck, 0);
+    EXPECT_EQ(rule.nType, 3);
+    EXPECT_EQ(rule.nItemNum, 5);
 
     cleaner.LoadRule("c.dat", 12);  // no such section
-    EXPECT_EQ(cleaner.m_strSection, "Del_Registry_12");
-    for (const std::string* text :
-         {&cleaner.m_strRootKey, &cleaner.m_strStartKey, &cleaner.m_strCheckParentKey,
-          &cleaner.m_strCheckSubKey, &cleaner.m_strCheckItem, &cleaner.m_strCheckValue}) {
+    EXPECT_EQ(rule.strSection, "Del_Registry_12");
+    for (const std::string* text : {&rule.strRootKey, &rule.strStartKey, &rule.strCheckParentKey,
+                                    &rule.strCheckSubKey, &rule.strCheckItem, &rule.strCheckValue}) {
         EXPECT_EQ(*text, "");
     }
-    EXPECT_EQ(cleaner.m_nDoubleCheck, 1);
-    EXPECT_EQ(cleaner.m_nType, 1);
-    EXPECT_EQ(cleaner.m_nItemNum, 0);
+    EXPECT_EQ(rule.nDoubleCheck, 1);
+    EXPECT_EQ(rule.nType, 1);
+    EXPECT_EQ(rule.nItemNum, 0);
     EXPECT_EQ(reg.CallCount(), 0);
 }
 

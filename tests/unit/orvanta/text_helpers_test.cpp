@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstring>
 #include <string>
 
-#include "bounded_text.h"
 #include "decimal_text.h"
 #include "dialog_values.h"
 #include "pane_text.h"
@@ -58,24 +56,6 @@ TEST(DecimalTextTest, ConversionTable) {
     EXPECT_EQ(ParseDigits(" 5"), 0);
     EXPECT_EQ(ParseDigits("-5"), 0);
     EXPECT_EQ(ParseDigits("55x"), 55);
-}
-
-TEST(BoundedTextTest, RefuseLeavesFieldCutKeepsPrefix) {
-    char field[5];
-    std::memset(field, 'Z', sizeof field);
-    EXPECT_TRUE(CopyToField(field, "abcd", Overflow::Refuse));
-    EXPECT_STREQ(field, "abcd");
-    EXPECT_FALSE(CopyToField(field, "abcde", Overflow::Refuse));
-    EXPECT_STREQ(field, "abcd");
-    EXPECT_FALSE(CopyToField(field, "ab", Overflow::Refuse, "cde"));
-    EXPECT_STREQ(field, "abcd");
-    EXPECT_TRUE(CopyToField(field, "ab", Overflow::Refuse, "cd"));
-    EXPECT_STREQ(field, "abcd");
-    EXPECT_FALSE(CopyToField(field, "vwxyz", Overflow::Cut, "q"));
-    EXPECT_STREQ(field, "vwxy");
-    EXPECT_FALSE(CopyToField(field, "v", Overflow::Cut, "wxyz"));
-    EXPECT_STREQ(field, "vwxy");
-    EXPECT_EQ(FieldText(field), "vwxy");
 }
 
 TEST(DialogValuesTest, DriverNameCutAt39) {

@@ -1,4 +1,6 @@
-#include "shell_window_win32.h"
+#include "window_finder_win32.h"
+
+#include <windows.h>
 
 namespace lumbrix::win32 {
 

@@ -1,0 +1,13 @@
+#pragma once
+// The WindowFinder port over FindWindowA and PostMessageA.
+#include "window_finder.h"
+
+namespace lumbrix::win32 {
+
+class Win32WindowFinder : public lumbrix::WindowFinder {
+public:
+    lumbrix::WindowHandle FindTopLevel(const std::string& title) override;
+    void PostClose(lumbrix::WindowHandle window) override;
+};
+
+}  // namespace lumbrix::win32
