@@ -5,7 +5,6 @@
 
 namespace {
 CWinApp* g_theApp = nullptr;
-constexpr UINT kAppTitleStringId = 0xE000;  // the application's title string
 }  // namespace
 
 CWinApp* AfxGetApp() { return g_theApp; }
@@ -15,13 +14,6 @@ int AfxMessageBox(const char* text, UINT type, UINT) {
     HWND owner = app && app->m_pMainWnd ? app->m_pMainWnd->m_hWnd : nullptr;
     if (!(type & MB_ICONMASK)) type |= MB_ICONEXCLAMATION;
     return ::MessageBoxA(owner, text, app ? app->m_pszAppName : nullptr, type);
-}
-
-void CCommandLineInfo::ParseParam(const char* param, BOOL bFlag, BOOL) {
-    if (!bFlag && m_strFileName.IsEmpty()) {
-        m_strFileName = param;
-        m_nShellCommand = FileOpen;
-    }
 }
 
 CWinApp::CWinApp(const char* appName) {
@@ -34,40 +26,33 @@ CWinApp::~CWinApp() {
     if (g_theApp == this) g_theApp = nullptr;
 }
 
-void CWinApp::ParseCommandLine(CCommandLineInfo& info) {
-    for (int i = 1; i < __argc; ++i) {
-        const char* arg = __argv[i];
-        const BOOL isFlag = arg[0] == '-' || arg[0] == '/';
-        info.ParseParam(isFlag ? arg + 1 : arg, isFlag, i + 1 == __argc);
-    }
-}
-
-BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& info) {
-    switch (info.m_nShellCommand) {
-        case CCommandLineInfo::FileNew:
-            return m_pDocTemplate ? m_pDocTemplate->OpenDocumentFile() : FALSE;
-        case CCommandLineInfo::FileNothing:
-            return TRUE;
-        default:
-            return FALSE;
-    }
+std::vector<std::string> CWinApp::GetArguments() const {
+    std::vector<std::string> args;
+    for (int i = 1; i < __argc; ++i) args.emplace_back(__argv[i] ? __argv[i] : "");
+    return args;
 }
 
 void CWinApp::AddDocTemplate(CSingleDocTemplate* docTemplate) {
     delete m_pDocTemplate;
     m_pDocTemplate = docTemplate;
+    if (m_pDocTemplate) m_pDocTemplate->SetOwner(this);
+}
+
+BOOL CWinApp::OpenNewDocument() { return m_pDocTemplate ? m_pDocTemplate->OpenDocumentFile() : FALSE; }
+
+void CWinApp::OnFrameCreated(CFrameWnd* frame) { m_pMainWnd = frame; }
+
+void CWinApp::OnFrameDestroyed(CFrameWnd* frame) {
+    if (m_pMainWnd != frame) return;
+    m_pMainWnd = nullptr;
+    ::PostQuitMessage(0);
 }
 
 void CWinApp::CloseAllDocuments(BOOL bEndSession) {
     if (m_pDocTemplate) m_pDocTemplate->CloseAllDocuments(bEndSession);
 }
 
-// There is no recent-file list to show; the count is kept for completeness.
-void CWinApp::LoadStdProfileSettings(UINT maxRecentFiles) { m_nMaxRecentFiles = maxRecentFiles; }
-
-void CWinApp::OnFileNew() {
-    if (m_pDocTemplate) m_pDocTemplate->OpenDocumentFile();
-}
+void CWinApp::OnFileNew() { OpenNewDocument(); }
 
 // Stock open: asks for a file; the document loads nothing from it.
 void CWinApp::OnFileOpen() {
@@ -80,11 +65,10 @@ void CWinApp::OnFileOpen() {
     ofn.nMaxFile = sizeof(path);
     ofn.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
     if (!::GetOpenFileNameA(&ofn) || !m_pDocTemplate || !m_pDocTemplate->m_pDocument) return;
-    HANDLE file = ::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return;
+    CFile file;
+    if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite)) return;
     CArchive archive(file, false);
     m_pDocTemplate->m_pDocument->Serialize(archive);
-    ::CloseHandle(file);
 }
 
 BOOL CWinApp::OnCmdMsg(UINT id, CCmdUI* pCmdUI) {
@@ -121,7 +105,7 @@ int CWinApp::Run() {
 static void ResolveAppName(CWinApp& app, std::string& storage) {
     if (storage.empty()) {
         char title[256] = "";
-        if (::LoadStringA(::GetModuleHandleA(nullptr), kAppTitleStringId, title, sizeof(title)) > 0) {
+        if (::LoadStringA(::GetModuleHandleA(nullptr), AFX_IDS_APP_TITLE, title, sizeof(title)) > 0) {
             storage = title;
         } else {
             char path[MAX_PATH] = "";

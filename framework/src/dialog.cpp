@@ -63,10 +63,9 @@ BOOL CDialog::OnCmdMsg(UINT id, CCmdUI*) {
     }
 }
 
-BOOL CDialog::UpdateData(BOOL saveAndValidate) {
+void CDialog::UpdateData(BOOL saveAndValidate) {
     CDataExchange dx(this, saveAndValidate);
     DoDataExchange(&dx);
-    return TRUE;
 }
 
 BOOL CDialog::OnInitDialog() {

@@ -4,15 +4,13 @@
 
 #include <string>
 
-#include "framework/app.h"
-
 namespace {
 // Asks for a file name with the common dialog; empty when the user cancels.
-std::string AskFileName(bool save) {
+std::string AskFileName(HWND owner, bool save) {
     char path[MAX_PATH] = "";
     OPENFILENAMEA ofn{};
     ofn.lStructSize = sizeof(ofn);
-    ofn.hwndOwner = AfxGetApp() && AfxGetApp()->m_pMainWnd ? AfxGetApp()->m_pMainWnd->m_hWnd : nullptr;
+    ofn.hwndOwner = owner;
     ofn.lpstrFilter = "All Files (*.*)\0*.*\0";
     ofn.lpstrFile = path;
     ofn.nMaxFile = sizeof(path);
@@ -39,19 +37,20 @@ BOOL CDocument::OnCmdMsg(UINT id, CCmdUI* pCmdUI) {
 }
 
 void CDocument::OnFileSave() {
-    const std::string path = AskFileName(true);
+    // The dialog belongs to the frame that holds the document's view.
+    HWND owner = m_pView && m_pView->m_hWnd ? ::GetParent(m_pView->m_hWnd) : nullptr;
+    const std::string path = AskFileName(owner, true);
     if (path.empty()) return;
-    HANDLE file =
-        ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return;
+    CFile file;
+    if (!file.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite)) return;
     CArchive archive(file, true);
     Serialize(archive);
-    ::CloseHandle(file);
 }
 
 // ---- view -------------------------------------------------------------------
 
 BOOL CView::Create(CFrameWnd* frame, CDocument* doc) {
+    m_pFrame = frame;
     m_pDocument = doc;
     CREATESTRUCTA cs{};
     cs.style = WS_CHILD | WS_VISIBLE;
@@ -62,6 +61,11 @@ BOOL CView::Create(CFrameWnd* frame, CDocument* doc) {
     // whatever the frame shows beside it.
     return CreateBound("AfxView", nullptr, nullptr,
                        reinterpret_cast<HMENU>(static_cast<UINT_PTR>(AFX_IDW_PANE_FIRST)), cs);
+}
+
+void CView::PostNcDestroy() {
+    if (m_pFrame && m_pFrame->m_pView == this) m_pFrame->m_pView = nullptr;
+    delete this;
 }
 
 void CView::OnPaint() {
@@ -122,7 +126,8 @@ BOOL CFrameWnd::LoadFrame(UINT resourceId, CSingleDocTemplate* docTemplate, CDoc
     HMENU menu = ::LoadMenuA(instance, MAKEINTRESOURCEA(resourceId));
 
     std::string title = LoadTitle(resourceId);
-    if (title.empty() && AfxGetApp() && AfxGetApp()->m_pszAppName) title = AfxGetApp()->m_pszAppName;
+    CFrameOwner* owner = docTemplate ? docTemplate->GetOwner() : nullptr;
+    if (title.empty() && owner && owner->GetAppTitle()) title = owner->GetAppTitle();
 
     CREATESTRUCTA cs{};
     cs.style = WS_OVERLAPPEDWINDOW;
@@ -131,7 +136,6 @@ BOOL CFrameWnd::LoadFrame(UINT resourceId, CSingleDocTemplate* docTemplate, CDoc
     cs.hMenu = menu;
     if (!PreCreateWindow(cs)) return FALSE;
     const std::string className = "AfxFrame" + std::to_string(resourceId);
-    cs.lpszName = title.c_str();
     return CreateBound(className.c_str(), icon, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1), cs.hMenu, cs);
 }
 
@@ -160,7 +164,8 @@ BOOL CFrameWnd::OnCmdMsg(UINT id, CCmdUI* pCmdUI) {
     if (m_pView && m_pView->m_hWnd && m_pView->OnCmdMsg(id, pCmdUI)) return TRUE;
     if (m_pTemplate && m_pTemplate->m_pDocument && m_pTemplate->m_pDocument->OnCmdMsg(id, pCmdUI))
         return TRUE;
-    return AfxGetApp() ? AfxGetApp()->OnCmdMsg(id, pCmdUI) : FALSE;
+    CFrameOwner* owner = m_pTemplate ? m_pTemplate->GetOwner() : nullptr;
+    return owner ? owner->OnCmdMsg(id, pCmdUI) : FALSE;
 }
 
 BOOL CFrameWnd::TranslateAccelerator(MSG& msg) {
@@ -168,11 +173,7 @@ BOOL CFrameWnd::TranslateAccelerator(MSG& msg) {
 }
 
 void CFrameWnd::OnNcDestroy() {
-    CWinApp* app = AfxGetApp();
-    if (app && app->m_pMainWnd == this) {
-        app->m_pMainWnd = nullptr;
-        ::PostQuitMessage(0);
-    }
+    if (m_pTemplate && m_pTemplate->GetOwner()) m_pTemplate->GetOwner()->OnFrameDestroyed(this);
     CWnd::OnNcDestroy();
 }
 
@@ -204,7 +205,7 @@ BOOL CSingleDocTemplate::OpenDocumentFile() {
         m_pDocument = nullptr;
         return FALSE;
     }
-    AfxGetApp()->m_pMainWnd = frame;
+    if (m_pOwner) m_pOwner->OnFrameCreated(frame);
     frame->ShowWindow(SW_SHOW);
     frame->UpdateWindow();
     return TRUE;

@@ -5,7 +5,10 @@ BOOL CFile::Open(const char* path, UINT flags) {
     const DWORD access = (flags & modeReadWrite) ? (GENERIC_READ | GENERIC_WRITE)
                          : (flags & modeWrite)   ? GENERIC_WRITE
                                                  : GENERIC_READ;
-    const DWORD share = (flags & shareDenyNone) ? (FILE_SHARE_READ | FILE_SHARE_WRITE) : 0;
+    const UINT shareFlags = flags & (shareExclusive | shareDenyWrite | shareDenyNone);
+    const DWORD share = shareFlags == shareDenyNone    ? (FILE_SHARE_READ | FILE_SHARE_WRITE)
+                        : shareFlags == shareDenyWrite ? FILE_SHARE_READ
+                                                       : 0;
     const DWORD disposition = (flags & modeCreate) ? CREATE_ALWAYS : OPEN_EXISTING;
     m_hFile = ::CreateFileA(path, access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     return m_hFile != INVALID_HANDLE_VALUE;

@@ -16,6 +16,13 @@ CWnd::~CWnd() {
     }
 }
 
+HWND CWnd::Detach() {
+    HWND old = m_hWnd;
+    if (old) AttachedControls().erase(old);
+    m_hWnd = nullptr;
+    return old;
+}
+
 CWnd* CWnd::FromHandle(HWND hWnd) {
     if (!hWnd) return nullptr;
     auto* bound = reinterpret_cast<CWnd*>(::GetWindowLongPtrA(hWnd, GWLP_USERDATA));

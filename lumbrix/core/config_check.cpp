@@ -6,19 +6,11 @@
 #include <memory>
 #include <stdexcept>
 
+#include "config_limits.h"
 #include "field_splitter.h"
 #include "lumbrix_setup.h"
 #include "progman_link.h"
 #include "reg_cleaner.h"
-
-#if __has_include("config_limits.h")
-#include "config_limits.h"
-#else
-namespace lumbrix {
-inline constexpr std::int32_t kMaxRules = 1000;
-inline constexpr std::int32_t kMaxValuesPerRule = 1000;
-}  // namespace lumbrix
-#endif
 
 namespace lumbrix {
 

@@ -4,6 +4,7 @@
 
 #include "common/bounded_text.h"
 #include "decimal_text.h"
+#include "resource.h"
 
 namespace orvanta {
 
@@ -76,23 +77,14 @@ void ApplyValue(RunSettingsRecord& s, std::string_view value) {
     }
 }
 
-}  // namespace
-
-void ParseParam(RunSettingsRecord& settings, const char* param, bool isFlag) {
-    const std::string_view text = param != nullptr ? std::string_view(param) : std::string_view();
+// One argument: `text` without its flag character; `isFlag` when it had one.
+void ParseParam(RunSettingsRecord& settings, std::string_view text, bool isFlag) {
     if (!isFlag) {
         ApplyValue(settings, text);
         return;
     }
     CancelPendingSinks(settings);
     if (!ApplyKeyword(settings, text)) ApplyCountForm(settings, text);
-}
-
-void ParseArguments(RunSettingsRecord& settings, const std::vector<std::string>& args) {
-    for (const std::string& arg : args) {
-        const bool isFlag = !arg.empty() && (arg[0] == '-' || arg[0] == '/');
-        ParseParam(settings, arg.c_str() + (isFlag ? 1 : 0), isFlag);
-    }
 }
 
 void ClearResultPaths(RunSettingsRecord& settings) {
@@ -102,10 +94,6 @@ void ClearResultPaths(RunSettingsRecord& settings) {
 
 void ApplyDefaultSink(RunSettingsRecord& settings) {
     if (!settings.bResultRegistry && !settings.bResultFile) settings.bResultWindow = true;
-}
-
-int DocumentResourceId(const RunSettingsRecord& settings) {
-    return settings.bAutomatic ? RESOURCE_SET_AUTOMATIC : RESOURCE_SET_MANUAL;
 }
 
 void ApplyCountDefaults(RunSettingsRecord& settings) {
@@ -119,11 +107,24 @@ void ApplyCountDefaults(RunSettingsRecord& settings) {
     }
 }
 
+}  // namespace
+
+void ParseArguments(RunSettingsRecord& settings, const std::vector<std::string>& args) {
+    for (const std::string& arg : args) {
+        const bool isFlag = !arg.empty() && (arg[0] == '-' || arg[0] == '/');
+        ParseParam(settings, std::string_view(arg).substr(isFlag ? 1 : 0), isFlag);
+    }
+}
+
 void PrepareRunSettings(RunSettingsRecord& settings, const std::vector<std::string>& args) {
     ClearResultPaths(settings);
     ParseArguments(settings, args);
     ApplyDefaultSink(settings);
     ApplyCountDefaults(settings);
+}
+
+unsigned DocumentResourceId(const RunSettingsRecord& settings) {
+    return settings.bAutomatic ? IDR_MAINFRAME : IDR_MANUAL;
 }
 
 }  // namespace orvanta

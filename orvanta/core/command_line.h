@@ -16,27 +16,19 @@
 
 namespace orvanta {
 
-constexpr int RESOURCE_SET_AUTOMATIC = 128;  // menu without commands, icon, accelerators, doc string
-constexpr int RESOURCE_SET_MANUAL = 134;     // the "&Test" menu
-
-// One argument: `param` without its flag character; `isFlag` when it had one.
-void ParseParam(RunSettingsRecord& settings, const char* param, bool isFlag);
-
 // Every argument after the program's name, in order: a first character of
 // '-' or '/' makes a flag (that character removed), anything else a value.
 void ParseArguments(RunSettingsRecord& settings, const std::vector<std::string>& args);
 
-// Start-up step 2: both result paths empty.
-void ClearResultPaths(RunSettingsRecord& settings);
-// Step 4: the result dialog is the sink when neither registry nor file was asked for.
-void ApplyDefaultSink(RunSettingsRecord& settings);
-// Step 5: the document template's resource set, 128 automatic or 134 manual.
-int DocumentResourceId(const RunSettingsRecord& settings);
-// Step 6: a zero count deselects its test (move first, then scroll) and, in
-// manual mode only, becomes 1.
-void ApplyCountDefaults(RunSettingsRecord& settings);
-
-// Steps 2, 3 (ParseArguments), 4 and 6 in order; step 5 may follow at any point.
+// The whole of start-up's work on the settings, as the application runs it:
+// both result paths emptied, the arguments parsed, the result dialog made the
+// sink when neither registry nor file was asked for, and a zero count made
+// to deselect its test (move first, then scroll) and, in manual mode only,
+// to become 1.
 void PrepareRunSettings(RunSettingsRecord& settings, const std::vector<std::string>& args);
+
+// The document template's resource set: IDR_MAINFRAME for an automatic run
+// (no commands), IDR_MANUAL for manual mode (the "&Test" menu).
+unsigned DocumentResourceId(const RunSettingsRecord& settings);
 
 }  // namespace orvanta

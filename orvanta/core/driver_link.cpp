@@ -16,46 +16,42 @@ CDriverLink::CDriverLink(DeviceIo& io, const std::string& driverName)
 
 std::string CDriverLink::GetDevicePath() const { return m_strDevicePath; }
 
-std::optional<DeviceHandle> CDriverLink::OpenDevice(bool closeAfter) {
+std::unique_ptr<Device> CDriverLink::OpenDevice() {
     const std::string path = GetDevicePath();
-    if (path.empty()) return std::nullopt;
-    DeviceHandle handle = 0;
-    if (!m_io.Open(path, handle)) return std::nullopt;
-    if (closeAfter) m_io.Close(handle);
-    return handle;
+    if (path.empty()) return nullptr;
+    return m_io.Open(path);
 }
 
-bool CDriverLink::IsPresent() { return OpenDevice(true).has_value(); }
+bool CDriverLink::IsPresent() { return OpenDevice() != nullptr; }
 
 int CDriverLink::DoRequest(std::uint32_t command, std::uint8_t* buffer, std::uint32_t& length,
                            std::uint32_t p1, std::uint32_t p2, std::uint32_t p3, std::uint32_t p4,
                            std::unique_ptr<std::uint8_t[]>* allocation) {
     // A block whose size does not fit the 32-bit call is never built.
     if (length > kMaxPayload) return DRIVER_STATUS_NONE;
-    const std::optional<DeviceHandle> handle = OpenDevice(false);
-    if (!handle) return DRIVER_STATUS_NONE;
+    const std::unique_ptr<Device> device = OpenDevice();
+    if (!device) return DRIVER_STATUS_NONE;
 
     const std::uint32_t sent = length;
     std::vector<std::uint8_t> block = BuildRequestBlock(command, buffer, sent, p1, p2, p3, p4);
     const std::uint32_t blockSize = static_cast<std::uint32_t>(block.size());
 
     std::uint32_t bytesReturned = 0;
-    const bool ok = m_io.Control(*handle, IOCTL_DRIVER_REQUEST, block.data(), blockSize, bytesReturned);
+    const bool ok = device->Control(IOCTL_DRIVER_REQUEST, block.data(), blockSize, bytesReturned);
     const DRIVER_REQUEST reply = DecodeRequestHeader(block.data());
 
     if (ok && bytesReturned == blockSize) {
-        length = reply.dwDataLength;
+        // The block holds no more payload than was sent, whatever length the
+        // driver claims: nothing beyond that is allocated or handed back.
+        length = std::min(reply.dwDataLength, sent);
         if (buffer == nullptr && length != 0 && allocation != nullptr) {
             allocation->reset(new std::uint8_t[length]());
             buffer = allocation->get();
         }
-        const std::uint32_t copy = std::min(length, sent);
-        if (buffer != nullptr && copy != 0) {
-            std::memcpy(buffer, block.data() + DRIVER_REQUEST_HEADER_SIZE, copy);
+        if (buffer != nullptr && length != 0) {
+            std::memcpy(buffer, block.data() + DRIVER_REQUEST_HEADER_SIZE, length);
         }
     }
-
-    m_io.Close(*handle);
     return reply.dwStatus;
 }
 

@@ -4,7 +4,6 @@
 // The device is opened and closed around every presence test and request.
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "device_io.h"
@@ -12,7 +11,7 @@
 
 namespace orvanta {
 
-// What the test sequencer needs of a driver channel. Slots in this order.
+// What the test sequencer needs of a driver channel.
 class CDeviceChannel {
 public:
     // The full device path ("\\.\" + driver name).
@@ -20,9 +19,11 @@ public:
     // True when the device can be opened (it is closed again at once).
     virtual bool IsPresent() = 0;
     // Request with a caller-owned allocation. `length` is the payload length
-    // in and, on success, the reply's dwDataLength out. When `buffer` is null
-    // and the reply length is not 0, a zeroed buffer of that length is
-    // allocated for the caller. Returns the status (see SendRequest).
+    // in and, on success, the reply's dwDataLength out, cut to the length
+    // sent: the driver's word never makes the caller's buffer look larger
+    // than it is. When `buffer` is null and that length is not 0, a zeroed
+    // buffer of that length is allocated for the caller. Returns the status
+    // (see SendRequest).
     virtual int SendRequestEx(std::uint32_t command, std::uint32_t& length,
                               std::unique_ptr<std::uint8_t[]>& buffer, std::uint32_t p1, std::uint32_t p2,
                               std::uint32_t p3, std::uint32_t p4) = 0;
@@ -47,14 +48,14 @@ public:
     int SendRequest(std::uint32_t command, void* buffer, std::uint32_t length, std::uint32_t p1,
                     std::uint32_t p2, std::uint32_t p3, std::uint32_t p4) override;
 
-    // Opens the device; with closeAfter the handle is closed at once and the
-    // returned value only tells that the open succeeded (never use it).
-    std::optional<DeviceHandle> OpenDevice(bool closeAfter);
+    // Opens the device; null when it does not open. The device is closed
+    // when the returned holder goes.
+    std::unique_ptr<Device> OpenDevice();
 
     // The one place that builds a block and calls the driver. Success = the
     // call succeeds AND returns exactly the block size; then `length` becomes
-    // the reply's dwDataLength and min(that, length sent) bytes are copied to
-    // `buffer` (allocated into *allocation when `buffer` is null, the reply
+    // min(reply's dwDataLength, length sent) and that many bytes are copied
+    // to `buffer` (allocated into *allocation when `buffer` is null, that
     // length is not 0 and `allocation` is given). On failure `buffer` and
     // `length` are untouched. The status is read from the block in every case.
     int DoRequest(std::uint32_t command, std::uint8_t* buffer, std::uint32_t& length, std::uint32_t p1,

@@ -10,22 +10,19 @@ template <typename WriteValues>
 void WithResultKey(const RunSettingsRecord& settings, OutcomeSinks& sinks, WriteValues write) {
     const std::optional<ResultKeyPath> path = ParseResultKeyPath(common::FieldText(settings.szRegistryPath));
     if (!path) return;
-    const std::optional<RegistryKeyHandle> key = sinks.CreateKey(path->root, path->subkey);
-    if (!key) return;
-    write(*key);
-    sinks.CloseKey(*key);
+    const std::unique_ptr<ResultKey> key = sinks.CreateKey(path->root, path->subkey);
+    if (key) write(*key);
 }
 
 // Writes `count` bytes 4 at a time from offset 0; stops at the first failed write.
 void WriteResultFile(const RunSettingsRecord& settings, OutcomeSinks& sinks, const std::uint8_t* bytes,
                      std::size_t count) {
-    const std::optional<ResultFileHandle> file =
+    const std::unique_ptr<ResultFile> file =
         sinks.OpenExistingFileForWrite(std::string(common::FieldText(settings.szResultFile)));
     if (!file) return;
     for (std::size_t offset = 0; offset < count; offset += 4) {
-        if (!sinks.Write(*file, bytes + offset, 4)) break;
+        if (!file->Write(bytes + offset, 4)) break;
     }
-    sinks.CloseFile(*file);
 }
 
 }  // namespace
@@ -34,9 +31,9 @@ void RecordOutcome(const RunSettingsRecord& settings, TestOutcomeRecord& outcome
     SettleFlags(settings, outcome);
     if (settings.bResultWindow) sinks.ShowResultDialog(ChooseResultTexts(settings, outcome));
     if (settings.bResultRegistry) {
-        WithResultKey(settings, sinks, [&](RegistryKeyHandle key) {
+        WithResultKey(settings, sinks, [&](ResultKey& key) {
             for (const RegistryDword& value : ResultRegistryValues(outcome)) {
-                sinks.SetDword(key, value.name, value.value);
+                key.SetDword(value.name, value.value);
             }
         });
     }
@@ -53,7 +50,7 @@ void MarkRunStarted(const RunSettingsRecord& settings, OutcomeSinks& sinks) {
         WriteResultFile(settings, sinks, image.data(), image.size());
     }
     if (settings.bResultRegistry) {
-        WithResultKey(settings, sinks, [&](RegistryKeyHandle key) { sinks.SetDword(key, VALUE_RUNNING, 0); });
+        WithResultKey(settings, sinks, [](ResultKey& key) { key.SetDword(VALUE_RUNNING, 0); });
     }
 }
 

@@ -8,7 +8,7 @@
 // output and the caller's next step still happen.
 #include <cstddef>
 #include <cstdint>
-#include <optional>
+#include <memory>
 #include <string>
 
 #include "outcome.h"
@@ -18,8 +18,21 @@
 
 namespace orvanta {
 
-using RegistryKeyHandle = std::uintptr_t;
-using ResultFileHandle = std::uintptr_t;
+// An open result key; destroying it closes the key.
+class ResultKey {
+public:
+    virtual ~ResultKey() = default;
+    // Stores a REG_DWORD; the outcome is not examined.
+    virtual void SetDword(const char* name, std::int32_t value) = 0;
+};
+
+// An open result file; destroying it closes the file.
+class ResultFile {
+public:
+    virtual ~ResultFile() = default;
+    // Writes `size` bytes at the current position; false when not all were written.
+    virtual bool Write(const std::uint8_t* bytes, std::size_t size) = 0;
+};
 
 // The outputs of a recording (on Windows: CResultDlg, RegCreateKeyA /
 // RegSetValueExA / RegCloseKey, CFile).
@@ -28,17 +41,11 @@ public:
     virtual ~OutcomeSinks() = default;
     // Shows the result dialog modally; returns when the user dismisses it.
     virtual void ShowResultDialog(const ResultDialogTexts& texts) = 0;
-    // Creates or opens `subkey` below the root; nothing when it fails.
-    virtual std::optional<RegistryKeyHandle> CreateKey(RegistryRoot root, const std::string& subkey) = 0;
-    // Stores a REG_DWORD; the outcome is not examined.
-    virtual void SetDword(RegistryKeyHandle key, const char* name, std::int32_t value) = 0;
-    virtual void CloseKey(RegistryKeyHandle key) = 0;
+    // Creates or opens `subkey` below the root; null when it fails.
+    virtual std::unique_ptr<ResultKey> CreateKey(RegistryRoot root, const std::string& subkey) = 0;
     // Opens an existing file for writing at offset 0, shared for reading and
-    // writing; never creates, never truncates. Nothing when it cannot.
-    virtual std::optional<ResultFileHandle> OpenExistingFileForWrite(const std::string& path) = 0;
-    // Writes `size` bytes at the current position; false when not all were written.
-    virtual bool Write(ResultFileHandle file, const std::uint8_t* bytes, std::size_t size) = 0;
-    virtual void CloseFile(ResultFileHandle file) = 0;
+    // writing; never creates, never truncates. Null when it cannot.
+    virtual std::unique_ptr<ResultFile> OpenExistingFileForWrite(const std::string& path) = 0;
 };
 
 // Settles the flags, then (each if its switch is on) the result dialog, the

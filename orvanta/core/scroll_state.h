@@ -1,6 +1,6 @@
 #pragma once
-// The scroll test's counters and timer, the view and the driver link, plus
-// the one-shot flag of the first paint.
+// The scroll test's counters and timer and the driver link, plus the
+// one-shot flag of the first paint.
 #include <memory>
 
 #include "driver_link.h"
@@ -11,7 +11,6 @@ struct ScrollStateRecord {
     int nTickCount = 0;                           // timer ticks since the last scroll step
     int nDirection = 0;                           // 1 down, 0 up
     std::unique_ptr<CDeviceChannel> pDriverLink;  // owned; made at the first paint
-    void* pView = nullptr;                        // the one view (a Win32-side object, opaque here)
     int nLinesPerPass = 0;                        // lines scrolled in one pass
     int nLinesLeft = 0;                           // lines still to scroll in this pass
     unsigned nTimerId = 0;                        // what the timer request returned; 0 = no timer

@@ -14,6 +14,31 @@ constexpr int kMoveSide = 10;
 constexpr unsigned kNothingWaits = 3;
 constexpr std::uint32_t kStartParam1 = 1000;
 constexpr std::uint32_t kPayloadSize = 4;
+
+// The selections each "&Test" command makes before it runs them.
+struct MenuSelection {
+    MenuRun run;
+    bool scroll;
+    bool move;
+    bool nothing;
+};
+constexpr MenuSelection kMenuSelections[] = {
+    {MenuRun::All, true, true, false},
+    {MenuRun::Scroll, true, false, false},
+    {MenuRun::Move, false, true, false},
+    {MenuRun::Nothing, false, false, true},
+};
+
+// Each test of the chain: its selection and its flag.
+struct ChainTest {
+    bool RunSettingsRecord::*selected;
+    std::int32_t TestOutcomeRecord::*flag;
+};
+constexpr ChainTest kChain[] = {
+    {&RunSettingsRecord::bScrollTest, &TestOutcomeRecord::nScrollFlag},
+    {&RunSettingsRecord::bMoveTest, &TestOutcomeRecord::nMoveFlag},
+    {&RunSettingsRecord::bNothingTest, &TestOutcomeRecord::nNothingFlag},
+};
 }  // namespace
 
 TestSequencer::TestSequencer(RunSettingsRecord& settings, TestOutcomeRecord& outcome,
@@ -58,21 +83,67 @@ void TestSequencer::StoreVerdict(std::uint32_t testId, std::int32_t& flag, std::
     }
 }
 
-// ---- first paint ----------------------------------------------------------
+// ---- failures -------------------------------------------------------------
 
-void TestSequencer::OnDraw() {
-    if (!m_firstPaintPending) return;
-    m_firstPaintPending = false;
-    m_bCommandsEnabled = true;
-    m_host.SetMainCaption(MAIN_CAPTION);
-    if (m_settings.bAutomatic) {
-        StartAutomaticRun();
-    } else {
-        FindDriverManually();
+template <typename Step>
+void TestSequencer::Guarded(Step step) noexcept {
+    try {
+        step();
+    } catch (...) {
+        AbandonRun();
     }
 }
 
+void TestSequencer::AbandonRun() noexcept {
+    // Outside a run (the manual driver search) there is nothing to end.
+    if (!m_settings.bAutomatic && m_bCommandsEnabled) return;
+    m_bScrollRunning = false;
+    for (int step = m_firstUnfinished; step < STEP_DONE; ++step) {
+        if (m_settings.*kChain[step].selected) m_outcome.*kChain[step].flag = FLAG_DRIVER_ERROR;
+    }
+    m_firstUnfinished = STEP_DONE;
+    try {
+        m_host.KillScrollTimer();
+    } catch (...) {
+    }
+    try {
+        EndRun();
+        return;
+    } catch (...) {
+    }
+    // Even the recording failed: the run still ends.
+    if (!m_settings.bAutomatic) {
+        m_bCommandsEnabled = true;
+        return;
+    }
+    try {
+        m_host.DeleteTextPane();
+    } catch (...) {
+    }
+    try {
+        m_host.PostQuit();
+    } catch (...) {
+    }
+}
+
+// ---- first paint ----------------------------------------------------------
+
+void TestSequencer::OnDraw() noexcept {
+    if (!m_firstPaintPending) return;
+    m_firstPaintPending = false;
+    m_bCommandsEnabled = true;
+    Guarded([this] {
+        m_host.SetMainCaption(MAIN_CAPTION);
+        if (m_settings.bAutomatic) {
+            StartAutomaticRun();
+        } else {
+            FindDriverManually();
+        }
+    });
+}
+
 void TestSequencer::StartAutomaticRun() {
+    m_firstUnfinished = STEP_SCROLL;
     if (m_settings.bDriverMissing) {
         EndRun();
         return;
@@ -87,15 +158,7 @@ void TestSequencer::StartAutomaticRun() {
         return;
     }
     m_settings.bDriverMissing = false;
-    if (m_settings.bScrollTest) {
-        StartScrollTest();
-    } else if (m_settings.bMoveTest) {
-        RunMoveTest();
-    } else if (m_settings.bNothingTest) {
-        RunNothingTest();
-    } else {
-        EndRun();
-    }
+    RunFirstSelectedTest();
 }
 
 void TestSequencer::FindDriverManually() {
@@ -121,6 +184,18 @@ void TestSequencer::FindDriverManually() {
 
 // ---- the chain ------------------------------------------------------------
 
+void TestSequencer::RunFirstSelectedTest() {
+    if (m_settings.bScrollTest) {
+        StartScrollTest();
+    } else if (m_settings.bMoveTest) {
+        RunMoveTest();
+    } else if (m_settings.bNothingTest) {
+        RunNothingTest();
+    } else {
+        EndRun();
+    }
+}
+
 void TestSequencer::AfterScrollTest() {
     if (m_settings.bMoveTest) {
         RunMoveTest();
@@ -140,6 +215,7 @@ void TestSequencer::AfterMoveTest() {
 }
 
 void TestSequencer::EndRun() {
+    m_firstUnfinished = STEP_DONE;
     m_host.RecordOutcome();
     if (m_settings.bAutomatic) {
         m_host.DeleteTextPane();
@@ -152,6 +228,7 @@ void TestSequencer::EndRun() {
 // ---- scroll test ----------------------------------------------------------
 
 void TestSequencer::StartScrollTest() {
+    m_firstUnfinished = STEP_SCROLL;
     const int lines = m_host.PaneLineCount();
     const int repeat = m_settings.nScrollRepeat < 0 ? 0 : m_settings.nScrollRepeat;
     const int passes = repeat > INT_MAX / 2 ? INT_MAX - 1 : 2 * repeat;
@@ -175,8 +252,12 @@ void TestSequencer::StartScrollTest() {
     m_bScrollRunning = true;
 }
 
-void TestSequencer::OnTimer() {
+void TestSequencer::OnTimer() noexcept {
     if (!m_bScrollRunning) return;
+    Guarded([this] { ScrollStep(); });
+}
+
+void TestSequencer::ScrollStep() {
     const int speed = m_settings.nScrollSpeed < 1 ? 1 : m_settings.nScrollSpeed;
     if (++m_state.nTickCount < speed) return;
     m_state.nTickCount = 0;
@@ -204,6 +285,7 @@ void TestSequencer::FinishScrollTest() {
 // ---- move and do-nothing tests --------------------------------------------
 
 void TestSequencer::RunMoveTest() {
+    m_firstUnfinished = STEP_MOVE;
     const WindowRect rect = m_host.MainWindowRect();
     const int width = rect.right - rect.left;
     const int height = rect.bottom - rect.top;
@@ -228,6 +310,7 @@ void TestSequencer::RunMoveTest() {
 }
 
 void TestSequencer::RunNothingTest() {
+    m_firstUnfinished = STEP_NOTHING;
     const bool started = SendStart(TEST_ID_NOTHING) == 0;
     if (!started) {
         SendStop(TEST_ID_NOTHING);
@@ -246,6 +329,7 @@ void TestSequencer::RunNothingTest() {
 
 void TestSequencer::BeginMenuRun() {
     m_bCommandsEnabled = false;
+    m_firstUnfinished = STEP_SCROLL;
     // Each run reports its own communication errors only.
     m_outcome.nScrollFlag = FLAG_EXECUTED;
     m_outcome.nMoveFlag = FLAG_EXECUTED;
@@ -257,41 +341,17 @@ void TestSequencer::OnSettings() {
     m_host.ShowSettingsDialog();
 }
 
-void TestSequencer::OnAllTests() {
+void TestSequencer::OnMenuRun(MenuRun run) noexcept {
     if (!m_bCommandsEnabled) return;
-    BeginMenuRun();
-    m_settings.bScrollTest = true;
-    m_settings.bMoveTest = true;
-    m_settings.bNothingTest = false;
-    StartScrollTest();
-}
-
-void TestSequencer::OnScrollTest() {
-    if (!m_bCommandsEnabled) return;
-    BeginMenuRun();
-    m_settings.bMoveTest = false;
-    m_settings.bNothingTest = false;
-    m_settings.bScrollTest = true;
-    StartScrollTest();
-}
-
-void TestSequencer::OnMoveTest() {
-    if (!m_bCommandsEnabled) return;
-    BeginMenuRun();
-    m_settings.bScrollTest = false;
-    m_settings.bNothingTest = false;
-    m_settings.bMoveTest = true;
-    RunMoveTest();
-}
-
-void TestSequencer::OnNothingTest() {
-    if (!m_bCommandsEnabled) return;
-    BeginMenuRun();
-    m_settings.bScrollTest = false;
-    m_settings.bMoveTest = false;
-    m_settings.bNothingTest = true;
-    RunNothingTest();
-    m_bCommandsEnabled = true;
+    for (const MenuSelection& selection : kMenuSelections) {
+        if (selection.run != run) continue;
+        BeginMenuRun();
+        m_settings.bScrollTest = selection.scroll;
+        m_settings.bMoveTest = selection.move;
+        m_settings.bNothingTest = selection.nothing;
+        Guarded([this] { RunFirstSelectedTest(); });
+        return;
+    }
 }
 
 }  // namespace orvanta

@@ -14,7 +14,11 @@
 //  - every request carries 4 zero bytes;
 //  - each menu run starts from clean flags (no -2 left from an earlier run),
 //    and "&All tests" runs scroll and move with the do-nothing test deselected;
-//  - commands are disabled until the first paint, and ignored while disabled.
+//  - commands are disabled until the first paint, and ignored while disabled;
+//  - a test step that fails in any way (anything thrown by the platform, the
+//    driver link or an allocation) ends the run as a refusal would: the test
+//    under way and the selected tests after it are marked -2, and the run
+//    ends as usual (recorded; an automatic run quits).
 #include <cstdint>
 #include <optional>
 
@@ -25,39 +29,48 @@
 
 namespace orvanta {
 
+// The tests a "&Test" menu command runs.
+enum class MenuRun { All, Scroll, Move, Nothing };
+
 class TestSequencer {
 public:
     TestSequencer(RunSettingsRecord& settings, TestOutcomeRecord& outcome, ScrollStateRecord& state,
                   bool& firstPaintPending, TestHost& host);
 
     // Paint: only the first one does anything (driver search, automatic run).
-    void OnDraw();
+    void OnDraw() noexcept;
     // WM_TIMER: one scroll step every nScrollSpeed ticks while a scroll test runs.
-    void OnTimer();
+    void OnTimer() noexcept;
 
     // Menu commands; every update handler enables its item exactly when
     // CommandsEnabled() is true.
     void OnSettings();
-    void OnAllTests();
-    void OnScrollTest();
-    void OnMoveTest();
-    void OnNothingTest();
+    void OnMenuRun(MenuRun run) noexcept;
     bool CommandsEnabled() const { return m_bCommandsEnabled; }
+
+    bool ScrollTestRunning() const { return m_bScrollRunning; }
+
+private:
+    // The tests in the order a run chains them.
+    enum ChainStep { STEP_SCROLL, STEP_MOVE, STEP_NOTHING, STEP_DONE };
+
+    template <typename Step>
+    void Guarded(Step step) noexcept;
+    void AbandonRun() noexcept;
 
     // The tests themselves (the scroll test returns while its timer runs it).
     void StartScrollTest();
     void RunMoveTest();
     void RunNothingTest();
 
-    bool ScrollTestRunning() const { return m_bScrollRunning; }
-
-private:
+    void RunFirstSelectedTest();
     void StartAutomaticRun();
     void FindDriverManually();
     void AfterScrollTest();
     void AfterMoveTest();
     void EndRun();
     void BeginMenuRun();
+    void ScrollStep();
     void FinishScrollTest();
 
     int SendStart(std::uint32_t testId);
@@ -73,6 +86,7 @@ private:
     TestHost& m_host;
     bool m_bCommandsEnabled = false;
     bool m_bScrollRunning = false;
+    ChainStep m_firstUnfinished = STEP_SCROLL;  // where a failure would cut the chain
 };
 
 }  // namespace orvanta

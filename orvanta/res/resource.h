@@ -1,6 +1,6 @@
 // Resource identifiers of Orvanta: one header for the resource script and
 // the C++ code. The framework's own command and string ids are apart, in
-// framework/doc_view.h (for C++) and framework_ids.h (for the script).
+// framework/framework_ids.h.
 #pragma once
 
 #ifndef IDC_STATIC

@@ -2,31 +2,39 @@
 
 #include <windows.h>
 
-namespace orvanta {
+namespace orvanta::win32 {
 
 namespace {
 
-HANDLE ToHandle(DeviceHandle handle) { return reinterpret_cast<HANDLE>(handle); }
+// An open device handle, closed when the holder goes.
+class Win32Device final : public Device {
+public:
+    explicit Win32Device(HANDLE handle) : m_handle(handle) {}
+    ~Win32Device() override { ::CloseHandle(m_handle); }
+    Win32Device(const Win32Device&) = delete;
+    Win32Device& operator=(const Win32Device&) = delete;
+
+    bool Control(std::uint32_t code, void* buffer, std::uint32_t size,
+                 std::uint32_t& bytesReturned) override {
+        // The count is handed back as DeviceIoControl leaves it: on some
+        // failures it is not written at all, and the caller's value then stays.
+        DWORD returned = bytesReturned;
+        const BOOL ok = ::DeviceIoControl(m_handle, code, buffer, size, buffer, size, &returned, nullptr);
+        bytesReturned = returned;
+        return ok != FALSE;
+    }
+
+private:
+    HANDLE m_handle;
+};
 
 }  // namespace
 
-bool Win32DeviceIo::Open(const std::string& path, DeviceHandle& handle) {
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == nullptr || h == INVALID_HANDLE_VALUE) return false;
-    handle = reinterpret_cast<DeviceHandle>(h);
-    return true;
+std::unique_ptr<Device> Win32DeviceIo::Open(const std::string& path) {
+    HANDLE handle =
+        ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return nullptr;
+    return std::make_unique<Win32Device>(handle);
 }
 
-bool Win32DeviceIo::Control(DeviceHandle handle, std::uint32_t code, void* buffer, std::uint32_t size,
-                            std::uint32_t& bytesReturned) {
-    // The count is handed back as DeviceIoControl leaves it: on some failures
-    // it is not written at all, and the caller's value then stays.
-    DWORD returned = bytesReturned;
-    BOOL ok = DeviceIoControl(ToHandle(handle), code, buffer, size, buffer, size, &returned, nullptr);
-    bytesReturned = returned;
-    return ok != FALSE;
-}
-
-void Win32DeviceIo::Close(DeviceHandle handle) { CloseHandle(ToHandle(handle)); }
-
-}  // namespace orvanta
+}  // namespace orvanta::win32

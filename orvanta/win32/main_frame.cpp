@@ -1,14 +1,11 @@
 #include "main_frame.h"
 
 #include "outcome.h"
+#include "outcome_recorder.h"
+#include "outcome_sinks_win32.h"
 #include "pane_text.h"
 #include "resource.h"
 #include "run_settings.h"
-#include "outcome_sinks_win32.h"
-
-CEdit* g_pTextPane = nullptr;
-CMainFrame* g_pMainFrame = nullptr;
-HWND g_hMainWnd = nullptr;
 
 IMPLEMENT_DYNCREATE(CMainFrame)
 
@@ -29,8 +26,7 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCTA& cs) {
 int CMainFrame::OnCreate(LPCREATESTRUCTA cs) {
     if (CFrameWnd::OnCreate(cs) == -1) return -1;
 
-    g_pTextPane = new CEdit;
-    g_pMainFrame = this;
+    m_textPane = std::make_unique<CEdit>();
     orvanta::TestOutcome.nScrollResult = 0;
     orvanta::TestOutcome.nMoveResult = 0;
 
@@ -38,18 +34,22 @@ int CMainFrame::OnCreate(LPCREATESTRUCTA cs) {
     ::GetClientRect(m_hWnd, &client);
     // The pane is sized once: the frame's layout only ever sizes the view.
     const std::string text = orvanta::BuildPaneText();
-    g_pTextPane->Create(kTextPaneStyle, client, this, IDC_TEXT_PANE);
-    g_pTextPane->SetWindowText(text.c_str());
+    m_textPane->Create(kTextPaneStyle, client, this, IDC_TEXT_PANE);
+    m_textPane->SetWindowText(text.c_str());
 
-    g_hMainWnd = m_hWnd;
-    if (orvanta::RunSettings.bAutomatic) {
-        Win32OutcomeSinks sinks;
-        orvanta::MarkRunStarted(orvanta::RunSettings, sinks);
-    }
+    orvanta::win32::Win32OutcomeSinks sinks;
+    orvanta::MarkRunStarted(orvanta::RunSettings, sinks);
     return 0;
 }
 
 void CMainFrame::OnClose() {
     if (orvanta::RunSettings.bAutomatic) return;
     CFrameWnd::OnClose();
+}
+
+void CMainFrame::OnNcDestroy() {
+    // The pane's window went with the frame's children; the object stays
+    // the frame's until the frame goes, holding no handle the system may reuse.
+    if (m_textPane) m_textPane->Detach();
+    CFrameWnd::OnNcDestroy();
 }

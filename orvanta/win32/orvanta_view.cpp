@@ -1,5 +1,6 @@
 #include "orvanta_view.h"
 
+#include "main_frame.h"
 #include "outcome.h"
 #include "resource.h"
 #include "run_settings.h"
@@ -7,44 +8,50 @@
 
 IMPLEMENT_DYNCREATE(COrvantaView)
 
-COrvantaView::COrvantaView()
-    : m_host(m_hWnd),
-      m_sequencer(orvanta::RunSettings, orvanta::TestOutcome, orvanta::ScrollState,
-                  orvanta::bFirstPaintPending, m_host) {}
+namespace {
+// The "&Test" menu: each command runs its tests, or (none) opens the settings.
+struct TestCommand {
+    UINT id;
+    std::optional<orvanta::MenuRun> run;
+};
+const TestCommand kTestCommands[] = {
+    {ID_TEST_SETTINGS, std::nullopt},
+    {ID_TEST_ALL, orvanta::MenuRun::All},
+    {ID_TEST_SCROLL, orvanta::MenuRun::Scroll},
+    {ID_TEST_MOVE, orvanta::MenuRun::Move},
+    {ID_TEST_NOTHING, orvanta::MenuRun::Nothing},
+};
+}  // namespace
 
-BOOL COrvantaView::PreCreateWindow(CREATESTRUCTA& cs) {
-    orvanta::ScrollState.pView = this;
-    return CView::PreCreateWindow(cs);
+int COrvantaView::OnCreate(LPCREATESTRUCTA) {
+    auto* frame = dynamic_cast<CMainFrame*>(GetParentFrame());
+    if (!frame) return -1;
+    m_host.emplace(*this, *frame);
+    m_sequencer.emplace(orvanta::RunSettings, orvanta::TestOutcome, orvanta::ScrollState,
+                        orvanta::bFirstPaintPending, *m_host);
+    return 0;
 }
 
-void COrvantaView::OnDraw(HDC) { m_sequencer.OnDraw(); }
+void COrvantaView::OnDraw(HDC) {
+    if (m_sequencer) m_sequencer->OnDraw();
+}
 
 void COrvantaView::OnTimer(UINT_PTR id) {
-    m_sequencer.OnTimer();
+    if (m_sequencer) m_sequencer->OnTimer();
     DefWindowProc(WM_TIMER, id, 0);
 }
 
-// The view's command map: the five "&Test" commands, each enabled exactly
-// while no test runs; the stock print command goes to the base class.
+// Each "&Test" command is enabled exactly while no test runs; the stock
+// print command goes to the base class.
 BOOL COrvantaView::OnCmdMsg(UINT id, CCmdUI* pCmdUI) {
-    using Handler = void (orvanta::TestSequencer::*)();
-    struct Entry {
-        UINT id;
-        Handler handler;
-    };
-    static const Entry kCommands[] = {
-        {ID_TEST_SETTINGS, &orvanta::TestSequencer::OnSettings},
-        {ID_TEST_ALL, &orvanta::TestSequencer::OnAllTests},
-        {ID_TEST_SCROLL, &orvanta::TestSequencer::OnScrollTest},
-        {ID_TEST_MOVE, &orvanta::TestSequencer::OnMoveTest},
-        {ID_TEST_NOTHING, &orvanta::TestSequencer::OnNothingTest},
-    };
-    for (const Entry& entry : kCommands) {
-        if (entry.id != id) continue;
+    for (const TestCommand& command : kTestCommands) {
+        if (command.id != id || !m_sequencer) continue;
         if (pCmdUI) {
-            pCmdUI->Enable(m_sequencer.CommandsEnabled());
+            pCmdUI->Enable(m_sequencer->CommandsEnabled());
+        } else if (command.run) {
+            m_sequencer->OnMenuRun(*command.run);
         } else {
-            (m_sequencer.*entry.handler)();
+            m_sequencer->OnSettings();
         }
         return TRUE;
     }

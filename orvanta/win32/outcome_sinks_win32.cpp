@@ -5,56 +5,72 @@
 #include "framework/file.h"
 #include "result_dlg.h"
 
+namespace orvanta::win32 {
+
 namespace {
-HKEY PredefinedKey(orvanta::RegistryRoot root) {
+
+HKEY PredefinedKey(RegistryRoot root) {
     switch (root) {
-        case orvanta::RegistryRoot::ClassesRoot:
+        case RegistryRoot::ClassesRoot:
             return HKEY_CLASSES_ROOT;
-        case orvanta::RegistryRoot::CurrentUser:
+        case RegistryRoot::CurrentUser:
             return HKEY_CURRENT_USER;
-        case orvanta::RegistryRoot::LocalMachine:
+        case RegistryRoot::LocalMachine:
             return HKEY_LOCAL_MACHINE;
-        case orvanta::RegistryRoot::Users:
+        case RegistryRoot::Users:
             return HKEY_USERS;
     }
     return nullptr;
 }
 
-HKEY ToKey(orvanta::RegistryKeyHandle handle) { return reinterpret_cast<HKEY>(handle); }
-CFile* ToFile(orvanta::ResultFileHandle handle) { return reinterpret_cast<CFile*>(handle); }
+// A created or opened result key, closed when the holder goes.
+class Win32ResultKey final : public ResultKey {
+public:
+    explicit Win32ResultKey(HKEY key) : m_key(key) {}
+    ~Win32ResultKey() override { ::RegCloseKey(m_key); }
+    Win32ResultKey(const Win32ResultKey&) = delete;
+    Win32ResultKey& operator=(const Win32ResultKey&) = delete;
+
+    void SetDword(const char* name, std::int32_t value) override {
+        const DWORD data = static_cast<DWORD>(value);
+        ::RegSetValueExA(m_key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof(data));
+    }
+
+private:
+    HKEY m_key;
+};
+
+// The result file through the framework's CFile, which closes it.
+class Win32ResultFile final : public ResultFile {
+public:
+    bool Open(const std::string& path) {
+        return m_file.Open(path.c_str(), CFile::modeWrite | CFile::shareDenyNone) != FALSE;
+    }
+    bool Write(const std::uint8_t* bytes, std::size_t size) override {
+        return m_file.Write(bytes, static_cast<UINT>(size)) != FALSE;
+    }
+
+private:
+    CFile m_file;
+};
+
 }  // namespace
 
-void Win32OutcomeSinks::ShowResultDialog(const orvanta::ResultDialogTexts& texts) {
+void Win32OutcomeSinks::ShowResultDialog(const ResultDialogTexts& texts) {
     CResultDlg dialog(texts);
     dialog.DoModal();
 }
 
-std::optional<orvanta::RegistryKeyHandle> Win32OutcomeSinks::CreateKey(orvanta::RegistryRoot root,
-                                                                       const std::string& subkey) {
+std::unique_ptr<ResultKey> Win32OutcomeSinks::CreateKey(RegistryRoot root, const std::string& subkey) {
     HKEY key = nullptr;
-    if (::RegCreateKeyA(PredefinedKey(root), subkey.c_str(), &key) != ERROR_SUCCESS) return std::nullopt;
-    return reinterpret_cast<orvanta::RegistryKeyHandle>(key);
+    if (::RegCreateKeyA(PredefinedKey(root), subkey.c_str(), &key) != ERROR_SUCCESS) return nullptr;
+    return std::make_unique<Win32ResultKey>(key);
 }
 
-void Win32OutcomeSinks::SetDword(orvanta::RegistryKeyHandle key, const char* name, std::int32_t value) {
-    const DWORD data = static_cast<DWORD>(value);
-    ::RegSetValueExA(ToKey(key), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof(data));
+std::unique_ptr<ResultFile> Win32OutcomeSinks::OpenExistingFileForWrite(const std::string& path) {
+    auto file = std::make_unique<Win32ResultFile>();
+    if (!file->Open(path)) return nullptr;
+    return file;
 }
 
-void Win32OutcomeSinks::CloseKey(orvanta::RegistryKeyHandle key) { ::RegCloseKey(ToKey(key)); }
-
-std::optional<orvanta::ResultFileHandle> Win32OutcomeSinks::OpenExistingFileForWrite(
-    const std::string& path) {
-    auto* file = new CFile;
-    if (!file->Open(path.c_str(), CFile::modeWrite | CFile::shareDenyNone)) {
-        delete file;
-        return std::nullopt;
-    }
-    return reinterpret_cast<orvanta::ResultFileHandle>(file);
-}
-
-bool Win32OutcomeSinks::Write(orvanta::ResultFileHandle file, const std::uint8_t* bytes, std::size_t size) {
-    return ToFile(file)->Write(bytes, static_cast<UINT>(size)) != FALSE;
-}
-
-void Win32OutcomeSinks::CloseFile(orvanta::ResultFileHandle file) { delete ToFile(file); }
+}  // namespace orvanta::win32

@@ -1,5 +1,8 @@
 #pragma once
 // "Orvanta result" dialog: what each test's flag and verdict mean.
+#include <array>
+#include <cstddef>
+
 #include "framework/dialog.h"
 #include "resource.h"
 #include "result_texts.h"
@@ -9,6 +12,7 @@ public:
     enum { IDD = IDD_RESULT };
     // The texts come settled from the recorder that shows the dialog.
     explicit CResultDlg(const orvanta::ResultDialogTexts& texts) : CDialog(IDD), m_texts(texts) {}
+    static constexpr std::size_t kFieldCount = 6;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -16,10 +20,5 @@ protected:
 
 private:
     const orvanta::ResultDialogTexts& m_texts;
-    CStatic m_scrollFlag;
-    CStatic m_scrollResult;
-    CStatic m_moveFlag;
-    CStatic m_moveResult;
-    CStatic m_nothingFlag;
-    CStatic m_nothingResult;
+    std::array<CStatic, kFieldCount> m_fields;  // in the order of the field table
 };

@@ -1,23 +1,37 @@
 #include "settings_dlg.h"
 
+#include <iterator>
+#include <string>
+
 #include "dialog_values.h"
 #include "run_settings.h"
 
+namespace {
+// Each field: its control and the text it edits.
+struct SettingsField {
+    int id;
+    std::string orvanta::SettingsFieldTexts::*text;
+};
+constexpr SettingsField kSettingsFields[] = {
+    {IDC_SETTINGS_SCROLL_REPEAT, &orvanta::SettingsFieldTexts::scrollRepeat},
+    {IDC_SETTINGS_MOVE_REPEAT, &orvanta::SettingsFieldTexts::moveRepeat},
+    {IDC_SETTINGS_SCROLL_SPEED, &orvanta::SettingsFieldTexts::scrollSpeed},
+    {IDC_SETTINGS_MOVE_SPEED, &orvanta::SettingsFieldTexts::moveSpeed},
+};
+static_assert(std::size(kSettingsFields) == CSettingsDlg::kFieldCount, "one control per field");
+}  // namespace
+
 void CSettingsDlg::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);
-    DDX_Control(pDX, IDC_SETTINGS_SCROLL_REPEAT, m_editScrollRepeat);
-    DDX_Control(pDX, IDC_SETTINGS_MOVE_REPEAT, m_editMoveRepeat);
-    DDX_Control(pDX, IDC_SETTINGS_SCROLL_SPEED, m_editScrollSpeed);
-    DDX_Control(pDX, IDC_SETTINGS_MOVE_SPEED, m_editMoveSpeed);
+    for (std::size_t i = 0; i < m_fields.size(); ++i) DDX_Control(pDX, kSettingsFields[i].id, m_fields[i]);
 }
 
 BOOL CSettingsDlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    const orvanta::SettingsFieldTexts fields = orvanta::LoadSettingsFields(orvanta::RunSettings);
-    m_editMoveRepeat.SetWindowText(fields.moveRepeat.c_str());
-    m_editScrollRepeat.SetWindowText(fields.scrollRepeat.c_str());
-    m_editMoveSpeed.SetWindowText(fields.moveSpeed.c_str());
-    m_editScrollSpeed.SetWindowText(fields.scrollSpeed.c_str());
+    const orvanta::SettingsFieldTexts texts = orvanta::LoadSettingsFields(orvanta::RunSettings);
+    for (std::size_t i = 0; i < m_fields.size(); ++i) {
+        m_fields[i].SetWindowText((texts.*kSettingsFields[i].text).c_str());
+    }
     return TRUE;
 }
 
@@ -26,11 +40,10 @@ void CSettingsDlg::OnOK() {}
 
 // Every way out of the dialog stores the four fields.
 void CSettingsDlg::OnCancel() {
-    orvanta::SettingsFieldTexts fields;
-    fields.moveRepeat = m_editMoveRepeat.GetWindowText().str();
-    fields.scrollRepeat = m_editScrollRepeat.GetWindowText().str();
-    fields.moveSpeed = m_editMoveSpeed.GetWindowText().str();
-    fields.scrollSpeed = m_editScrollSpeed.GetWindowText().str();
-    orvanta::StoreSettingsFields(orvanta::RunSettings, fields);
+    orvanta::SettingsFieldTexts texts;
+    for (std::size_t i = 0; i < m_fields.size(); ++i) {
+        texts.*kSettingsFields[i].text = m_fields[i].GetWindowText().str();
+    }
+    orvanta::StoreSettingsFields(orvanta::RunSettings, texts);
     CDialog::OnCancel();
 }

@@ -1,6 +1,9 @@
 #pragma once
 // "Manual test " dialog: edits the repeat counts and speeds of the tests.
 // Its visible "Ok" is the Cancel button, which stores; Enter changes nothing.
+#include <array>
+#include <cstddef>
+
 #include "framework/dialog.h"
 #include "resource.h"
 
@@ -8,6 +11,7 @@ class CSettingsDlg : public CDialog {
 public:
     enum { IDD = IDD_SETTINGS };
     CSettingsDlg() : CDialog(IDD) {}
+    static constexpr std::size_t kFieldCount = 4;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -16,8 +20,5 @@ protected:
     void OnCancel() override;
 
 private:
-    CEdit m_editScrollRepeat;
-    CEdit m_editMoveRepeat;
-    CEdit m_editScrollSpeed;
-    CEdit m_editMoveSpeed;
+    std::array<CEdit, kFieldCount> m_fields;  // in the order of the field table
 };

@@ -1,56 +1,55 @@
 #include "test_host_win32.h"
 
+#include "device_io_win32.h"
 #include "driver_link.h"
 #include "driver_name_dlg.h"
-#include "main_frame.h"
 #include "outcome.h"
 #include "outcome_recorder.h"
+#include "outcome_sinks_win32.h"
 #include "run_settings.h"
 #include "settings_dlg.h"
-#include "device_io_win32.h"
-#include "outcome_sinks_win32.h"
+
+namespace orvanta::win32 {
 
 unsigned Win32TestHost::SetScrollTimer() {
-    return static_cast<unsigned>(
-        ::SetTimer(m_viewWindow, orvanta::SCROLL_TIMER_ID, orvanta::SCROLL_TIMER_MS, nullptr));
+    return static_cast<unsigned>(::SetTimer(m_view.m_hWnd, SCROLL_TIMER_ID, SCROLL_TIMER_MS, nullptr));
 }
 
-void Win32TestHost::KillScrollTimer() { ::KillTimer(m_viewWindow, orvanta::SCROLL_TIMER_ID); }
+void Win32TestHost::KillScrollTimer() { ::KillTimer(m_view.m_hWnd, SCROLL_TIMER_ID); }
 
 void Win32TestHost::Sleep(unsigned milliseconds) { ::Sleep(milliseconds); }
 
 int Win32TestHost::PaneLineCount() {
-    return g_pTextPane ? static_cast<int>(::SendMessageA(g_pTextPane->m_hWnd, EM_GETLINECOUNT, 0, 0)) : 0;
+    const CEdit* pane = m_frame.GetTextPane();
+    return pane ? pane->GetLineCount() : 0;
 }
 
 // Handed straight to the pane's window procedure, so the pane has scrolled
 // before the step ends.
 void Win32TestHost::ScrollPaneLine(bool down) {
-    if (!g_pTextPane) return;
+    const CEdit* pane = m_frame.GetTextPane();
+    if (!pane) return;
     MSG msg{};
-    msg.hwnd = g_pTextPane->m_hWnd;
+    msg.hwnd = pane->m_hWnd;
     msg.message = EM_SCROLL;
     msg.wParam = down ? SB_LINEDOWN : SB_LINEUP;
     msg.lParam = 0;
     ::DispatchMessageA(&msg);
 }
 
-orvanta::WindowRect Win32TestHost::MainWindowRect() {
+WindowRect Win32TestHost::MainWindowRect() {
     RECT r{};
-    ::GetWindowRect(g_hMainWnd, &r);
+    ::GetWindowRect(m_frame.m_hWnd, &r);
     return {r.left, r.top, r.right, r.bottom};
 }
 
 void Win32TestHost::PlaceMainWindow(int x, int y, int width, int height) {
-    ::SetWindowPos(g_hMainWnd, nullptr, x, y, width, height, SWP_NOSIZE | SWP_SHOWWINDOW);
+    ::SetWindowPos(m_frame.m_hWnd, nullptr, x, y, width, height, SWP_NOSIZE | SWP_SHOWWINDOW);
 }
 
-void Win32TestHost::SetMainCaption(const char* caption) { ::SetWindowTextA(g_hMainWnd, caption); }
+void Win32TestHost::SetMainCaption(const char* caption) { m_frame.SetWindowText(caption); }
 
-void Win32TestHost::DeleteTextPane() {
-    delete g_pTextPane;
-    g_pTextPane = nullptr;
-}
+void Win32TestHost::DeleteTextPane() { m_frame.DeleteTextPane(); }
 
 void Win32TestHost::PostQuit() { ::PostQuitMessage(0); }
 
@@ -64,13 +63,15 @@ void Win32TestHost::ShowSettingsDialog() {
     dialog.DoModal();
 }
 
-std::unique_ptr<orvanta::CDeviceChannel> Win32TestHost::MakeDriverLink(const std::string& driverName) {
+std::unique_ptr<CDeviceChannel> Win32TestHost::MakeDriverLink(const std::string& driverName) {
     // Stateless, and outlives every link that refers to it.
-    static orvanta::Win32DeviceIo deviceIo;
-    return std::make_unique<orvanta::CDriverLink>(deviceIo, driverName);
+    static Win32DeviceIo deviceIo;
+    return std::make_unique<CDriverLink>(deviceIo, driverName);
 }
 
 void Win32TestHost::RecordOutcome() {
     Win32OutcomeSinks sinks;
-    orvanta::RecordOutcome(orvanta::RunSettings, orvanta::TestOutcome, sinks);
+    orvanta::RecordOutcome(RunSettings, TestOutcome, sinks);
 }
+
+}  // namespace orvanta::win32

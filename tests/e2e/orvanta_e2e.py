@@ -65,6 +65,32 @@ def verdict_text(verdict):
     return VERDICT_TEXTS.get(verdict, UNDEFINED_VERDICT)
 
 
+def read_peak_kb(pid):
+    """VmHWM of a live process in KiB, or None once it is gone (or never readable)."""
+    try:
+        with open("/proc/%d/status" % pid) as f:
+            for line in f:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1])
+    except (FileNotFoundError, ProcessLookupError, ValueError):
+        pass
+    return None
+
+
+def wait_watching_memory(proc, timeout, interval=0.02):
+    """(exit status, peak KiB) of a started program; the peak is the last VmHWM read before it ended."""
+    deadline = time.monotonic() + timeout
+    peak = None
+    while proc.running:
+        value = read_peak_kb(proc.pid)
+        if value is not None:
+            peak = value if peak is None else max(peak, value)
+        if time.monotonic() >= deadline:
+            break
+        time.sleep(interval)
+    return proc.wait(max(deadline - time.monotonic(), 1)), peak
+
+
 def int32(value):
     return struct.unpack("<i", struct.pack("<I", value & 0xFFFFFFFF))[0]
 
@@ -110,6 +136,11 @@ class OrvantaTestCase(unittest.TestCase):
 
     def wait_exit(self, proc, timeout=30):
         return proc.wait(timeout)
+
+    def wait_exit_watching_memory(self, proc, timeout=60):
+        """Waits for `proc` to end while sampling the peak resident size of the Wine process
+        that runs it (VmHWM, which only grows); (exit status, last peak read in KiB or None)."""
+        return wait_watching_memory(proc, timeout)
 
     # Both wait until the window is shown: the frame exists, titled, a moment
     # before it is shown, and a modal dialog is shown once its loop is idle.

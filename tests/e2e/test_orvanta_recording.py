@@ -129,6 +129,31 @@ class VerdictTest(OrvantaTestCase):
         self.assertEqual(self.requests(), [("start", TEST_MOVE)], "no stop after a refused move start")
 
 
+class OversizedReplyTest(OrvantaTestCase):
+    """A driver that answers a stop with a data length of nearly 4 GiB (buggy or hostile): the
+    verdict in the four payload bytes still counts, nothing near that size is allocated, and the
+    installer that started the automatic run gets it back finished."""
+
+    HUGE = 0xFFFFFFF0
+    PEAK_BOUND_KB = 512 * 1024  # a run needs some tens of MiB; the claim alone would be 4 GiB
+
+    def test_a_stop_claiming_4_gib_of_data_ends_the_run_with_its_verdict_recorded(self):
+        self.sim.script(DataLength_Stop=self.HUGE, Verdict_101=3, Verdict_102=1)
+        path = self.result_file(bytes(28))
+        proc = self.start("/A", "/TS0", "/N", "/R", self.root, "/F", self.file_arg(path), self.sim.name)
+        status, peak_kb = self.wait_exit_watching_memory(proc, timeout=60)
+        self.assertEqual(status, 0)
+        self.assertEqual(self.outcome_from_registry(), {
+            "ScrollFlag": FLAG_SKIPPED, "ScrollResult": 0, "MoveFlag": FLAG_EXECUTED, "MoveResult": 3,
+            "NothingFlag": FLAG_EXECUTED, "NothingResult": 1, "Running": 1})
+        self.assertEqual(self.file_values(path), (1, FLAG_SKIPPED, 0, FLAG_EXECUTED, 3, FLAG_EXECUTED, 1))
+        stops = [r for r in self.sim.log() if r.command == self.sim.CMD_STOP]
+        self.assertEqual([r.reply_data_length for r in stops], [self.HUGE, self.HUGE],
+                         "the driver was scripted to claim the huge length in both replies")
+        self.assertIsNotNone(peak_kb, "the program's peak working set could not be read")
+        self.assertLess(peak_kb, self.PEAK_BOUND_KB)
+
+
 class NoOutputTest(OrvantaTestCase):
     """A run with the dialog as its only output leaves the registry and the disk as they were."""
 

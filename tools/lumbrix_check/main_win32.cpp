@@ -5,11 +5,7 @@
 
 #include <windows.h>
 
-#if __has_include("code_page_win32.h")
 #include "code_page_win32.h"
-#else
-#include "shell_window_win32.h"
-#endif
 #include "dry_run_registry_win32.h"
 #include "profile_reader_win32.h"
 #include "lumbrix_check.h"

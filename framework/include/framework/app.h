@@ -1,19 +1,12 @@
 #pragma once
-// The application object and its command line: one CWinApp per program, run
-// by the framework's WinMain.
+// The application object: one CWinApp per program, run by the framework's
+// WinMain.
+#include <string>
+#include <vector>
+
 #include "framework/doc_view.h"
 
-class CCommandLineInfo {
-public:
-    enum { FileNew, FileOpen, FileNothing = -1 };
-    virtual ~CCommandLineInfo() = default;
-    // Called once per argument, without its '/' or '-' when it is a flag.
-    virtual void ParseParam(const char* param, BOOL bFlag, BOOL bLast);
-    int m_nShellCommand = FileNew;
-    CString m_strFileName;
-};
-
-class CWinApp {
+class CWinApp : public CFrameOwner {
 public:
     explicit CWinApp(const char* appName = nullptr);
     virtual ~CWinApp();
@@ -23,22 +16,28 @@ public:
     // Message loop; without a main window it ends at once with code 0.
     virtual int Run();
 
-    void ParseCommandLine(CCommandLineInfo& info);
-    BOOL ProcessShellCommand(CCommandLineInfo& info);
+    // The program's arguments after its own name, as the C runtime split them.
+    std::vector<std::string> GetArguments() const;
     void AddDocTemplate(CSingleDocTemplate* docTemplate);
+    // Makes the template's document, frame and view; the frame becomes the main window.
+    BOOL OpenNewDocument();
     void CloseAllDocuments(BOOL bEndSession);
-    void LoadStdProfileSettings(UINT maxRecentFiles);
+    // Does nothing (there are no 3D controls to enable); to go once no program calls it.
     BOOL Enable3dControlsStatic() { return TRUE; }
 
     // Stock application commands of the accelerator table.
     void OnFileNew();
     void OnFileOpen();
-    virtual BOOL OnCmdMsg(UINT id, CCmdUI* pCmdUI);
+    BOOL OnCmdMsg(UINT id, CCmdUI* pCmdUI) override;
+
+    // What the document template's frames report.
+    const char* GetAppTitle() const override { return m_pszAppName; }
+    void OnFrameCreated(CFrameWnd* frame) override;
+    void OnFrameDestroyed(CFrameWnd* frame) override;
 
     HINSTANCE m_hInstance = nullptr;
     CWnd* m_pMainWnd = nullptr;
     const char* m_pszAppName = nullptr;
-    UINT m_nMaxRecentFiles = 0;
 
 private:
     CSingleDocTemplate* m_pDocTemplate = nullptr;

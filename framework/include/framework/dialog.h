@@ -25,7 +25,7 @@ public:
     ~CDialog() override;
     virtual INT_PTR DoModal();
     void EndDialog(int result);
-    BOOL UpdateData(BOOL saveAndValidate = TRUE);
+    void UpdateData(BOOL saveAndValidate = TRUE);
 
 protected:
     virtual BOOL OnInitDialog();

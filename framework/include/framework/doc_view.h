@@ -1,34 +1,22 @@
 #pragma once
 // Single-document structure: document, view, frame and the template that
 // makes all three for the application.
-#include "framework/wnd.h"
+#include "framework/file.h"
+#include "framework/framework_ids.h"
 #include "framework/runtime_class.h"
+#include "framework/wnd.h"
 
 class CDocument;
 class CView;
 
-// Framework command ids (the stock set of the accelerator table).
-enum : UINT {
-    ID_FILE_NEW = 0xE100,
-    ID_FILE_OPEN = 0xE101,
-    ID_FILE_SAVE = 0xE103,
-    ID_FILE_PRINT = 0xE107,
-    ID_EDIT_COPY = 0xE122,
-    ID_EDIT_CUT = 0xE123,
-    ID_EDIT_PASTE = 0xE125,
-    ID_EDIT_UNDO = 0xE12B,
-    ID_NEXT_PANE = 0xE150,
-    ID_PREV_PANE = 0xE151,
-    AFX_IDW_PANE_FIRST = 0xE900,
-};
-
 class CArchive {
 public:
-    CArchive(HANDLE file, bool storing) : m_file(file), m_storing(storing) {}
+    CArchive(CFile& file, bool storing) : m_file(file), m_storing(storing) {}
     bool IsStoring() const { return m_storing; }
-    HANDLE m_file;
+    CFile& GetFile() const { return m_file; }
 
 private:
+    CFile& m_file;
     bool m_storing;
 };
 
@@ -48,6 +36,7 @@ class CFrameWnd;
 class CView : public CWnd {
 public:
     CDocument* GetDocument() const { return m_pDocument; }
+    CFrameWnd* GetParentFrame() const { return m_pFrame; }
     CDocument* m_pDocument = nullptr;
 
     virtual BOOL PreCreateWindow(CREATESTRUCTA&) { return TRUE; }
@@ -65,18 +54,39 @@ protected:
     HDC m_hPrinterDC = nullptr;
 
     void OnPaint() override;
-    void PostNcDestroy() override { delete this; }
+    // The frame forgets the view, and the view object goes with its window.
+    void PostNcDestroy() override;
 
 public:
     BOOL OnCmdMsg(UINT id, CCmdUI* pCmdUI) override;
+
+private:
+    CFrameWnd* m_pFrame = nullptr;
 };
 
 class CSingleDocTemplate;
 
+// The application as a document template and its frame see it: it gets the
+// commands that neither view, document nor frame handled, lends its title
+// to a frame whose resources name none, and keeps track of the main window.
+class CFrameOwner {
+public:
+    virtual BOOL OnCmdMsg(UINT id, CCmdUI* pCmdUI) = 0;
+    virtual const char* GetAppTitle() const = 0;
+    // The template made its frame, about to be shown: the main window now.
+    virtual void OnFrameCreated(CFrameWnd* frame) = 0;
+    // A frame's window is gone; when it was the main window the program ends.
+    virtual void OnFrameDestroyed(CFrameWnd* frame) = 0;
+
+protected:
+    ~CFrameOwner() = default;
+};
+
 class CFrameWnd : public CWnd {
 public:
     virtual BOOL PreCreateWindow(CREATESTRUCTA& cs);
-    // Creates the window with the menu, accelerators, icon and title of the resource set.
+    // Creates the window with the menu, accelerators, icon and title of the
+    // resource set; PreCreateWindow may change any of them before.
     BOOL LoadFrame(UINT resourceId, CSingleDocTemplate* docTemplate, CDocument* doc);
     BOOL TranslateAccelerator(MSG& msg);
     CView* GetActiveView() const { return m_pView; }
@@ -93,6 +103,9 @@ protected:
     CView* m_pView = nullptr;
     CDocument* m_pDocument = nullptr;
     CSingleDocTemplate* m_pTemplate = nullptr;
+
+private:
+    friend class CView;
     HACCEL m_hAccel = nullptr;
 };
 
@@ -101,6 +114,10 @@ public:
     CSingleDocTemplate(UINT resourceId, const CRuntimeClass* docClass, const CRuntimeClass* frameClass,
                        const CRuntimeClass* viewClass)
         : m_nIDResource(resourceId), m_docClass(docClass), m_frameClass(frameClass), m_viewClass(viewClass) {}
+    // The application that the template's frames report to; set when the
+    // template is added to it.
+    void SetOwner(CFrameOwner* owner) { m_pOwner = owner; }
+    CFrameOwner* GetOwner() const { return m_pOwner; }
     // Makes the document, the frame (which makes the view) and shows the frame.
     BOOL OpenDocumentFile();
     // With bEndSession TRUE the views are detached and the document deleted
@@ -111,6 +128,7 @@ public:
     CDocument* m_pDocument = nullptr;
 
 private:
+    CFrameOwner* m_pOwner = nullptr;
     const CRuntimeClass* m_docClass;
     const CRuntimeClass* m_frameClass;
     const CRuntimeClass* m_viewClass;

@@ -8,6 +8,8 @@ public:
         modeRead = 0x0000,
         modeWrite = 0x0001,
         modeReadWrite = 0x0002,
+        shareExclusive = 0x0010,
+        shareDenyWrite = 0x0020,
         shareDenyNone = 0x0040,
         modeCreate = 0x1000,
     };
@@ -17,7 +19,9 @@ public:
     CFile& operator=(const CFile&) = delete;
 
     // Without modeCreate an existing file is opened at offset 0 and never
-    // created or truncated; shareDenyNone lets others read and write it meanwhile.
+    // created or truncated. Meanwhile others may read and write it
+    // (shareDenyNone), only read it (shareDenyWrite), or not open it at all
+    // (no share flag, or shareExclusive).
     BOOL Open(const char* path, UINT flags);
     // True only when every byte was written.
     BOOL Write(const void* data, UINT count);

@@ -20,11 +20,8 @@ public:
     // Creates a window of a system class (e.g. "EDIT") as a child; not subclassed.
     BOOL CreateControl(const char* className, DWORD style, const RECT& rect, CWnd* parent, UINT id);
     void Attach(HWND hWnd) { m_hWnd = hWnd; }
-    HWND Detach() {
-        HWND h = m_hWnd;
-        m_hWnd = nullptr;
-        return h;
-    }
+    // Lets go of the window without destroying it.
+    HWND Detach();
 
     virtual BOOL DestroyWindow();
     void SetWindowText(const char* text) { ::SetWindowTextA(m_hWnd, text); }

@@ -57,7 +57,7 @@ bool ParseHex(const std::string& text, std::vector<std::uint8_t>& bytes) {
 
 int main(int argc, char** argv) {
     if (argc < 3) return Usage();
-    orvanta::Win32DeviceIo io;
+    orvanta::win32::Win32DeviceIo io;
     orvanta::CDriverLink link(io, argv[1]);
     const std::string what = argv[2];
     if (what == "present") {

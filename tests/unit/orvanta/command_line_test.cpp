@@ -224,34 +224,37 @@ TEST(CommandLineTest, RegistryPathFillsTheFieldExactly) {
     EXPECT_EQ(std::string(s.szRegistryPath).substr(304), kSuffix);
 }
 
-TEST(CommandLineTest, ParseParamTakesFlagTextWithoutItsCharacter) {
+TEST(CommandLineTest, ArgumentsLoseOnlyTheirFlagCharacter) {
     RunSettingsRecord s;
-    ParseParam(s, "R", true);
-    ParseParam(s, "HKEY_CURRENT_USER", false);
-    ParseParam(s, "a", true);
+    ParseArguments(s, {"/R", "HKEY_CURRENT_USER", "-a"});
     EXPECT_TRUE(s.bAutomatic);
     EXPECT_EQ(std::string(s.szRegistryPath), "HKEY_CURRENT_USER" + kSuffix);
     EXPECT_TRUE(s.bResultRegistry);  // path already set: the next flag does not cancel it
-    ParseParam(s, "again", false);   // a second value after R falls through to the driver name
+    ParseArguments(s, {"again"});    // a second value after R falls through to the driver name
     EXPECT_STREQ(s.szDriverName, "again");
+    ParseArguments(s, {"--N", "/-N"});  // one flag character only: "-N" is no flag this program knows
+    EXPECT_FALSE(s.bNothingTest);
+    ParseArguments(s, {"-n"});
+    EXPECT_TRUE(s.bNothingTest);
 }
 
 TEST(CommandLineTest, StartUpDecisions) {
     RunSettingsRecord s;
-    EXPECT_EQ(DocumentResourceId(s), 134);
+    EXPECT_EQ(DocumentResourceId(s), 134u);
     s.bAutomatic = true;
-    EXPECT_EQ(DocumentResourceId(s), 128);
+    EXPECT_EQ(DocumentResourceId(s), 128u);
 
+    // Paths left from before are emptied before the arguments are read.
     RunSettingsRecord paths;
     Set(paths.szResultFile, "old");
     Set(paths.szRegistryPath, "old");
-    ClearResultPaths(paths);
+    PrepareRunSettings(paths, {});
     EXPECT_STREQ(paths.szResultFile, "");
     EXPECT_STREQ(paths.szRegistryPath, "");
+    EXPECT_TRUE(paths.bResultWindow);
 
     RunSettingsRecord sinks;
-    sinks.bResultRegistry = true;
-    ApplyDefaultSink(sinks);
+    PrepareRunSettings(sinks, {"/R", "HKEY_CURRENT_USER"});
     EXPECT_FALSE(sinks.bResultWindow);
 }
 

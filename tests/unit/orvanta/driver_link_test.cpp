@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "fake_device_io.h"
 
@@ -114,7 +116,10 @@ TEST(DriverLinkTest, MissingDeviceGivesMinusOneAndSendsNothing) {
     EXPECT_EQ(buffer[0], 0xBD);
 }
 
-// The reply rules, one row per way a driver can complete the request.
+// The reply rules, one row per way a driver can complete the request. Each
+// reply is taken twice: into the caller's 4-byte buffer (SendRequest), and
+// into a buffer the link allocates for a null one (SendRequestEx, 4 bytes
+// sent), which never grows past what was sent, whatever the driver claims.
 struct ReplyCase {
     int line;
     const char* what;
@@ -123,18 +128,24 @@ struct ReplyCase {
     bool writeStatus;           // driver writes dwStatus = 7
     std::uint32_t replyLength;  // dwDataLength the driver writes back
     int expectedStatus;
-    bool expectCopied;  // the 4 verdict bytes reach the caller
+    std::uint32_t expectedBuffer;  // the caller's 4 bytes afterwards, little-endian
+    std::uint32_t expectedLength;  // the length SendRequestEx hands back (4 sent)
 };
 
 TEST(DriverLinkTest, ReplyRules) {
     const ReplyCase cases[] = {
-        {__LINE__, "full reply", DriverCompletion::Success, 36, true, 4, 7, true},
-        {__LINE__, "status unwritten", DriverCompletion::Success, 36, false, 4, -1, true},
-        {__LINE__, "short reply (header only)", DriverCompletion::Success, 32, true, 4, 7, false},
-        {__LINE__, "reply longer than block", DriverCompletion::Success, 40, true, 4, 7, false},
-        {__LINE__, "data length larger than sent", DriverCompletion::Success, 36, true, 100, 7, true},
-        {__LINE__, "buffer overflow", DriverCompletion::BufferOverflow, 36, true, 4, 7, false},
-        {__LINE__, "error status", DriverCompletion::Error, 0, true, 4, -1, false},
+        {__LINE__, "full reply", DriverCompletion::Success, 36, true, 4, 7, 0x11223344u, 4},
+        {__LINE__, "status unwritten", DriverCompletion::Success, 36, false, 4, -1, 0x11223344u, 4},
+        {__LINE__, "short reply (header only)", DriverCompletion::Success, 32, true, 4, 7, 0, 4},
+        {__LINE__, "reply longer than block", DriverCompletion::Success, 40, true, 4, 7, 0, 4},
+        {__LINE__, "data length shorter than sent", DriverCompletion::Success, 36, true, 2, 7, 0x3344u, 2},
+        {__LINE__, "data length larger than sent", DriverCompletion::Success, 36, true, 100, 7, 0x11223344u,
+         4},
+        {__LINE__, "data length of nearly 4 GiB", DriverCompletion::Success, 36, true, 0xFFFFFFF0u, 7,
+         0x11223344u, 4},
+        {__LINE__, "data length 0", DriverCompletion::Success, 36, true, 0, 7, 0, 0},
+        {__LINE__, "buffer overflow", DriverCompletion::BufferOverflow, 36, true, 4, 7, 0, 4},
+        {__LINE__, "error status", DriverCompletion::Error, 0, true, 4, -1, 0, 4},
     };
     for (const ReplyCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "line " << c.line << ": " << c.what);
@@ -151,12 +162,37 @@ TEST(DriverLinkTest, ReplyRules) {
         std::uint8_t buffer[8] = {0, 0, 0, 0, 0xBD, 0xBD, 0xBD, 0xBD};
         const int status = link.SendRequest(DRV_CMD_STOP, buffer, 4, 0, TEST_ID_SCROLL, 0, 0);
         EXPECT_EQ(status, c.expectedStatus);
-        EXPECT_EQ(LoadLe32(buffer), c.expectCopied ? 0x11223344u : 0u);
+        EXPECT_EQ(LoadLe32(buffer), c.expectedBuffer);
         EXPECT_EQ(LoadLe32(buffer + 4), 0xBDBDBDBDu);
+
+        std::uint32_t length = 4;
+        std::unique_ptr<std::uint8_t[]> reply;
+        EXPECT_EQ(link.SendRequestEx(DRV_CMD_STOP, length, reply, 0, TEST_ID_SCROLL, 0, 0), c.expectedStatus);
+        EXPECT_EQ(length, c.expectedLength);
+        if (reply) {
+            // Reads exactly the length handed back: the sanitizer catches an
+            // allocation shorter than that.
+            std::uint8_t got[4] = {};
+            std::memcpy(got, reply.get(), length);
+            EXPECT_EQ(LoadLe32(got), c.expectedBuffer);
+        } else {
+            EXPECT_EQ(c.expectedBuffer, 0u);
+        }
         EXPECT_EQ(io.openHandles, 0);
-        EXPECT_EQ(io.opens, 1);
-        EXPECT_EQ(io.calls.size(), 1u);
+        EXPECT_EQ(io.opens, 2);
+        EXPECT_EQ(io.calls.size(), 2u);
     }
+}
+
+TEST(DriverLinkTest, ADriverThatThrowsStillHasItsDeviceClosed) {
+    FakeDeviceIo io;
+    io.devices.insert(kPath);
+    io.driver = [](std::vector<std::uint8_t>&) -> DriverAnswer { throw std::bad_alloc(); };
+    CDriverLink link(io, "modemsim");
+    std::uint8_t buffer[4] = {};
+    EXPECT_THROW(link.SendRequest(DRV_CMD_STOP, buffer, 4, 0, TEST_ID_SCROLL, 0, 0), std::bad_alloc);
+    EXPECT_EQ(io.opens, 1);
+    EXPECT_EQ(io.openHandles, 0);
 }
 
 TEST(DriverLinkTest, ShortReplyPayloadIsNotCopiedButStatusIs) {

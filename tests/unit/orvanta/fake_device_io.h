@@ -7,6 +7,7 @@
 // an error status returns false and leaves the returned count untouched.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -40,32 +41,40 @@ public:
     int opens = 0;
     int closes = 0;
 
-    bool Open(const std::string& path, DeviceHandle& handle) override {
+    std::unique_ptr<Device> Open(const std::string& path) override {
         openAttempts.push_back(path);
-        if (devices.count(path) == 0) return false;
+        if (devices.count(path) == 0) return nullptr;
         ++opens;
         ++openHandles;
-        handle = static_cast<DeviceHandle>(0x100 + opens);
-        return true;
+        return std::make_unique<FakeDevice>(*this);
     }
 
-    bool Control(DeviceHandle, std::uint32_t code, void* buffer, std::uint32_t size,
-                 std::uint32_t& bytesReturned) override {
-        auto* bytes = static_cast<std::uint8_t*>(buffer);
-        calls.push_back({code, std::vector<std::uint8_t>(bytes, bytes + size)});
-        std::vector<std::uint8_t> system(bytes, bytes + size);
-        const DriverAnswer answer = driver ? driver(system) : DriverAnswer{DriverCompletion::Success, size};
-        if (answer.completion == DriverCompletion::Error) return false;
-        const std::uint32_t copy = answer.information < size ? answer.information : size;
-        for (std::uint32_t i = 0; i < copy && i < system.size(); ++i) bytes[i] = system[i];
-        bytesReturned = answer.information;
-        return answer.completion == DriverCompletion::Success;
-    }
+private:
+    class FakeDevice : public Device {
+    public:
+        explicit FakeDevice(FakeDeviceIo& io) : io_(io) {}
+        ~FakeDevice() override {
+            ++io_.closes;
+            --io_.openHandles;
+        }
 
-    void Close(DeviceHandle) override {
-        ++closes;
-        --openHandles;
-    }
+        bool Control(std::uint32_t code, void* buffer, std::uint32_t size,
+                     std::uint32_t& bytesReturned) override {
+            auto* bytes = static_cast<std::uint8_t*>(buffer);
+            io_.calls.push_back({code, std::vector<std::uint8_t>(bytes, bytes + size)});
+            std::vector<std::uint8_t> system(bytes, bytes + size);
+            const DriverAnswer answer =
+                io_.driver ? io_.driver(system) : DriverAnswer{DriverCompletion::Success, size};
+            if (answer.completion == DriverCompletion::Error) return false;
+            const std::uint32_t copy = answer.information < size ? answer.information : size;
+            for (std::uint32_t i = 0; i < copy && i < system.size(); ++i) bytes[i] = system[i];
+            bytesReturned = answer.information;
+            return answer.completion == DriverCompletion::Success;
+        }
+
+    private:
+        FakeDeviceIo& io_;
+    };
 };
 
 }  // namespace orvanta::test

@@ -5,8 +5,9 @@
 // sequentially from offset 0 and extend the file but never truncate it.
 #include <cstdint>
 #include <map>
-#include <optional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "outcome_recorder.h"
@@ -41,49 +42,56 @@ public:
         dialogs.push_back(texts);
     }
 
-    std::optional<RegistryKeyHandle> CreateKey(RegistryRoot root, const std::string& subkey) override {
+    std::unique_ptr<ResultKey> CreateKey(RegistryRoot root, const std::string& subkey) override {
         events.push_back(std::string("create ") + RootName(root) + ":" + subkey);
-        if (createKeyFails) return std::nullopt;
-        keys_.push_back(std::string(RootName(root)) + ":" + subkey);
-        registry[keys_.back()];
-        return static_cast<RegistryKeyHandle>(keys_.size());
+        if (createKeyFails) return nullptr;
+        return std::make_unique<FakeKey>(*this, std::string(RootName(root)) + ":" + subkey);
     }
 
-    void SetDword(RegistryKeyHandle key, const char* name, std::int32_t value) override {
-        events.push_back(std::string("set ") + name + "=" + std::to_string(value));
-        registry[keys_.at(key - 1)][name] = value;
-    }
-
-    void CloseKey(RegistryKeyHandle) override { events.push_back("close key"); }
-
-    std::optional<ResultFileHandle> OpenExistingFileForWrite(const std::string& path) override {
+    std::unique_ptr<ResultFile> OpenExistingFileForWrite(const std::string& path) override {
         events.push_back("open " + path);
-        if (files.count(path) == 0) return std::nullopt;
-        open_.push_back({path, 0});
-        return static_cast<ResultFileHandle>(open_.size());
+        if (files.count(path) == 0) return nullptr;
+        return std::make_unique<FakeFile>(*this, path);
     }
-
-    bool Write(ResultFileHandle file, const std::uint8_t* bytes, std::size_t size) override {
-        OpenFile& f = open_.at(file - 1);
-        events.push_back("write " + std::to_string(size) + "@" + std::to_string(f.position));
-        if (writesBeforeFailure == 0) return false;
-        if (writesBeforeFailure > 0) --writesBeforeFailure;
-        std::vector<std::uint8_t>& data = files[f.path];
-        if (data.size() < f.position + size) data.resize(f.position + size);
-        for (std::size_t i = 0; i < size; ++i) data[f.position + i] = bytes[i];
-        f.position += size;
-        return true;
-    }
-
-    void CloseFile(ResultFileHandle) override { events.push_back("close file"); }
 
 private:
-    struct OpenFile {
-        std::string path;
-        std::size_t position;
+    class FakeKey : public ResultKey {
+    public:
+        FakeKey(FakeOutcomeSinks& sinks, std::string name) : sinks_(sinks), name_(std::move(name)) {
+            sinks_.registry[name_];
+        }
+        ~FakeKey() override { sinks_.events.push_back("close key"); }
+        void SetDword(const char* name, std::int32_t value) override {
+            sinks_.events.push_back(std::string("set ") + name + "=" + std::to_string(value));
+            sinks_.registry[name_][name] = value;
+        }
+
+    private:
+        FakeOutcomeSinks& sinks_;
+        std::string name_;
     };
-    std::vector<std::string> keys_;
-    std::vector<OpenFile> open_;
+
+    class FakeFile : public ResultFile {
+    public:
+        FakeFile(FakeOutcomeSinks& sinks, std::string path) : sinks_(sinks), path_(std::move(path)) {}
+        ~FakeFile() override { sinks_.events.push_back("close file"); }
+        bool Write(const std::uint8_t* bytes, std::size_t size) override {
+            sinks_.events.push_back("write " + std::to_string(size) + "@" + std::to_string(position_));
+            int& budget = sinks_.writesBeforeFailure;
+            if (budget == 0) return false;
+            if (budget > 0) --budget;
+            std::vector<std::uint8_t>& data = sinks_.files[path_];
+            if (data.size() < position_ + size) data.resize(position_ + size);
+            for (std::size_t i = 0; i < size; ++i) data[position_ + i] = bytes[i];
+            position_ += size;
+            return true;
+        }
+
+    private:
+        FakeOutcomeSinks& sinks_;
+        std::string path_;
+        std::size_t position_ = 0;
+    };
 };
 
 }  // namespace orvanta::test

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,6 +46,10 @@ public:
     bool timerOn = false;
     int records = 0;
     std::function<void()> onSleep;  // runs inside every Sleep (a test is under way)
+    // The step that fails: when a logged line equals failAt (before folding),
+    // std::bad_alloc is thrown right after it is logged, `failures` times.
+    std::string failAt;
+    int failures = 1;
 
     unsigned SetScrollTimer() override {
         Log("timer on");
@@ -90,6 +95,14 @@ public:
 
 private:
     void Log(const std::string& line) {
+        Append(line);
+        if (!failAt.empty() && line == failAt && failures > 0) {
+            --failures;
+            throw std::bad_alloc();
+        }
+    }
+
+    void Append(const std::string& line) {
         // Fold runs of identical scroll and place lines.
         if (!log.empty() && (line.rfind("scroll", 0) == 0 || line.rfind("place", 0) == 0)) {
             std::string& last = log.back();

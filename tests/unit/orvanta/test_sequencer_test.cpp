@@ -328,7 +328,7 @@ TEST(TestSequencerTest, MenuCommandsRunOneTestWithCommandsDisabled) {
 
     // Before the first paint every command is disabled and does nothing.
     EXPECT_FALSE(rig.seq.CommandsEnabled());
-    rig.seq.OnMoveTest();
+    rig.seq.OnMenuRun(MenuRun::Move);
     rig.seq.OnSettings();
     EXPECT_TRUE(rig.host.log.empty());
 
@@ -339,44 +339,48 @@ TEST(TestSequencerTest, MenuCommandsRunOneTestWithCommandsDisabled) {
 
     struct Step {
         const char* what;
-        void (TestSequencer::*command)();
+        std::function<void(TestSequencer&)> command;
         Log expected;
         bool selections[3];
         std::int32_t flags[3];
     };
     const Step steps[] = {
         {"scroll",
-         &TestSequencer::OnScrollTest,
+         [](TestSequencer& t) { t.OnMenuRun(MenuRun::Scroll); },
          {"timer on", "START 100", "sleep 1000", "scroll down", "scroll up", "timer off", "sleep 1000",
           "STOP 100", "record"},
          {true, false, false},
          {0, 1, 1}},
         {"move",
-         &TestSequencer::OnMoveTest,
+         [](TestSequencer& t) { t.OnMenuRun(MenuRun::Move); },
          {"START 101", "sleep 1000", "place x40", "sleep 1000", "STOP 101", "record"},
          {false, true, false},
          {1, 0, 1}},
         {"nothing",
-         &TestSequencer::OnNothingTest,
+         [](TestSequencer& t) { t.OnMenuRun(MenuRun::Nothing); },
          {"START 102", "sleep 1000", "sleep 1000", "sleep 1000", "STOP 102", "record"},
          {false, false, true},
          {1, 1, 0}},
         // "&All tests" runs scroll and move; the do-nothing test is reported skipped.
         {"all",
-         &TestSequencer::OnAllTests,
+         [](TestSequencer& t) { t.OnMenuRun(MenuRun::All); },
          {"timer on", "START 100", "sleep 1000", "scroll down", "scroll up", "timer off", "sleep 1000",
           "STOP 100", "START 101", "sleep 1000", "place x40", "sleep 1000", "STOP 101", "record"},
          {true, true, false},
          {0, 0, 1}},
-        {"settings", &TestSequencer::OnSettings, {"settings dialog"}, {true, true, false}, {0, 0, 1}},
+        {"settings",
+         [](TestSequencer& t) { t.OnSettings(); },
+         {"settings dialog"},
+         {true, true, false},
+         {0, 0, 1}},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
         rig.host.log.clear();
-        (rig.seq.*s.command)();
+        s.command(rig.seq);
         if (rig.seq.ScrollTestRunning()) {
             EXPECT_FALSE(rig.seq.CommandsEnabled());
-            rig.seq.OnMoveTest();  // ignored while a test runs
+            rig.seq.OnMenuRun(MenuRun::Move);  // ignored while a test runs
             rig.seq.OnSettings();
             rig.RunTicks();
         }
@@ -397,17 +401,113 @@ TEST(TestSequencerTest, ManualRefusedStartIsNotReportedByTheNextRun) {
     rig.settings.nMoveRepeat = 0;
     rig.Paint();
     rig.host.startStatus[TEST_ID_MOVE] = 2;
-    rig.seq.OnMoveTest();
+    rig.seq.OnMenuRun(MenuRun::Move);
     rig.ExpectFlags(1, -2, 1);
     EXPECT_EQ(rig.host.sinks.dialogs.back().moveFlag, "Error while communicating with driver");
 
     rig.host.startStatus.clear();
     rig.host.verdict[TEST_ID_MOVE] = 3;
-    rig.seq.OnMoveTest();
+    rig.seq.OnMenuRun(MenuRun::Move);
     rig.ExpectFlags(1, 0, 1);
     EXPECT_EQ(rig.outcome.nMoveResult, 3);
     EXPECT_EQ(rig.host.sinks.dialogs.back().moveFlag, "Test was executed ");
     EXPECT_FALSE(rig.host.log.back() == "quit");
+}
+
+// A step that throws (the driver link, the window system, an allocation)
+// ends the run all the same: what is known is recorded, the device is
+// closed, and an automatic run quits.
+TEST(TestSequencerTest, AFailingStepStillEndsTheRun) {
+    struct FailureCase {
+        int line;
+        const char* what;
+        bool automatic;
+        const char* failAt;
+        int failures;
+        Log tail;  // the last lines of the log
+        std::int32_t flags[3];
+        int records;  // recordings that completed
+    };
+    const FailureCase cases[] = {
+        {__LINE__,
+         "scroll stop throws inside the driver link",
+         true,
+         "STOP 100",
+         1,
+         {"sleep 1000", "STOP 100", "timer off", "record", "delete pane", "quit"},
+         {-2, -2, -2},
+         1},
+        {__LINE__,
+         "a window placement throws",
+         true,
+         "place",
+         1,
+         {"START 101", "sleep 1000", "place", "timer off", "record", "delete pane", "quit"},
+         {0, -2, -2},
+         1},
+        {__LINE__,
+         "the do-nothing stop throws",
+         true,
+         "STOP 102",
+         1,
+         {"sleep 1000", "STOP 102", "timer off", "record", "delete pane", "quit"},
+         {0, 0, -2},
+         1},
+        {__LINE__,
+         "the driver link cannot be made",
+         true,
+         "link modemsim",
+         1,
+         {"caption Orvanta", "link modemsim", "timer off", "record", "delete pane", "quit"},
+         {-2, -2, -2},
+         1},
+        {__LINE__,
+         "the first recording throws",
+         true,
+         "record",
+         1,
+         {"STOP 102", "record", "timer off", "record", "delete pane", "quit"},
+         {0, 0, 0},
+         1},
+        {__LINE__,
+         "every recording throws",
+         true,
+         "record",
+         2,
+         {"STOP 102", "record", "timer off", "record", "delete pane", "quit"},
+         {0, 0, 0},
+         0},
+        {__LINE__,
+         "manual menu run: the move stop throws",
+         false,
+         "STOP 101",
+         1,
+         {"START 101", "sleep 1000", "place x40", "sleep 1000", "STOP 101", "timer off", "record"},
+         {1, -2, 1},
+         1},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line << ": " << c.what);
+        Rig rig(c.automatic, "modemsim");
+        rig.settings.bNothingTest = true;
+        rig.settings.nMoveRepeat = 1;
+        rig.host.lineCount = 16;
+        rig.host.failAt = c.failAt;
+        rig.host.failures = c.failures;
+        rig.Paint();
+        if (!c.automatic) {
+            rig.seq.OnMenuRun(MenuRun::Move);
+            EXPECT_TRUE(rig.seq.CommandsEnabled());
+        }
+        ASSERT_GE(rig.host.log.size(), c.tail.size());
+        EXPECT_EQ(Log(rig.host.log.end() - static_cast<std::ptrdiff_t>(c.tail.size()), rig.host.log.end()),
+                  c.tail);
+        rig.ExpectFlags(c.flags[0], c.flags[1], c.flags[2]);
+        EXPECT_EQ(rig.host.sinks.dialogs.size(), static_cast<std::size_t>(c.records));
+        EXPECT_EQ(rig.host.io.openHandles, 0);
+        EXPECT_FALSE(rig.seq.ScrollTestRunning());
+        EXPECT_FALSE(rig.host.timerOn);
+    }
 }
 
 }  // namespace
