@@ -4,6 +4,7 @@
 #include <cctype>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "config_limits.h"
@@ -40,7 +41,12 @@ struct RuleRun {
     bool checked = false;
     std::string checkKey;  // the key the check value is read from
     std::string checkName;
-    std::vector<std::string> deletions;  // in words
+    struct Deletion {
+        std::string key;  // full path of the key deleted, or holding the value
+        bool value = false;
+        std::string name;  // the value's name
+    };
+    std::vector<Deletion> deletions;
     std::vector<std::string> failedOpens;
 };
 
@@ -164,14 +170,13 @@ public:
     }
     bool DeleteValue(RegKey key, const std::string& name) override {
         if (RuleRun* rule = m_trace.Current())
-            rule->deletions.push_back(
-                (name.empty() ? std::string("the unnamed value") : "the value " + Quoted(name)) + " of " +
-                Path(key));
+            rule->deletions.push_back(RuleRun::Deletion{Path(key), true, name});
         return true;
     }
     bool DeleteKey(RegKey key, const std::string& path) override {
         if (RuleRun* rule = m_trace.Current())
-            rule->deletions.push_back("the key " + (path.empty() ? Path(key) : Path(key) + "\\" + path));
+            rule->deletions.push_back(
+                RuleRun::Deletion{path.empty() ? Path(key) : Path(key) + "\\" + path, false, {}});
         return true;
     }
     void CloseKey(RegKey) override {}
@@ -355,27 +360,50 @@ bool IsDeleteType(std::int32_t type) {
     return type == kDeleteValues || type == kDeleteSubKey || type == kDeleteParentKey;
 }
 
+// `path` said from the parent key `base`: "" for the key itself, else the
+// path below it.
+std::optional<std::string> Below(const std::string& path, const std::string& base) {
+    if (path == base) return std::string();
+    if (path.size() > base.size() + 1 && path.compare(0, base.size() + 1, base + "\\") == 0)
+        return path.substr(base.size() + 1);
+    return std::nullopt;
+}
+
 std::string DescribeRule(const RuleRun& rule) {
     std::string words = "under " + rule.start + ", ";
     if (rule.walked)
         words += "every subkey";
     else
-        words += rule.parent.empty() ? "the key itself" : "the key " + rule.parent;
+        words += rule.parent.empty() ? "the key itself"
+                                     : "the key " + Quoted(rule.parent.substr(rule.start.size() + 1));
+    const std::string base =
+        rule.walked ? rule.start + "\\" + kEachSubkey : (rule.parent.empty() ? rule.start : rule.parent);
+    const char* self = rule.walked ? "the subkey" : "the key";
     if (rule.checked) {
-        const std::string base =
-            rule.walked ? rule.start + "\\" + kEachSubkey : (rule.parent.empty() ? rule.start : rule.parent);
         words += " whose ";
         words += rule.checkName.empty() ? std::string("unnamed value") : "value " + Quoted(rule.checkName);
-        if (rule.checkKey.size() > base.size() + 1 &&
-            rule.checkKey.compare(0, base.size() + 1, base + "\\") == 0)
-            words += " in its subkey " + Quoted(rule.checkKey.substr(base.size() + 1));
+        const auto below = Below(rule.checkKey, base);
+        if (below && !below->empty()) words += " in its subkey " + Quoted(*below);
         const auto value = rule.reads.find(kCheckValueKey);
         words += " is exactly " + Quoted(value == rule.reads.end() ? std::string() : value->second);
     }
     words += ": ";
     if (rule.deletions.empty()) return words + "nothing is deleted";
     words += "delete ";
-    for (std::size_t i = 0; i < rule.deletions.size(); ++i) words += (i ? ", " : "") + rule.deletions[i];
+    for (std::size_t i = 0; i < rule.deletions.size(); ++i) {
+        const RuleRun::Deletion& d = rule.deletions[i];
+        if (i) words += ", ";
+        const auto below = Below(d.key, base);
+        const std::string where = !below           ? d.key
+                                  : below->empty() ? std::string()
+                                                   : "its subkey " + Quoted(*below);
+        if (d.value) {
+            words += d.name.empty() ? std::string("the unnamed value") : "the value " + Quoted(d.name);
+            if (!where.empty()) words += " of " + where;
+        } else {
+            words += where.empty() ? std::string(self) : where;
+        }
+    }
     return words;
 }
 

@@ -34,7 +34,7 @@ public:
 private:
     lumbrix::win32::Win32ProfileReader m_reader;
     lumbrix_check::win32::Win32DryRunRegistry m_registry;
-    lumbrix::win32::Win32AnsiCodePage m_codePage;
+    lumbrix::win32::Win32CodePage m_codePage;
 };
 
 }  // namespace

@@ -227,19 +227,17 @@ TEST(ConfigCheck, RulesInWords) {
          "Del_CheckValue=Acme\nDel_Type=3\n",
          "rule 0 (line 3): under HKEY_CURRENT_USER\\Software\\Acme, every subkey whose value \"Owner\" is "
          "exactly "
-         "\"Acme\": delete the key HKEY_CURRENT_USER\\Software\\Acme\\<each subkey>"},
+         "\"Acme\": delete the subkey"},
         {__LINE__,
          "Del_RootKey=HKEY_CURRENT_USER\nDel_StartKey=Software\\Acme\nDel_CheckSubKey=Info\n"
          "Del_CheckValue=x\nDel_Type=2\n",
          "rule 0 (line 3): under HKEY_CURRENT_USER\\Software\\Acme, every subkey whose unnamed value in its "
          "subkey "
-         "\"Info\" is exactly \"x\": delete the key HKEY_CURRENT_USER\\Software\\Acme\\<each subkey>\\Info"},
+         "\"Info\" is exactly \"x\": delete its subkey \"Info\""},
         {__LINE__,
          "Del_RootKey=HKEY_USERS\nDel_StartKey=S\nDel_CheckParentKey=P\nDel_DoubleCheck=0\n"
          "Del_ItemNum=2\nDel_Item0=a\nDel_Item1=b\n",
-         "rule 0 (line 3): under HKEY_USERS\\S, the key HKEY_USERS\\S\\P: delete the value \"a\" of "
-         "HKEY_USERS\\S\\P, "
-         "the value \"b\" of HKEY_USERS\\S\\P"},
+         "rule 0 (line 3): under HKEY_USERS\\S, the key \"P\": delete the value \"a\", the value \"b\""},
         {__LINE__, "Del_RootKey=HKEY_USERS\nDel_StartKey=S\nDel_Type=7\n",
          "rule 0 (line 3): under HKEY_USERS\\S, every subkey whose unnamed value is exactly \"\": nothing is "
          "deleted"},
