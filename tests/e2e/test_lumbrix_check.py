@@ -195,7 +195,7 @@ class LumbrixCheckTest(unittest.TestCase):
         rel = k.split("\\", 1)[1]
         for sub in ("Walk\\A", "Walk\\B", "Walk\\C", "Walk\\D"):
             self.s.reg_add(k + "\\" + sub, "Owner", "REG_SZ", "Acme" if sub != "Walk\\C" else "Other")
-        self.s.reg_add(k + "\\Walk\\D\\Child", "x", "REG_SZ", "1")  # D has a subkey: it stays
+        self.s.reg_add(k + "\\Walk\\D\\Child", "x", "REG_SZ", "1")  # D goes only after Child
         self.s.reg_add(k + "\\Named", "Version", "REG_SZ", "1.0")
         for name in ("TempPath", "LastRun", "Keep"):
             self.s.reg_add(k + "\\Named", name, "REG_SZ", name)
@@ -224,7 +224,8 @@ class LumbrixCheckTest(unittest.TestCase):
                        for name in names - after[key]}
         self.assertEqual(planned_keys, gone_keys)
         self.assertEqual(planned_values, gone_values)
-        self.assertEqual(gone_keys, {k + "\\Walk\\A", k + "\\Walk\\B", k + "\\Plain\\Sub"})
+        self.assertEqual(gone_keys, {k + "\\Walk\\A", k + "\\Walk\\B", k + "\\Walk\\D\\Child", k + "\\Walk\\D",
+                                     k + "\\Plain\\Sub"})
         self.assertEqual(gone_values, {(k + "\\Named", "TempPath"), (k + "\\Named", "LastRun"),
                                        (k + "\\Named", "")})
 
@@ -266,18 +267,26 @@ FAULTY_FINDINGS = [
     "Lumbrix.dat:18: warning: rule 2 is never run: Del_RegNum is 2",
 ]
 
-# Four rules over the test's key: a walk with a check deleting subkeys, a named parent with a
-# check deleting listed values (one of them missing, one the unnamed value), an unchecked sub-key
-# deletion, and a check that fails.
+# Five rules over the test's key: an unchecked sub-key deletion that leaves Walk\D without
+# subkeys, so that the next rule, a walk with a check deleting subkeys, deletes D too; a named
+# parent with a check deleting listed values (one of them missing, one the unnamed value),
+# another unchecked sub-key deletion, and a check that fails.
 CLEANUP = """[Del_Registry]
-Del_RegNum=4
+Del_RegNum=5
 [Del_Registry_0]
+Del_RootKey=HKEY_CURRENT_USER
+Del_StartKey=%(start)s\\Walk
+Del_CheckParentKey=D
+Del_CheckSubKey=Child
+Del_DoubleCheck=0
+Del_Type=2
+[Del_Registry_1]
 Del_RootKey=HKEY_CURRENT_USER
 Del_StartKey=%(start)s\\Walk
 Del_CheckItem=Owner
 Del_CheckValue=Acme
 Del_Type=3
-[Del_Registry_1]
+[Del_Registry_2]
 Del_RootKey=HKEY_CURRENT_USER
 Del_StartKey=%(start)s
 Del_CheckParentKey=Named
@@ -288,14 +297,14 @@ Del_ItemNum=4
 Del_Item0=TempPath
 Del_Item1=LastRun
 Del_Item3=Absent
-[Del_Registry_2]
+[Del_Registry_3]
 Del_RootKey=HKEY_CURRENT_USER
 Del_StartKey=%(start)s
 Del_CheckParentKey=Plain
 Del_CheckSubKey=Sub
 Del_DoubleCheck=0
 Del_Type=2
-[Del_Registry_3]
+[Del_Registry_4]
 Del_RootKey=HKEY_CURRENT_USER
 Del_StartKey=%(start)s
 Del_CheckParentKey=Named
