@@ -29,6 +29,18 @@ struct ReadBudgetExceeded : std::runtime_error {
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
+// An integer as the recording reader noted it; 0 for a read that never
+// happened (a rule cut short by the read budget).
+std::int32_t NotedInt(const std::string& text) {
+    std::int64_t value = 0;
+    bool negative = false;
+    std::size_t i = 0;
+    if (i < text.size() && text[i] == '-') negative = ++i > 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && value <= 0x7fffffff; ++i)
+        value = value * 10 + (text[i] - '0');
+    return static_cast<std::int32_t>(negative ? -value : value);
+}
+
 // One clean-up rule as the engine ran it over the symbolic registry.
 struct RuleRun {
     std::string section;
@@ -291,7 +303,7 @@ void CheckGroup(Checker& check, const Trace& trace, const CodePage& codePage) {
     for (const auto& [key, value] : trace.groupReads) {
         if (key == kGroupNameKey) groupName = value;
         if (key == kItemCountKey) {
-            declared = std::stoi(value);
+            declared = NotedInt(value);
             countRead = true;
         }
     }
@@ -433,7 +445,7 @@ void CheckRules(Checker& check, const Trace& trace) {
         if (number.size() > 1 && number[0] == '0') {
             check.Add(section.line, Severity::Warning,
                       "section " + section.name + " is never read: rule numbers have no leading zeros");
-        } else if (std::stol(number) >= runs) {
+        } else if (std::stoll(number) >= runs) {
             check.Add(section.line, Severity::Warning,
                       "rule " + number + " is never run: Del_RegNum is " + std::to_string(count));
         }
@@ -471,8 +483,26 @@ void CheckRules(Checker& check, const Trace& trace) {
                           "upper case): rule " +
                           std::to_string(n) + " runs under HKEY_LOCAL_MACHINE");
         }
-        const std::int32_t type = std::stoi(read(kTypeKey));
-        const std::int32_t itemNum = std::stoi(read(kItemNumKey));
+        const std::int32_t type = NotedInt(read(kTypeKey));
+        const std::int32_t itemNum = NotedInt(read(kItemNumKey));
+        const bool checked = NotedInt(read(kDoubleCheckKey)) != 0;
+        for (const char* key :
+             {kRootKeyKey, kStartKeyKey, kCheckParentKeyKey, kCheckSubKeyKey, kCheckItemKey})
+            check.NoteCut(rule.section, key, kRuleTextBufferSize, key);
+        const std::string uncutValue = check.Uncut(rule.section, kCheckValueKey);
+        if (checked && uncutValue.size() > kRuleTextBufferSize - 1)
+            check.Add(check.LineOf(rule.section, kCheckValueKey), Severity::Error,
+                      "Del_CheckValue is " + std::to_string(uncutValue.size()) +
+                          " characters long and is cut to " + std::to_string(kRuleTextBufferSize - 1) +
+                          ": the check never matches the value meant");
+        if (!checked) {
+            for (const char* key : {kCheckItemKey, kCheckValueKey}) {
+                if (const ProfileKey* found = text.FindKey(rule.section, key))
+                    check.Add(found->line, Severity::Warning,
+                              std::string(key) + " is not used: rule " + std::to_string(n) +
+                                  " has Del_DoubleCheck 0 and deletes without a check");
+            }
+        }
         if (itemNum > kMaxValuesPerRule)
             check.Add(
                 check.LineOf(rule.section, kItemNumKey), Severity::Warning,
@@ -498,9 +528,11 @@ void CheckRules(Checker& check, const Trace& trace) {
         }
         if (type == kDeleteValues) {
             for (std::int32_t k = 0; k < std::min(itemNum, kMaxValuesPerRule); ++k) {
-                const std::string key = "Del_Item" + std::to_string(k);
+                std::string key = kItemKeyFormat;
+                key.replace(key.find("%d"), 2, std::to_string(k));
                 const ProfileKey* found = text.FindKey(rule.section, key);
-                if (found == nullptr || !found->value || found->value->empty())
+                check.NoteCut(rule.section, key, kRuleTextBufferSize, key.c_str());
+                if (found == nullptr || check.Uncut(rule.section, key).empty())
                     check.Add(found != nullptr ? found->line : check.LineOf(rule.section, kItemNumKey),
                               Severity::Warning,
                               key + " is missing or empty: rule " + std::to_string(n) +

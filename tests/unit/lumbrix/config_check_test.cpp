@@ -125,6 +125,27 @@ TEST(ConfigCheck, FindingsByLineWithTheirSeverity) {
          {"7: warning: Del_Item1 is missing or empty: rule 0 deletes the unnamed (default) value there"},
          1},
         {__LINE__,
+         Rule("Del_RootKey=HKEY_USERS\nDel_StartKey=S\nDel_CheckParentKey=P\nDel_DoubleCheck=0\nDel_Type=3\n"
+              "Del_CheckItem=Owner\nDel_CheckValue=\"\"\n"),
+         {"9: warning: Del_CheckItem is not used: rule 0 has Del_DoubleCheck 0 and deletes without a check",
+          "10: warning: Del_CheckValue is not used: rule 0 has Del_DoubleCheck 0 and deletes without a "
+          "check"},
+         1},
+        {__LINE__,
+         Rule("Del_RootKey=HKEY_USERS\nDel_StartKey=" + std::string(256, 's') +
+              "\nDel_CheckValue=" + std::string(300, 'v') + "\nDel_Type=3\n"),
+         {"5: warning: Del_StartKey is 256 characters long and is cut to 255",
+          "6: error: Del_CheckValue is 300 characters long and is cut to 255: the check never matches the "
+          "value "
+          "meant"},
+         2},
+        {__LINE__,
+         Rule("Del_RootKey=HKEY_USERS\nDel_StartKey=S\nDel_ItemNum=3\nDel_Item0=\"\"\nDel_Item1=" +
+              std::string(256, 'n') + "\nDel_Item2=x\n"),
+         {"7: warning: Del_Item0 is missing or empty: rule 0 deletes the unnamed (default) value there",
+          "8: warning: Del_Item1 is 256 characters long and is cut to 255"},
+         1},
+        {__LINE__,
          "[Del_Registry]\nDel_RegNum=4\n[Del_Registry_0]\nDel_RootKey=HKEY_USERS\nDel_Type=3\n",
          {"2: warning: rules 1 to 3 have no sections: each walks every subkey of HKEY_LOCAL_MACHINE and "
           "deletes "
