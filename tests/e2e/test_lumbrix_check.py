@@ -140,17 +140,27 @@ class LumbrixCheckTest(unittest.TestCase):
             "faulty.dat": FAULTY,
             "quoted.dat": b"[Program Group]\r\nFoldName = \"My Group\" \r\n[FoldItem]\r\nNumOfFoldItem='1'\r\n"
                           b"0=\"C:\\a.exe\",'A'\r\n",
+            # Shift-JIS names: bytes from 0x80 up travel through the JSON as \u00XX.
+            "cp932.dat": b"[Program Group]\r\nFoldName=\x83\x4f\x83\x8b\x81\x5b\x83\x76\r\n[FoldItem]\r\n"
+                         b"NumOfFoldItem=1\r\n0=C:\\\x95\x5c\\a.exe,\x95\x5c\r\n",
         }
+        reports = {}
         for name, content in files.items():
-            with self.subTest(name):
-                path = self.dir / name
-                path.write_bytes(content)
-                windows = self.check_exe(path, "--json")
-                linux = self.check_native(path, "--json")
-                self.assertEqual(windows.returncode, linux.returncode)
-                a, b = json.loads(windows.stdout), json.loads(linux.stdout.decode("utf-8"))
-                del a["file"], b["file"]
-                self.assertEqual(a, b)
+            for options in (["--json"], ["--json", "--code-page", "932"]):
+                with self.subTest(name, options=options):
+                    path = self.dir / name
+                    path.write_bytes(content)
+                    windows = self.check_exe(path, *options)
+                    linux = self.check_native(path, *options)
+                    self.assertEqual(windows.returncode, linux.returncode)
+                    a, b = json.loads(windows.stdout), json.loads(linux.stdout.decode("utf-8"))
+                    del a["file"], b["file"]
+                    self.assertEqual(a, b)
+                    reports[name, len(options)] = a
+        # 0x81 0x5B is one character in code page 932, a byte and a '[' in a single-byte page.
+        self.assertEqual(reports["cp932.dat", 3]["dde_commands"][0],
+                         "[CreateGroup(%s,1)]" % b"\x83\x4f\x83\x8b\x81\x5b\x83\x76".decode("latin-1"))
+        self.assertEqual(reports["cp932.dat", 1]["dde_commands"], ["[ExitProgman(1)]"])
 
     # ---- what a faulty file gets ------------------------------------------------
 

@@ -12,7 +12,7 @@ namespace {
 constexpr char kProgram[] = "lumbrix-check";
 
 constexpr char kUsage[] =
-    "Usage: lumbrix-check [--registry] [--json] PATH\\Lumbrix.dat\n"
+    "Usage: lumbrix-check [--registry] [--json] [--code-page N] PATH\\Lumbrix.dat\n"
     "Reads the file as Lumbrix reads it, reports what will not do what was meant as\n"
     "  Lumbrix.dat:LINE: error|warning: text\n"
     "and says what the file will do: the DDE commands in order, whether the group's window is\n"
@@ -20,6 +20,9 @@ constexpr char kUsage[] =
     "  --registry  a dry run of the clean-up against this machine's registry (Windows only):\n"
     "              every key and value that would be deleted; nothing is deleted\n"
     "  --json      the same as one JSON object\n"
+    "  --code-page N  read the texts in code page N as the machines that run Lumbrix will:\n"
+    "              932 (Shift-JIS, two-byte characters) or a single-byte page such as 1252;\n"
+    "              the default is this system's ANSI code page (single-byte on Linux)\n"
     "  --help, --version\n"
     "Exit status: 0 no findings, 1 warnings only, 2 errors (or the file cannot be read).\n";
 
@@ -102,7 +105,25 @@ int Run(const std::vector<std::string>& args, Platform& platform, std::ostream& 
     bool asJson = false;
     bool dryRun = false;
     std::string path;
-    for (const std::string& arg : args) {
+    const lumbrix::CodePage* codePage = &platform.CodePage();
+    const lumbrix::SingleByteCodePage singleByte;
+    const lumbrix::ShiftJisCodePage shiftJis;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--code-page") {
+            if (i + 1 >= args.size()) return tools::UsageError(err, kProgram, "--code-page needs a number");
+            const std::string& page = args[++i];
+            // The double-byte pages besides 932 would need their own lead bytes.
+            if (page == "932")
+                codePage = &shiftJis;
+            else if (page == "936" || page == "949" || page == "950" || page == "1361" || page.empty() ||
+                     page.find_first_not_of("0123456789") != std::string::npos || page.size() > 5)
+                return tools::UsageError(err, kProgram,
+                                         "code page '" + page + "': give 932 or a single-byte page");
+            else
+                codePage = &singleByte;
+            continue;
+        }
         if (arg == "--help") {
             out << kUsage;
             return 0;
@@ -145,7 +166,7 @@ int Run(const std::vector<std::string>& args, Platform& platform, std::ostream& 
     const lumbrix::ProfileText text(bytes);
     std::string readerPath;
     lumbrix::ProfileReader& reader = platform.Reader(path, text, readerPath);
-    const lumbrix::ConfigReport report = lumbrix::CheckConfig(text, reader, readerPath, platform.CodePage());
+    const lumbrix::ConfigReport report = lumbrix::CheckConfig(text, reader, readerPath, *codePage);
     std::vector<DryRunDeletion> deletions;
     if (registry) {
         lumbrix::RunCleanup(reader, readerPath, *registry);
