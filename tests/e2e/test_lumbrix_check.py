@@ -185,6 +185,26 @@ class LumbrixCheckTest(unittest.TestCase):
                       "    [ExitProgman(1)]\n", out)
         self.assertIn("the group's window, titled \"Lumbrix Demo\", is closed", out)
 
+    def test_usage_help_version_and_unreadable_files(self):
+        exe = self.s.exe("lumbrix-check.exe")
+        cases = [
+            ([], 2, "", "give the path of a Lumbrix.dat"),
+            (["--frobnicate", "x.dat"], 2, "", "unknown option '--frobnicate'"),
+            (["--code-page", "950", "x.dat"], 2, "", "give 932 or a single-byte page"),
+            ([self.s.win_path(self.dir / "absent.dat")], 2, "", "cannot open the file"),
+        ]
+        for args, code, out, err in cases:
+            with self.subTest(args=args):
+                result = self.s.run(exe, args, timeout=60)
+                self.assertEqual((result.returncode, result.stdout), (code, out))
+                self.assertIn(err, result.stderr)
+        result = self.s.run(exe, ["--help"], timeout=60)
+        self.assertEqual((result.returncode, result.stderr), (0, ""))
+        self.assertTrue(result.stdout.startswith("Usage: lumbrix-check"))
+        result = self.s.run(exe, ["--version"], timeout=60)
+        self.assertEqual((result.returncode, result.stderr), (0, ""))
+        self.assertRegex(result.stdout, r"^lumbrix-check [0-9]+(\.[0-9]+)+\r?\n$")
+
     # ---- the dry run lists what Lumbrix deletes ------------------------------------
 
     def snapshot(self, key):
