@@ -7,7 +7,10 @@
   (2 x repeat x (pane lines - 15 + 1)); against the nominal speed x 18 ms; and the whole
   test against its nominal duration (steps x speed x 18 ms + 2000 ms);
 - move test: window placements per second (40 per cycle, between the two waits);
-- start-up: from the moment the program is started to the driver's first start request.
+- start-up: from the moment the program is started to the driver's first start request;
+- peak working set of an automatic move-test run (VmHWM of the Wine process that runs
+  Orvanta), with ordinary stop replies and with stops that claim a data length of nearly
+  4 GiB.
 
 The log's times come from the performance counter, which under Wine is the host's
 CLOCK_MONOTONIC_RAW: the clock read here when the program is started.
@@ -23,6 +26,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tests" / "e2e"))
 
 from harness import session  # noqa: E402
+from orvanta_e2e import wait_watching_memory  # noqa: E402
 
 TICK_MS = 18
 WAITS_MS = 2000
@@ -93,6 +97,23 @@ def move_bench(s, cycles):
     return startups
 
 
+def memory_bench(s):
+    variants = (("ordinary stop replies", {}),
+                ("stops claiming 0xFFFFFFF0 bytes of data", {"DataLength_Stop": 0xFFFFFFF0}))
+    for label, script in variants:
+        peaks = []
+        for _ in range(RUNS):
+            s.modemsim.reset()
+            s.modemsim.script(**script)
+            proc = s.start(s.exe("Orvanta.exe"), ["/A", "/TS0", "/R", REG_ROOT, s.modemsim.name])
+            rc, peak_kb = wait_watching_memory(proc, 300)
+            if rc != 0 or peak_kb is None:
+                raise SystemExit("Orvanta with %s ended with %d (peak %s)" % (label, rc, peak_kb))
+            peaks.append(peak_kb / 1024.0)
+        print("peak working set, move test, %s: %.1f MiB (median of %s MiB)"
+              % (label, statistics.median(peaks), ", ".join("%.1f" % p for p in peaks)))
+
+
 def main():
     s = session()
     try:
@@ -101,6 +122,7 @@ def main():
         startups += scroll_bench(s, lines, speed=3)
         startups += move_bench(s, cycles=2)
         startups += move_bench(s, cycles=50)
+        memory_bench(s)
         print("start-up: %.0f ms from starting the program (wine Orvanta.exe) to the first start request"
               " (median of %d runs, %.0f..%.0f)" % (statistics.median(startups), len(startups), min(startups),
                                                     max(startups)))

@@ -142,6 +142,31 @@ class DriverLinkTest(unittest.TestCase):
         self.assertEqual((status, payload), (0, struct.pack("<i", 2)))
         self.assertEqual(self.m.log()[-1].reply_data_length, 0x1000)
 
+    def probe_alloc(self, *args):
+        """A request through SendRequestEx with a null buffer: (status, length handed back, reply)."""
+        result = self.s.run(self.probe_exe, [self.m.name] + [str(a) for a in args], timeout=60)
+        self.assertEqual(result.returncode, 0, "driverlink_probe failed: %s %s" % (result.stdout, result.stderr))
+        match = re.fullmatch(r"status=(-?\d+) length=(\d+) reply=([0-9a-f]*)", result.stdout.strip())
+        self.assertIsNotNone(match, "unexpected probe output %r" % result.stdout)
+        return int(match.group(1)), int(match.group(2)), bytes.fromhex(match.group(3))
+
+    def test_a_reply_buffer_the_link_allocates_never_exceeds_what_was_sent(self):
+        # (script of the stop, what the caller gets: status, length, the allocated bytes)
+        cases = [
+            ("data length as sent", dict(Verdict=3), (0, 4, struct.pack("<i", 3))),
+            ("data length of nearly 4 GiB", dict(Verdict=3, DataLength_Stop=0xFFFFFFF0),
+             (0, 4, struct.pack("<i", 3))),
+            ("data length shorter than sent", dict(Verdict=0x01020304, DataLength_Stop=2), (0, 2, b"\x04\x03")),
+            ("data length 0: nothing allocated", dict(Verdict=3, DataLength_Stop=0), (0, 0, b"")),
+        ]
+        for title, script, expected in cases:
+            with self.subTest(title):
+                self.m.reset()
+                self.m.script(**script)
+                self.assertEqual(self.probe("start", 100)[0], 0)
+                self.assertEqual(self.probe_alloc("stop", 100, "--alloc", 4), expected)
+                self.assertEqual(self.m.log()[-1].raw, expected_block(STOP, 100, 0))
+
 
 if __name__ == "__main__":
     unittest.main()

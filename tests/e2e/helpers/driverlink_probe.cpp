@@ -10,11 +10,16 @@
 // The caller's buffer starts as --payload (default 4 zero bytes) and is followed
 // by guard bytes that the link must never write; --null sends a null buffer
 // (length 0), as SendRequest allows.
+//   driverlink_probe NAME start|stop|COMMAND TESTID --alloc N [--p1 N] [--p3 N] [--p4 N]
+//       -> "status=<int> length=<length handed back> reply=<hex of the buffer the link allocated>"
+// sends N zero bytes through SendRequestEx with a null buffer, so the link
+// allocates the reply buffer itself.
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,10 +30,12 @@
 namespace {
 
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: driverlink_probe NAME present\n"
-                 "       driverlink_probe NAME start|stop|COMMAND TESTID [--p1 N] [--p3 N] [--p4 N]"
-                 " [--payload HEX] [--null]\n");
+    std::fprintf(
+        stderr,
+        "usage: driverlink_probe NAME present\n"
+        "       driverlink_probe NAME start|stop|COMMAND TESTID [--p1 N] [--p3 N] [--p4 N]"
+        " [--payload HEX] [--null]\n"
+        "       driverlink_probe NAME start|stop|COMMAND TESTID --alloc N [--p1 N] [--p3 N] [--p4 N]\n");
     return 2;
 }
 
@@ -80,12 +87,17 @@ int main(int argc, char** argv) {
     std::uint32_t p4 = 0;
     std::vector<std::uint8_t> payload(4, 0);
     bool nullBuffer = false;
+    bool linkAllocates = false;
+    std::uint32_t allocLength = 0;
     if (!ParseU32(argv[3], testId)) return Usage();
     for (int i = 4; i < argc; ++i) {
         const std::string option = argv[i];
         const bool hasValue = i + 1 < argc;
         if (option == "--null") {
             nullBuffer = true;
+        } else if (option == "--alloc" && hasValue) {
+            if (!ParseU32(argv[++i], allocLength)) return Usage();
+            linkAllocates = true;
         } else if (option == "--p1" && hasValue) {
             if (!ParseU32(argv[++i], p1)) return Usage();
         } else if (option == "--p3" && hasValue) {
@@ -97,6 +109,18 @@ int main(int argc, char** argv) {
         } else {
             return Usage();
         }
+    }
+
+    if (linkAllocates) {
+        std::uint32_t length = allocLength;
+        std::unique_ptr<std::uint8_t[]> reply;
+        const int status = link.SendRequestEx(command, length, reply, p1, testId, p3, p4);
+        std::printf("status=%d length=%lu reply=", status, static_cast<unsigned long>(length));
+        // The link hands back no more than it sent, so reading `length` bytes stays inside.
+        if (reply && length <= allocLength)
+            for (std::uint32_t i = 0; i < length; ++i) std::printf("%02x", reply[i]);
+        std::printf("\n");
+        return 0;
     }
 
     // The payload sits at the start of a larger allocation; the rest is a guard.
