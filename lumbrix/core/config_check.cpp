@@ -157,8 +157,9 @@ std::string DescribeRule(const RuleRun& rule) {
     if (rule.walked)
         words += "every subkey";
     else
-        words += rule.parent.empty() ? "the key itself"
-                                     : "the key " + Quoted(rule.parent.substr(rule.start.size() + 1));
+        words += rule.parent.empty()
+                     ? "the key itself"
+                     : "the key " + Quoted(Below(rule.parent, rule.start).value_or(rule.parent));
     const std::string base =
         rule.walked ? rule.start + "\\" + kEachSubkey : (rule.parent.empty() ? rule.start : rule.parent);
     const char* self = rule.walked ? "the subkey" : "the key";
