@@ -12,7 +12,6 @@ script makes and ends (build/demo-session).
 import configparser
 import os
 import shutil
-import struct
 import sys
 import time
 from pathlib import Path
@@ -24,10 +23,6 @@ from harness.lifecycle import start_session, stop_session
 
 OUT_DIR = REPO / "build" / "demo"
 RESULT_KEY = r"HKEY_CURRENT_USER\Software\OrvantaDemo"
-RESULT_SUFFIX = r"\HostBasedModemData\Parameters\PropPage\TestApp"
-FLAGS = {0: "executed", 1: "skipped", -1: "no driver was found", -2: "error while communicating with the driver"}
-VERDICTS = {0: "the test is successful", 1: "there is a problem with the graphic card",
-            3: "it cannot be told whether the graphic card caused a problem"}
 TEST_NAMES = {100: "scroll test", 101: "move test", 102: "do-nothing test"}
 COMMANDS = {0xF0000003: "start", 0xF0000004: "stop"}
 
@@ -36,11 +31,12 @@ def say(text=""):
     print(text, flush=True)
 
 
-def describe(flag, verdict):
-    text = FLAGS.get(flag, "flag %d" % flag)
-    if flag == 0:
-        text += ": " + VERDICTS.get(verdict, "undefined result code %d" % verdict)
-    return text
+def read_back(s, args):
+    """The outcome as the modem's installer reads it: orvanta-result, and its exit status."""
+    result = s.run(s.exe("orvanta-result.exe"), args, timeout=60)
+    for line in (result.stdout + result.stderr).splitlines():
+        say("  " + line.rstrip("\r"))
+    say("  (exit status %d)" % result.returncode)
 
 
 def orvanta_run(s):
@@ -68,25 +64,11 @@ def orvanta_run(s):
         say("  +%6.2f s  %-5s %s" % ((r.time - first) / 1000.0, COMMANDS.get(r.command, hex(r.command)),
                                     TEST_NAMES.get(r.param2, "test %d" % r.param2)))
 
-    say("\nWhat the reading program finds in the registry (%s%s):" % (RESULT_KEY, RESULT_SUFFIX))
-    key = RESULT_KEY + RESULT_SUFFIX
-    values = {name: s.reg_query(key, name) for name in
-              ("ScrollFlag", "ScrollResult", "MoveFlag", "MoveResult", "NothingFlag", "NothingResult", "Running")}
-    if any(v is None for v in values.values()):
-        say("  (values missing: %s)" % ", ".join(n for n, v in values.items() if v is None))
-    else:
-        v = {n: x.int32 for n, x in values.items()}
-        say("  Running = %d (%s)" % (v["Running"], "the run has finished" if v["Running"] == 1 else "still running"))
-        say("  Scroll test:     " + describe(v["ScrollFlag"], v["ScrollResult"]))
-        say("  Move test:       " + describe(v["MoveFlag"], v["MoveResult"]))
-        say("  Do-nothing test: " + describe(v["NothingFlag"], v["NothingResult"]))
-
-    data = result_file.read_bytes()
-    say("\nThe result file %s holds %d bytes:" % (s.c_path(result_file), len(data)))
-    if len(data) >= 28:
-        mark, sf, sr, mf, mr, nf, nr = struct.unpack("<7i", data[:28])
-        say("  running mark %d, scroll %s; move %s; do-nothing %s" % (
-            mark, describe(sf, sr), describe(mf, mr), describe(nf, nr)))
+    say("\nWhat the reading program finds in the registry (orvanta-result --registry %s):" % RESULT_KEY)
+    read_back(s, ["--registry", RESULT_KEY])
+    say("\nWhat it finds in the result file %s (%d bytes; orvanta-result --file):"
+        % (s.c_path(result_file), len(result_file.read_bytes())))
+    read_back(s, ["--file", s.c_path(result_file)])
     return code
 
 

@@ -21,6 +21,8 @@ from pathlib import Path
 REPO = Path(__file__).resolve().parents[1]
 ARCHES = ("i686", "x86_64")
 PROGRAMS = ("Orvanta.exe", "Lumbrix.exe")
+# The command-line tools for whoever packages the driver: shipped beside the programs.
+TOOLS = ("lumbrix-check.exe", "orvanta-result.exe")
 ZIP_EPOCH = 315532800  # 1980-01-01 00:00:00 UTC, the earliest time a zip entry can hold
 
 
@@ -36,7 +38,7 @@ def release_members(repo, dist, version):
     members = {}
     missing = []
     for arch in ARCHES:
-        for program in PROGRAMS:
+        for program in PROGRAMS + TOOLS:
             path = dist / arch / program
             if path.is_file():
                 members["%s/%s" % (arch, program)] = path.read_bytes()
@@ -63,7 +65,7 @@ def release_members(repo, dist, version):
 def symbol_members(dist):
     members = {}
     for arch in ARCHES:
-        for program in PROGRAMS:
+        for program in PROGRAMS + TOOLS:
             path = dist / arch / "symbols" / (program + ".debug")
             if not path.is_file():
                 raise SystemExit("missing %s: build it first (make)" % path)

@@ -16,6 +16,7 @@ from pe_image import PeImage
 
 REPO = Path(__file__).resolve().parents[2]
 PROGRAMS = ("Orvanta.exe", "Lumbrix.exe")
+TOOLS = ("lumbrix-check.exe", "orvanta-result.exe")
 
 
 def make_release(out):
@@ -46,7 +47,8 @@ class ReleaseArchiveTest(unittest.TestCase):
         drivers = sorted("%s/modemsim.sys" % p.parent.name for p in (REPO / "dist").glob("*/modemsim.sys"))
         self.assertIn("x86_64/modemsim.sys", drivers)
         expected = sorted(
-            ["%s/%s/%s" % (self.folder, arch, program) for arch in ("i686", "x86_64") for program in PROGRAMS]
+            ["%s/%s/%s" % (self.folder, arch, program) for arch in ("i686", "x86_64")
+             for program in PROGRAMS + TOOLS]
             + ["%s/%s" % (self.folder, driver) for driver in drivers]
             + ["%s/%s" % (self.folder, name) for name in
                ("Lumbrix.dat", "README.txt", "SHA256SUMS", "lumbrix-dat.md", "modemsim-README.md")])
@@ -80,14 +82,14 @@ class ReleaseArchiveTest(unittest.TestCase):
         readme = (self.root / "README.txt").read_text(encoding="utf-8")
         self.assertNotIn("@VERSION@", readme)
         self.assertIn(self.version, readme)
-        for program in PROGRAMS:
+        for program in PROGRAMS + TOOLS:
             self.assertIn(program, readme)
 
     def test_symbols_archive_matches_the_programs(self):
         symbols = self.out / "first" / (self.folder + "-symbols.zip")
         with zipfile.ZipFile(symbols) as archive:
             for arch in ("i686", "x86_64"):
-                for program in PROGRAMS:
+                for program in PROGRAMS + TOOLS:
                     with self.subTest(arch=arch, program=program):
                         data = archive.read("%s-symbols/%s/%s.debug" % (self.folder, arch, program))
                         name, crc = PeImage(self.root / arch / program).debuglink()

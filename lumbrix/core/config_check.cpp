@@ -1,0 +1,362 @@
+#include "config_check.h"
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+
+#include "config_limits.h"
+#include "field_splitter.h"
+#include "lumbrix_setup.h"
+#include "progman_link.h"
+#include "reg_cleaner.h"
+#include "startup_trace.h"
+
+namespace lumbrix {
+
+namespace {
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// An integer as the recording reader noted it; 0 for a read that never
+// happened (a rule cut short by the read budget).
+std::int32_t NotedInt(const std::string& text) {
+    std::int64_t value = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    std::size_t i = negative ? 1 : 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && value <= 0x7fffffff; ++i)
+        value = value * 10 + (text[i] - '0');
+    return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+class Checker {
+public:
+    Checker(const ProfileText& text, ConfigReport& report) : m_text(text), m_report(report) {}
+
+    void Add(int line, Severity severity, std::string text) {
+        m_report.findings.push_back(Finding{line, severity, std::move(text)});
+    }
+    int LineOf(const std::string& section, const std::string& key) const {
+        if (const ProfileKey* found = m_text.FindKey(section, key)) return found->line;
+        if (const ProfileSection* found = m_text.FindSection(section)) return found->line;
+        return 0;
+    }
+    // The value as written, before the platform's cut.
+    std::string Uncut(const std::string& section, const std::string& key) const {
+        const ProfileKey* found = m_text.FindKey(section, key);
+        if (found == nullptr || !found->value) return std::string();
+        return CopyProfileValue(*found->value, found->value->size() + 2, true);
+    }
+    void NoteCut(const std::string& section, const std::string& key, std::size_t bufferSize,
+                 const char* what) {
+        const std::string uncut = Uncut(section, key);
+        if (uncut.size() > bufferSize - 1)
+            Add(LineOf(section, key), Severity::Warning,
+                std::string(what) + " is " + std::to_string(uncut.size()) +
+                    " characters long and is cut to " + std::to_string(bufferSize - 1));
+    }
+
+    const ProfileText& m_text;
+    ConfigReport& m_report;
+};
+
+std::string CommandProblem(const char* built, const std::string& arguments, const CodePage& codePage) {
+    if (FindFirstOf(codePage, arguments, "[]") != std::string_view::npos)
+        return "holds '[' or ']', which would end the command early";
+    return std::string("would be ") + built + " characters long, more than the " +
+           std::to_string(kCommandBufferSize - 1) + " a command can hold";
+}
+
+void CheckGroup(Checker& check, const StartupTrace& trace, const CodePage& codePage) {
+    const ProfileText& text = check.m_text;
+    std::string groupName;
+    std::int32_t declared = 0;
+    bool countRead = false;
+    for (const auto& [key, value] : trace.groupReads) {
+        if (key == kGroupNameKey) groupName = value;
+        if (key == kItemCountKey) {
+            declared = NotedInt(value);
+            countRead = true;
+        }
+    }
+    if (groupName == kNoValue || !countRead || declared == 0) return;
+    check.NoteCut(kGroupSection, kGroupNameKey, kGroupNameSize, "FoldName");
+
+    char command[kCommandBufferSize];
+    const bool groupSent = FormatCreateGroup(command, groupName.c_str(), codePage);
+    if (!groupSent) {
+        const std::string length = std::to_string(groupName.size() + std::string("[CreateGroup(,1)]").size());
+        check.Add(check.LineOf(kGroupSection, kGroupNameKey), Severity::Error,
+                  "the CreateGroup command is not sent: the group name " +
+                      CommandProblem(length.c_str(), groupName, codePage) +
+                      "; no item command is sent either");
+    }
+    if (declared > kMaxItems) {
+        check.Add(check.LineOf(kItemSection, kItemCountKey), Severity::Warning,
+                  "NumOfFoldItem " + std::to_string(declared) + " counts as " + std::to_string(kMaxItems));
+    }
+    const std::int32_t count = std::min(declared, kMaxItems);
+    std::int32_t index = 0;
+    CFieldSplitter splitter(codePage);
+    for (const auto& [key, value] : trace.groupReads) {
+        if (key == kGroupNameKey || key == kItemCountKey || key == kDisplayFolderKey) continue;
+        const ProfileKey* itemKey = text.FindKey(kItemSection, key);
+        const int line = itemKey != nullptr ? itemKey->line : check.LineOf(kItemSection, kItemCountKey);
+        if (value == kNoValue) {
+            check.Add(line, Severity::Warning,
+                      "the item list ends at item " + key +
+                          " (missing or NULL): " + std::to_string(count - index) + " of the " +
+                          std::to_string(count) + " items NumOfFoldItem declares are not made");
+            for (std::int32_t later = index + 1; later < count; ++later) {
+                if (const ProfileKey* found = text.FindKey(kItemSection, std::to_string(later)))
+                    check.Add(
+                        found->line, Severity::Warning,
+                        "item " + std::to_string(later) + " is never read: the list ended at item " + key);
+            }
+            break;
+        }
+        check.NoteCut(kItemSection, key, kItemValueSize, ("item " + key).c_str());
+        // The fields as the set-up splits them, with room to see a cut.
+        std::string fields[2];
+        for (int n = 0; n < 2; ++n) {
+            std::vector<char> field(kItemValueSize + 1, '\0');
+            splitter.GetField(value.c_str(), field.data(), field.size(), kItemSeparators, n + 1);
+            fields[n] = field.data();
+            if (fields[n].size() > kFieldSize - 1)
+                check.Add(line, Severity::Warning,
+                          std::string(n == 0 ? "the command line" : "the display name") + " of item " + key +
+                              " is " + std::to_string(fields[n].size()) + " characters long and is cut to " +
+                              std::to_string(kFieldSize - 1));
+            fields[n].resize(std::min(fields[n].size(), kFieldSize - 1));
+        }
+        if (groupSent && !FormatAddItem(command, fields[0].c_str(), fields[1].c_str(), codePage)) {
+            const std::string length =
+                std::to_string(fields[0].size() + fields[1].size() + std::string("[AddItem(,)]").size());
+            check.Add(line, Severity::Error,
+                      "the AddItem command of item " + key + " is not sent: it " +
+                          CommandProblem(length.c_str(), fields[0] + fields[1], codePage));
+        }
+        ++index;
+    }
+}
+
+bool IsDeleteType(std::int32_t type) {
+    return type == kDeleteValues || type == kDeleteSubKey || type == kDeleteParentKey;
+}
+
+// `path` said from the parent key `base`: "" for the key itself, else the
+// path below it.
+std::optional<std::string> Below(const std::string& path, const std::string& base) {
+    if (path == base) return std::string();
+    if (path.size() > base.size() + 1 && path.compare(0, base.size() + 1, base + "\\") == 0)
+        return path.substr(base.size() + 1);
+    return std::nullopt;
+}
+
+std::string DescribeRule(const RuleRun& rule) {
+    std::string words = "under " + rule.start + ", ";
+    if (rule.walked)
+        words += "every subkey";
+    else
+        words += rule.parent.empty()
+                     ? "the key itself"
+                     : "the key " + Quoted(Below(rule.parent, rule.start).value_or(rule.parent));
+    const std::string base =
+        rule.walked ? rule.start + "\\" + kEachSubkey : (rule.parent.empty() ? rule.start : rule.parent);
+    const char* self = rule.walked ? "the subkey" : "the key";
+    if (rule.checked) {
+        words += " whose ";
+        words += rule.checkName.empty() ? std::string("unnamed value") : "value " + Quoted(rule.checkName);
+        const auto below = Below(rule.checkKey, base);
+        if (below && !below->empty()) words += " in its subkey " + Quoted(*below);
+        const auto value = rule.reads.find(kCheckValueKey);
+        words += " is exactly " + Quoted(value == rule.reads.end() ? std::string() : value->second);
+    }
+    words += ": ";
+    if (rule.deletions.empty()) return words + "nothing is deleted";
+    words += "delete ";
+    for (std::size_t i = 0; i < rule.deletions.size(); ++i) {
+        const RuleRun::Deletion& d = rule.deletions[i];
+        if (i) words += ", ";
+        const auto below = Below(d.key, base);
+        const std::string where = !below           ? d.key
+                                  : below->empty() ? std::string()
+                                                   : "its subkey " + Quoted(*below);
+        if (d.value) {
+            words += d.name.empty() ? std::string("the unnamed value") : "the value " + Quoted(d.name);
+            if (!where.empty()) words += " of " + where;
+        } else {
+            words += where.empty() ? std::string(self) : where;
+        }
+    }
+    return words;
+}
+
+void CheckRules(Checker& check, const StartupTrace& trace) {
+    const ProfileText& text = check.m_text;
+    const std::int32_t count = text.GetInt(kCleanupSection, kRuleCountKey, 0);
+    const int countLine = check.LineOf(kCleanupSection, kRuleCountKey);
+    if (count > kMaxRules)
+        check.Add(countLine, Severity::Warning,
+                  "Del_RegNum " + std::to_string(count) + " counts as " + std::to_string(kMaxRules));
+    const std::int32_t runs = std::clamp(count, 0, kMaxRules);
+
+    // Rule sections the count never reaches.
+    const std::string prefix = std::string(kCleanupSection) + "_";
+    for (const ProfileSection& section : text.Sections()) {
+        if (section.name.size() <= prefix.size()) continue;
+        std::string head = section.name.substr(0, prefix.size());
+        std::transform(head.begin(), head.end(), head.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        std::string lowerPrefix = prefix;
+        std::transform(lowerPrefix.begin(), lowerPrefix.end(), lowerPrefix.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        const std::string number = section.name.substr(prefix.size());
+        if (head != lowerPrefix || number.empty() || number.size() > 9 ||
+            !std::all_of(number.begin(), number.end(), [](unsigned char c) { return std::isdigit(c); }))
+            continue;
+        if (number.size() > 1 && number[0] == '0') {
+            check.Add(section.line, Severity::Warning,
+                      "section " + section.name + " is never read: rule numbers have no leading zeros");
+        } else if (std::stoll(number) >= runs) {
+            check.Add(section.line, Severity::Warning,
+                      "rule " + number + " is never run: Del_RegNum is " + std::to_string(count));
+        }
+    }
+
+    for (std::size_t n = 0; n < trace.rules.size(); ++n) {
+        const RuleRun& rule = trace.rules[n];
+        const ProfileSection* section = text.FindSection(rule.section);
+        const int line = section != nullptr ? section->line : countLine;
+        if (section == nullptr) {
+            // One finding for a run of missing sections.
+            std::size_t last = n;
+            while (last + 1 < trace.rules.size() &&
+                   text.FindSection(trace.rules[last + 1].section) == nullptr)
+                ++last;
+            const std::string which =
+                last == n
+                    ? "rule " + std::to_string(n) + " has no section " + rule.section
+                    : "rules " + std::to_string(n) + " to " + std::to_string(last) + " have no sections";
+            check.Add(countLine, Severity::Warning,
+                      which + ": each walks every subkey of HKEY_LOCAL_MACHINE and deletes nothing");
+            n = last;
+            continue;
+        }
+        auto read = [&](const char* key) {
+            const auto it = rule.reads.find(key);
+            return it == rule.reads.end() ? std::string() : it->second;
+        };
+        const std::string rootText = read(kRootKeyKey);
+        const int rootLine = check.LineOf(rule.section, kRootKeyKey);
+        if (rootText != rule.rootName) {
+            check.Add(rootLine != 0 ? rootLine : line, Severity::Warning,
+                      "Del_RootKey " + Quoted(rootText) +
+                          " is not a root key name (they are compared exactly, "
+                          "upper case): rule " +
+                          std::to_string(n) + " runs under HKEY_LOCAL_MACHINE");
+        }
+        const std::int32_t type = NotedInt(read(kTypeKey));
+        const std::int32_t itemNum = NotedInt(read(kItemNumKey));
+        const bool checked = NotedInt(read(kDoubleCheckKey)) != 0;
+        for (const char* key :
+             {kRootKeyKey, kStartKeyKey, kCheckParentKeyKey, kCheckSubKeyKey, kCheckItemKey})
+            check.NoteCut(rule.section, key, kRuleTextBufferSize, key);
+        const std::string uncutValue = check.Uncut(rule.section, kCheckValueKey);
+        if (checked && uncutValue.size() > kRuleTextBufferSize - 1)
+            check.Add(check.LineOf(rule.section, kCheckValueKey), Severity::Error,
+                      "Del_CheckValue is " + std::to_string(uncutValue.size()) +
+                          " characters long and is cut to " + std::to_string(kRuleTextBufferSize - 1) +
+                          ": the check never matches the value meant");
+        if (!checked) {
+            for (const char* key : {kCheckItemKey, kCheckValueKey}) {
+                if (const ProfileKey* found = text.FindKey(rule.section, key))
+                    check.Add(found->line, Severity::Warning,
+                              std::string(key) + " is not used: rule " + std::to_string(n) +
+                                  " has Del_DoubleCheck 0 and deletes without a check");
+            }
+        }
+        if (itemNum > kMaxValuesPerRule)
+            check.Add(
+                check.LineOf(rule.section, kItemNumKey), Severity::Warning,
+                "Del_ItemNum " + std::to_string(itemNum) + " counts as " + std::to_string(kMaxValuesPerRule));
+        for (const std::string& path : rule.failedOpens)
+            check.Add(line, Severity::Error,
+                      "rule " + std::to_string(n) + " can never apply: the key path " + Quoted(path) +
+                          " starts with a backslash and never opens");
+        if (!rule.failedOpens.empty()) continue;
+        if (rule.deletions.empty()) {
+            std::string why;
+            if (!IsDeleteType(type))
+                why = "Del_Type " + std::to_string(type) + " is none of 1, 2, 3";
+            else if (type == kDeleteValues)
+                why = "Del_Type 1 with Del_ItemNum " + std::to_string(itemNum) + " names no value";
+            else if (type == kDeleteSubKey)
+                why = "Del_Type 2 with an empty Del_CheckSubKey";
+            else
+                why = "Del_Type 3 without a parent key would delete the start key, which is never done";
+            const int typeLine = check.LineOf(rule.section, kTypeKey);
+            check.Add(typeLine != 0 ? typeLine : line, Severity::Warning,
+                      "rule " + std::to_string(n) + " deletes nothing: " + why);
+        }
+        if (type == kDeleteValues) {
+            for (std::int32_t k = 0; k < std::min(itemNum, kMaxValuesPerRule); ++k) {
+                std::string key = kItemKeyFormat;
+                key.replace(key.find("%d"), 2, std::to_string(k));
+                const ProfileKey* found = text.FindKey(rule.section, key);
+                check.NoteCut(rule.section, key, kRuleTextBufferSize, key.c_str());
+                if (found == nullptr || check.Uncut(rule.section, key).empty())
+                    check.Add(found != nullptr ? found->line : check.LineOf(rule.section, kItemNumKey),
+                              Severity::Warning,
+                              key + " is missing or empty: rule " + std::to_string(n) +
+                                  " deletes the unnamed (default) value there");
+            }
+        }
+        check.m_report.rules.push_back("rule " + std::to_string(n) + " (line " + std::to_string(line) +
+                                       "): " + DescribeRule(rule));
+    }
+}
+
+}  // namespace
+
+ConfigReport CheckConfig(const ProfileText& text, ProfileReader& reader, const std::string& path,
+                         const CodePage& codePage) {
+    ConfigReport report;
+    Checker check(text, report);
+    if (text.Encoding() == ProfileEncoding::Utf16)
+        check.Add(1, Severity::Error,
+                  "the file is UTF-16: Lumbrix reads ANSI text; save it in the ANSI code page");
+    if (text.Encoding() == ProfileEncoding::Utf8Bom)
+        check.Add(
+            1, Severity::Warning,
+            "the file starts with a UTF-8 byte-order mark: Wine converts its text, Windows may read the mark "
+            "as part of the first line; save it in the ANSI code page");
+
+    const StartupTrace trace = TraceStartup(reader, path, codePage);
+    if (trace.budgetExceeded)
+        check.Add(0, Severity::Error,
+                  "the clean-up rules take more than " + std::to_string(kStartupReadBudget) +
+                      " reads of the file: not checked further");
+    report.commands = trace.commands;
+    report.closesWindow = trace.closesWindow;
+    report.windowTitle = trace.windowTitle;
+
+    CheckGroup(check, trace, codePage);
+    CheckRules(check, trace);
+    std::stable_sort(report.findings.begin(), report.findings.end(),
+                     [](const Finding& a, const Finding& b) { return a.line < b.line; });
+    return report;
+}
+
+int ExitStatusOf(const ConfigReport& report) {
+    int status = 0;
+    for (const Finding& finding : report.findings)
+        status = std::max(status, finding.severity == Severity::Error ? 2 : 1);
+    return status;
+}
+
+void RunCleanup(ProfileReader& reader, const std::string& path, Registry& registry) {
+    CRegCleaner cleaner(registry, reader);
+    cleaner.CleanRegistry(path);
+}
+
+}  // namespace lumbrix

@@ -1,0 +1,45 @@
+#pragma once
+// What a Lumbrix.dat will do, and what in it will not do what its author
+// meant, found by running Lumbrix's own start-up over recording ports: the
+// group and its items are read by the set-up's own reader, the DDE commands
+// are the ones its link would send, and each clean-up rule is run by the real
+// engine over a registry in which every key exists and every check passes,
+// so that the rule shows every deletion it can make.
+#include <string>
+#include <vector>
+
+#include "code_page.h"
+#include "profile_text.h"
+#include "registry.h"
+
+namespace lumbrix {
+
+enum class Severity { Warning, Error };
+
+struct Finding {
+    int line = 0;  // 1-based; 0 for the file as a whole
+    Severity severity = Severity::Warning;
+    std::string text;
+};
+
+struct ConfigReport {
+    std::vector<Finding> findings;      // in line order
+    std::vector<std::string> commands;  // the DDE commands, exactly as sent, in order
+    bool closesWindow = false;          // posts WM_CLOSE to a window titled windowTitle
+    std::string windowTitle;
+    std::vector<std::string> rules;  // each clean-up rule that runs, in words
+};
+
+// Runs Lumbrix's start-up on the file at `path`, read through `reader` (the
+// platform's profile functions, or a ProfileTextReader holding `text`);
+// `text` is the same file, for line numbers and values before their cut.
+ConfigReport CheckConfig(const ProfileText& text, ProfileReader& reader, const std::string& path,
+                         const CodePage& codePage);
+
+// 0 without findings, 1 with warnings only, 2 with an error.
+int ExitStatusOf(const ConfigReport& report);
+
+// Runs the clean-up rules of the file at `path` with the real engine.
+void RunCleanup(ProfileReader& reader, const std::string& path, Registry& registry);
+
+}  // namespace lumbrix

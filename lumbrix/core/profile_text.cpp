@@ -1,0 +1,204 @@
+#include "profile_text.h"
+
+#include <algorithm>
+
+namespace lumbrix {
+
+namespace {
+
+// The platform's blanks around lines, names and values.
+bool IsBlank(unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0d) || c == 0x1a; }
+
+std::string_view TrimBlanks(std::string_view text) {
+    while (!text.empty() && IsBlank(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+    return text;
+}
+
+// A name or value ends at a zero byte: the platform compares and copies them
+// as terminated texts.
+std::string UpToZero(std::string_view text) { return std::string(text.substr(0, text.find('\0'))); }
+
+// Lower case in code page 1252, as the platform folds names for comparing.
+unsigned char Fold(unsigned char c) {
+    if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
+    if (c >= 0xc0 && c <= 0xde && c != 0xd7) return static_cast<unsigned char>(c + 32);
+    if (c == 0x8a || c == 0x8c || c == 0x8e) return static_cast<unsigned char>(c + 16);
+    if (c == 0x9f) return 0xff;
+    return c;
+}
+
+bool SameName(std::string_view stored, std::string_view asked) {
+    if (stored.size() != asked.size()) return false;
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        if (Fold(static_cast<unsigned char>(stored[i])) != Fold(static_cast<unsigned char>(asked[i])))
+            return false;
+    }
+    return true;
+}
+
+// UTF-16 text as single bytes: code units up to 0xFF as they are, others '?'.
+std::string NarrowUtf16(std::string_view bytes, bool bigEndian) {
+    std::string text;
+    text.reserve(bytes.size() / 2);
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const auto lo = static_cast<unsigned char>(bytes[bigEndian ? i + 1 : i]);
+        const auto hi = static_cast<unsigned char>(bytes[bigEndian ? i : i + 1]);
+        text += hi == 0 ? static_cast<char>(lo) : '?';
+    }
+    return text;
+}
+
+}  // namespace
+
+ProfileText::ProfileText(std::string_view bytes) {
+    if (bytes.size() > kMaxProfileBytes) bytes = bytes.substr(0, kMaxProfileBytes);
+    std::string converted;
+    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+        m_encoding = ProfileEncoding::Utf8Bom;
+        bytes.remove_prefix(3);
+    } else if (bytes.size() >= 2 && (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF")) {
+        m_encoding = ProfileEncoding::Utf16;
+        converted = NarrowUtf16(bytes.substr(2), bytes[0] == '\xFE');
+        bytes = converted;
+    }
+
+    m_sections.push_back(ProfileSection{});
+    int lineNumber = 0;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) end = bytes.size();
+        const std::string_view line = TrimBlanks(bytes.substr(start, end - start));
+        // CR LF is one line break for the line numbers (an editor's count).
+        start = end + (bytes.substr(end, 2) == "\r\n" ? 2 : 1);
+        ++lineNumber;
+        if (line.empty()) continue;
+
+        if (line.front() == '[') {
+            const std::size_t close = line.rfind(']');
+            if (close != std::string_view::npos) {
+                m_sections.push_back(
+                    ProfileSection{UpToZero(TrimBlanks(line.substr(1, close - 1))), lineNumber, {}});
+                continue;
+            }
+        }
+        ProfileKey key;
+        key.line = lineNumber;
+        const std::size_t equals = line.find('=');
+        if (equals == std::string_view::npos) {
+            key.name = UpToZero(line);
+        } else {
+            key.name = UpToZero(TrimBlanks(line.substr(0, equals)));
+            key.value = UpToZero(TrimBlanks(line.substr(equals + 1)));
+        }
+        m_sections.back().keys.push_back(std::move(key));
+    }
+}
+
+const ProfileSection* ProfileText::FindSection(std::string_view name) const {
+    name = TrimBlanks(name);
+    for (const ProfileSection& section : m_sections) {
+        if (SameName(section.name, name)) return &section;
+    }
+    return nullptr;
+}
+
+const ProfileKey* ProfileText::FindKey(std::string_view section, std::string_view key) const {
+    const ProfileSection* found = FindSection(section);
+    if (found == nullptr) return nullptr;
+    key = TrimBlanks(key);
+    for (const ProfileKey& entry : found->keys) {
+        if (SameName(entry.name, key)) return &entry;
+    }
+    return nullptr;
+}
+
+std::string CopyProfileValue(std::string_view value, std::size_t bufferSize, bool stripQuotes) {
+    if (bufferSize == 0) return std::string();
+    value = value.substr(0, value.find('\0'));
+    bool quoted = false;
+    if (stripQuotes && value.size() >= 2 && (value.front() == '\'' || value.front() == '"') &&
+        value.back() == value.front()) {
+        quoted = true;
+        value.remove_prefix(1);
+    }
+    std::string copy(value.substr(0, bufferSize - 1));
+    if (quoted && bufferSize >= value.size() && !copy.empty()) copy.pop_back();
+    return copy;
+}
+
+std::string ProfileText::GetString(std::string_view section, std::string_view key,
+                                   std::string_view defaultText, std::size_t bufferSize) const {
+    // The platform drops trailing blanks (spaces only) of the default.
+    while (!defaultText.empty() && defaultText.back() == ' ') defaultText.remove_suffix(1);
+    if (key.empty()) return std::string();
+    const ProfileKey* found = FindKey(section, key);
+    const std::string_view text =
+        found != nullptr && found->value ? std::string_view(*found->value) : defaultText;
+    return CopyProfileValue(text, bufferSize, true);
+}
+
+std::int32_t ProfileText::GetInt(std::string_view section, std::string_view key,
+                                 std::int32_t defaultValue) const {
+    // Read as a text into 30 characters first.
+    const std::string text = GetString(section, key, "", 30);
+    if (text.empty()) return defaultValue;
+    return ProfileInteger(text);
+}
+
+std::int32_t ProfileInteger(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && static_cast<unsigned char>(text[i]) <= ' ') ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    std::uint32_t base = 10;
+    if (i + 1 < text.size() && text[i] == '0') {
+        if (text[i + 1] == 'x') base = 16;
+        if (text[i + 1] == 'o') base = 8;
+        if (text[i + 1] == 'b') base = 2;
+        if (base != 10) i += 2;
+    }
+    std::uint32_t value = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        std::uint32_t digit = 36;
+        if (c >= '0' && c <= '9') digit = static_cast<std::uint32_t>(c - '0');
+        if (c >= 'A' && c <= 'Z') digit = static_cast<std::uint32_t>(c - 'A' + 10);
+        if (c >= 'a' && c <= 'z') digit = static_cast<std::uint32_t>(c - 'a' + 10);
+        if (digit >= base) break;
+        value = value * base + digit;
+    }
+    if (negative) value = 0u - value;
+    return static_cast<std::int32_t>(value);
+}
+
+void ProfileTextReader::AddFile(const std::string& path, ProfileText text) {
+    m_files.insert_or_assign(path, std::move(text));
+}
+
+const ProfileText* ProfileTextReader::File(const std::string& path) const {
+    const auto it = m_files.find(path);
+    return it == m_files.end() ? nullptr : &it->second;
+}
+
+std::string ProfileTextReader::GetString(const std::string& file, const std::string& section,
+                                         const std::string& key, const std::string& defaultText,
+                                         std::size_t bufferSize) {
+    const ProfileText* text = File(file);
+    if (text == nullptr) {
+        // No file: the default, cut, with its quotes.
+        std::string_view fallback = defaultText;
+        while (!fallback.empty() && fallback.back() == ' ') fallback.remove_suffix(1);
+        return CopyProfileValue(fallback, bufferSize, false);
+    }
+    return text->GetString(section, key, defaultText, bufferSize);
+}
+
+std::int32_t ProfileTextReader::GetInt(const std::string& file, const std::string& section,
+                                       const std::string& key, std::int32_t defaultValue) {
+    const ProfileText* text = File(file);
+    return text == nullptr ? defaultValue : text->GetInt(section, key, defaultValue);
+}
+
+}  // namespace lumbrix

@@ -1,0 +1,107 @@
+#pragma once
+// A configuration file read as the platform's profile functions read it
+// (GetPrivateProfileStringA / GetPrivateProfileIntA as Wine implements them),
+// without the platform: for checking a Lumbrix.dat where Lumbrix does not run,
+// and to know on which line each section and key stands.
+//
+// The file is taken in a single-byte ANSI code page, byte for byte:
+// - lines end at '\n' or '\r' (so CR, LF and CR LF all end one); blanks
+//   (space, tab, VT, FF, ^Z) around a line go;
+// - a line that starts with '[' and holds a ']' starts a section named by
+//   what stands between the '[' and the last ']', trimmed of blanks;
+// - any other line is a key: the name up to the first '=' (blanks before the
+//   '=' go), the value after it (blanks after the '=' go); a line without '='
+//   is a key without a value, which reads as missing. ';' has no meaning.
+// - keys before the first section belong to a section with the empty name;
+// - names are found without regard to (ASCII) case, the first section of a
+//   name and the first key of a name in it win; the names asked for are
+//   trimmed of blanks first;
+// - one pair of enclosing quotes (' or ") is dropped from a value, the value
+//   is cut to the buffer size - 1 (see CopyProfileValue for the exact rule).
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "profile_reader.h"
+
+namespace lumbrix {
+
+// Files larger than this are not read (no real configuration file comes near).
+inline constexpr std::size_t kMaxProfileBytes = 4 * 1024 * 1024;
+
+enum class ProfileEncoding {
+    Ansi,     // no byte-order mark: read byte for byte
+    Utf8Bom,  // starts with EF BB BF: the platform converts the text from UTF-8
+    Utf16,    // starts with FF FE or FE FF: the platform reads UTF-16
+};
+
+struct ProfileKey {
+    std::string name;
+    std::optional<std::string> value;  // nothing: a line without '='
+    int line = 0;                      // 1-based
+};
+
+struct ProfileSection {
+    std::string name;
+    int line = 0;  // 0: the nameless part before the first section
+    std::vector<ProfileKey> keys;
+};
+
+class ProfileText {
+public:
+    // Parses `bytes` (the whole file).
+    explicit ProfileText(std::string_view bytes);
+
+    ProfileEncoding Encoding() const { return m_encoding; }
+    // Every section in file order; the first is the nameless one.
+    const std::vector<ProfileSection>& Sections() const { return m_sections; }
+
+    // The section the platform finds for `name`, or null.
+    const ProfileSection* FindSection(std::string_view name) const;
+    // The key the platform finds, or null (a key without a value included).
+    const ProfileKey* FindKey(std::string_view section, std::string_view key) const;
+
+    // What GetPrivateProfileStringA gives into a buffer of `bufferSize`.
+    std::string GetString(std::string_view section, std::string_view key, std::string_view defaultText,
+                          std::size_t bufferSize) const;
+    // What GetPrivateProfileIntA gives.
+    std::int32_t GetInt(std::string_view section, std::string_view key, std::int32_t defaultValue) const;
+
+private:
+    ProfileEncoding m_encoding = ProfileEncoding::Ansi;
+    std::vector<ProfileSection> m_sections;
+};
+
+// A value copied into a buffer of `bufferSize` as the platform copies it:
+// with `stripQuotes`, a leading ' or " is dropped when the value ends with the
+// same character, then the value is cut to bufferSize - 1 characters, and the
+// closing quote is dropped only when the cut kept it or stopped just short of
+// it (then one more character goes, as the platform does).
+std::string CopyProfileValue(std::string_view value, std::size_t bufferSize, bool stripQuotes);
+
+// A text read as an integer the way the platform's profile reader does:
+// leading blanks and control characters skipped, an optional sign, a 0x / 0o
+// / 0b prefix, digits up to the first other character; wraps at 32 bits.
+std::int32_t ProfileInteger(std::string_view text);
+
+// The ProfileReader port over files held in memory, keyed by the path they
+// are asked for with; a path that was not added reads as a missing file.
+class ProfileTextReader : public ProfileReader {
+public:
+    void AddFile(const std::string& path, ProfileText text);
+    const ProfileText* File(const std::string& path) const;
+
+    std::string GetString(const std::string& file, const std::string& section, const std::string& key,
+                          const std::string& defaultText, std::size_t bufferSize) override;
+    std::int32_t GetInt(const std::string& file, const std::string& section, const std::string& key,
+                        std::int32_t defaultValue) override;
+
+private:
+    std::map<std::string, ProfileText> m_files;
+};
+
+}  // namespace lumbrix

@@ -1,0 +1,235 @@
+#include "startup_trace.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "lumbrix_setup.h"
+#include "reg_cleaner.h"
+
+namespace lumbrix {
+
+namespace {
+
+// Lumbrix's own name; the reads it makes are sent to the file being checked.
+constexpr char kModulePath[] = "Lumbrix.exe";
+
+struct ReadBudgetExceeded : std::runtime_error {
+    ReadBudgetExceeded() : std::runtime_error("read budget exceeded") {}
+};
+
+RuleRun* Current(StartupTrace& trace) { return trace.rules.empty() ? nullptr : &trace.rules.back(); }
+
+bool IsRuleSection(const std::string& section) {
+    const std::string prefix = std::string(kCleanupSection) + "_";
+    return section.size() > prefix.size() && section.compare(0, prefix.size(), prefix) == 0;
+}
+
+// The reader Lumbrix gets: the file being checked, each read noted in the trace.
+class RecordingProfile : public ProfileReader {
+public:
+    RecordingProfile(ProfileReader& files, const std::string& path, StartupTrace& trace)
+        : m_files(files), m_path(path), m_trace(trace) {}
+
+    // Every read goes to the file being checked, whatever name Lumbrix gives it.
+    std::string GetString(const std::string&, const std::string& section, const std::string& key,
+                          const std::string& defaultText, std::size_t bufferSize) override {
+        const std::string value = m_files.GetString(m_path, section, key, defaultText, bufferSize);
+        Note(section, key, value);
+        return value;
+    }
+    std::int32_t GetInt(const std::string&, const std::string& section, const std::string& key,
+                        std::int32_t defaultValue) override {
+        const std::int32_t value = m_files.GetInt(m_path, section, key, defaultValue);
+        Note(section, key, std::to_string(value));
+        return value;
+    }
+
+private:
+    void Note(const std::string& section, const std::string& key, const std::string& value) {
+        if (++m_reads > kStartupReadBudget) throw ReadBudgetExceeded();
+        if (IsRuleSection(section)) {
+            // Each rule reads its own section, first its texts, later its value names.
+            if (m_trace.rules.empty() || m_trace.rules.back().section != section) {
+                m_trace.rules.emplace_back();
+                m_trace.rules.back().section = section;
+            }
+            if (RuleRun* rule = Current(m_trace)) rule->reads.emplace(key, value);
+        } else if (section == kGroupSection || section == kItemSection) {
+            m_trace.groupReads.emplace_back(key, value);
+        }
+    }
+
+    ProfileReader& m_files;
+    std::string m_path;
+    StartupTrace& m_trace;
+    std::size_t m_reads = 0;
+};
+
+struct RootName {
+    RegKey key;
+    const char* name;
+};
+constexpr RootName kRootNames[] = {
+    {kHkeyClassesRoot, "HKEY_CLASSES_ROOT"},     {kHkeyCurrentUser, "HKEY_CURRENT_USER"},
+    {kHkeyLocalMachine, "HKEY_LOCAL_MACHINE"},   {kHkeyUsers, "HKEY_USERS"},
+    {kHkeyCurrentConfig, "HKEY_CURRENT_CONFIG"}, {kHkeyDynData, "HKEY_DYN_DATA"},
+};
+
+// A registry in which every key exists, holds one subkey and a check value
+// equal to what the rule expects, and every deletion succeeds: the engine then
+// shows every step a rule can take. Nothing real is touched.
+class SymbolicRegistry : public Registry {
+public:
+    explicit SymbolicRegistry(StartupTrace& trace) : m_trace(trace) {}
+
+    bool OpenKey(RegKey key, const std::string& path, RegKey& result) override {
+        RuleRun* rule = Current(m_trace);
+        if (path.empty()) {
+            // The root itself as the start key.
+            if (rule && IsPredefinedKey(key) && !rule->startOpened) {
+                rule->rootName = rule->start = Path(key);
+                rule->startOpened = true;
+            }
+            result = key;
+            return true;
+        }
+        const std::string parent = Path(key);
+        if (rule && IsPredefinedKey(key) && !rule->startOpened) rule->rootName = parent;
+        // The platform refuses a path that starts with a backslash.
+        if (path.front() == '\\') {
+            if (rule) rule->failedOpens.push_back(parent + "\\" + path);
+            return false;
+        }
+        result = NewKey(parent + "\\" + path);
+        if (rule) {
+            if (IsPredefinedKey(key) && !rule->startOpened) {
+                rule->start = Path(result);
+                rule->startOpened = true;
+            } else if (Path(key) == rule->start && path != kEachSubkey) {
+                rule->parent = Path(result);
+            }
+        }
+        return true;
+    }
+    bool EnumKey(RegKey key, std::uint32_t, std::string& name) override {
+        if (m_enumerated[key]++ > 0) return false;
+        if (RuleRun* rule = Current(m_trace)) rule->walked = true;
+        name = kEachSubkey;
+        return true;
+    }
+    bool QueryValue(RegKey key, const std::string& name, RegValueBuffer& buffer,
+                    std::uint32_t& size) override {
+        RuleRun* rule = Current(m_trace);
+        if (rule == nullptr) return false;
+        rule->checked = true;
+        rule->checkKey = Path(key);
+        rule->checkName = name;
+        const std::string& expected = rule->reads[kCheckValueKey];
+        const std::size_t length = std::min(expected.size(), buffer.size() - 1);
+        std::copy_n(expected.begin(), length, buffer.begin());
+        buffer[length] = 0;
+        size = static_cast<std::uint32_t>(length + 1);
+        return true;
+    }
+    bool DeleteValue(RegKey key, const std::string& name) override {
+        if (RuleRun* rule = Current(m_trace))
+            rule->deletions.push_back(RuleRun::Deletion{Path(key), true, name});
+        return true;
+    }
+    bool DeleteKey(RegKey key, const std::string& path) override {
+        if (RuleRun* rule = Current(m_trace))
+            rule->deletions.push_back(
+                RuleRun::Deletion{path.empty() ? Path(key) : Path(key) + "\\" + path, false, {}});
+        return true;
+    }
+    void CloseKey(RegKey) override {}
+
+private:
+    std::string Path(RegKey key) const {
+        for (const RootName& root : kRootNames)
+            if (root.key == key) return root.name;
+        const auto it = m_paths.find(key);
+        return it == m_paths.end() ? std::string("?") : it->second;
+    }
+    RegKey NewKey(const std::string& path) {
+        const RegKey key = m_next++;
+        m_paths[key] = path;
+        return key;
+    }
+
+    StartupTrace& m_trace;
+    std::map<RegKey, std::string> m_paths;
+    std::map<RegKey, int> m_enumerated;
+    RegKey m_next = 0x1000;
+};
+
+// The shell as the checker plays it: every command accepted and noted.
+class RecordingDde : public DdeClient {
+public:
+    std::uint32_t Initialize(DdeInstance& instance) override {
+        instance = 1;
+        return 0;
+    }
+    DdeStringHandle CreateStringHandle(DdeInstance, const std::string&) override { return 1; }
+    DdeConversation Connect(DdeInstance, DdeStringHandle, DdeStringHandle) override { return 1; }
+    bool Execute(DdeConversation, const char* data, std::uint32_t length, std::uint32_t) override {
+        commands.emplace_back(data, length > 0 ? length - 1 : 0);
+        return true;
+    }
+    void Disconnect(DdeConversation) override {}
+    void FreeStringHandle(DdeInstance, DdeStringHandle) override {}
+    void Uninitialize(DdeInstance) override {}
+    std::vector<std::string> commands;
+};
+
+class NoMessages : public MessagePort {
+public:
+    void ShowMessage(const std::string&) override {}
+};
+
+// Every window asked for exists at once, so the closing is shown without waiting.
+class RecordingWindows : public WindowFinder {
+public:
+    WindowHandle FindTopLevel(const std::string& title) override {
+        lastTitle = title;
+        return 1;
+    }
+    void PostClose(WindowHandle) override { closed = true; }
+    std::string lastTitle;
+    bool closed = false;
+};
+
+class StillClock : public Clock {
+public:
+    std::uint64_t NowMs() override { return m_now; }
+    void SleepMs(std::uint32_t ms) override { m_now += ms; }
+
+private:
+    std::uint64_t m_now = 0;
+};
+
+}  // namespace
+
+StartupTrace TraceStartup(ProfileReader& reader, const std::string& path, const CodePage& codePage) {
+    StartupTrace trace;
+    RecordingProfile profile(reader, path, trace);
+    SymbolicRegistry registry(trace);
+    RecordingDde dde;
+    NoMessages messages;
+    RecordingWindows windows;
+    StillClock clock;
+    const SetupPorts ports{profile, registry, dde, messages, windows, clock, codePage};
+    char configPath[kConfigPathSize] = "";
+    LumbrixSetup setup;
+    try {
+        setup.RunStartup(ports, kModulePath, configPath);
+    } catch (const ReadBudgetExceeded&) {
+        trace.budgetExceeded = true;
+    }
+    trace.commands = dde.commands;
+    trace.closesWindow = windows.closed;
+    trace.windowTitle = windows.lastTitle;
+    return trace;
+}
+
+}  // namespace lumbrix

@@ -1,0 +1,274 @@
+// What lumbrix-check finds in a Lumbrix.dat, and what it says the file will
+// do: the commands are those Lumbrix's own start-up sends, the rules those its
+// engine runs.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "code_page.h"
+#include "config_check.h"
+#include "profile_text.h"
+
+namespace {
+
+lumbrix::ConfigReport Check(const std::string& content, const lumbrix::CodePage& codePage) {
+    const lumbrix::ProfileText text(content);
+    lumbrix::ProfileTextReader reader;
+    reader.AddFile("C:\\app\\Lumbrix.dat", text);
+    return lumbrix::CheckConfig(text, reader, "C:\\app\\Lumbrix.dat", codePage);
+}
+
+lumbrix::ConfigReport Check(const std::string& content) {
+    lumbrix::SingleByteCodePage codePage;
+    return Check(content, codePage);
+}
+
+std::vector<std::string> FindingLines(const lumbrix::ConfigReport& report) {
+    std::vector<std::string> lines;
+    for (const lumbrix::Finding& f : report.findings)
+        lines.push_back(std::to_string(f.line) +
+                        (f.severity == lumbrix::Severity::Error ? ": error: " : ": warning: ") + f.text);
+    return lines;
+}
+
+const std::string kGroup = "[Program Group]\nFoldName=Tools\n[FoldItem]\nNumOfFoldItem=1\n0=C:\\a.exe,A\n";
+
+std::string Rule(const std::string& body, const std::string& count = "1") {
+    return "[Del_Registry]\nDel_RegNum=" + count + "\n[Del_Registry_0]\n" + body;
+}
+
+struct FindingCase {
+    int line;
+    std::string file;
+    std::vector<std::string> findings;
+    int exitStatus;
+};
+
+TEST(ConfigCheck, FindingsByLineWithTheirSeverity) {
+    const std::string longName(239, 'g');
+    const FindingCase cases[] = {
+        {__LINE__, kGroup, {}, 0},
+        {__LINE__, "", {}, 0},
+        {__LINE__,
+         "[Program Group]\nFoldName=[x]\n[FoldItem]\nNumOfFoldItem=1\n0=a,b\n",
+         {"2: error: the CreateGroup command is not sent: the group name holds '[' or ']', which would end "
+          "the "
+          "command early; no item command is sent either"},
+         2},
+        {__LINE__,
+         "[Program Group]\nFoldName=" + longName + "\n[FoldItem]\nNumOfFoldItem=-1\n",
+         {"2: error: the CreateGroup command is not sent: the group name would be 256 characters long, more "
+          "than "
+          "the 255 a command can hold; no item command is sent either"},
+         2},
+        {__LINE__,
+         "[Program Group]\nFoldName=" + std::string(300, 'g') + "\n[FoldItem]\nNumOfFoldItem=-1\n",
+         {"2: warning: FoldName is 300 characters long and is cut to 255",
+          "2: error: the CreateGroup command is not sent: the group name would be 272 characters long, more "
+          "than "
+          "the 255 a command can hold; no item command is sent either"},
+         2},
+        {__LINE__,
+         "[Program Group]\nFoldName=G\n[FoldItem]\nNumOfFoldItem=3\n0=a,b\n2=c,d\n",
+         {"4: warning: the item list ends at item 1 (missing or NULL): 2 of the 3 items NumOfFoldItem "
+          "declares are "
+          "not made",
+          "6: warning: item 2 is never read: the list ended at item 1"},
+         1},
+        {__LINE__,
+         "[Program Group]\nFoldName=G\n[FoldItem]\nNumOfFoldItem=2\n0=a,b\n1=NULL\n",
+         {"6: warning: the item list ends at item 1 (missing or NULL): 1 of the 2 items NumOfFoldItem "
+          "declares are "
+          "not made"},
+         1},
+        {__LINE__,
+         "[Program Group]\nFoldName=G\n[FoldItem]\nNumOfFoldItem=1\n0=" + std::string(300, 'c') + ",n\n",
+         {"5: warning: the command line of item 0 is 300 characters long and is cut to 255",
+          "5: error: the AddItem command of item 0 is not sent: it would be 268 characters long, more than "
+          "the 255 "
+          "a command can hold"},
+         2},
+        {__LINE__,
+         Rule("Del_RootKey=hkey_current_user\nDel_StartKey=S\nDel_Type=3\n"),
+         {"4: warning: Del_RootKey \"hkey_current_user\" is not a root key name (they are compared exactly, "
+          "upper "
+          "case): rule 0 runs under HKEY_LOCAL_MACHINE"},
+         1},
+        {__LINE__, Rule("Del_RootKey=HKEY_LOCAL_MACHINE\nDel_StartKey=S\nDel_Type=3\n"), {}, 0},
+        {__LINE__,
+         Rule("Del_RootKey=HKEY_CURRENT_USER\nDel_StartKey=S\nDel_CheckParentKey=P\nDel_Type=2\n"),
+         {"7: warning: rule 0 deletes nothing: Del_Type 2 with an empty Del_CheckSubKey"},
+         1},
+        {__LINE__,
+         Rule("Del_RootKey=HKEY_CURRENT_USER\nDel_StartKey=S\nDel_Type=0\n"),
+         {"6: warning: rule 0 deletes nothing: Del_Type 0 is none of 1, 2, 3"},
+         1},
+        {__LINE__,
+         Rule("Del_RootKey=HKEY_CURRENT_USER\nDel_StartKey=S\nDel_CheckParentKey=P\nDel_DoubleCheck=0\n"),
+         {"3: warning: rule 0 deletes nothing: Del_Type 1 with Del_ItemNum 0 names no value"},
+         1},
+        {__LINE__,
+         Rule("Del_RootKey=HKEY_CURRENT_USER\nDel_StartKey=S\nDel_DoubleCheck=0\nDel_Type=3\n"),
+         {"7: warning: rule 0 deletes nothing: Del_Type 3 without a parent key would delete the start key, "
+          "which "
+          "is never done"},
+         1},
+        {__LINE__,
+         Rule("Del_RootKey=HKEY_CURRENT_USER\nDel_StartKey=\\Software\\S\nDel_Type=3\n"),
+         {"3: error: rule 0 can never apply: the key path \"HKEY_CURRENT_USER\\\\Software\\S\" starts with a "
+          "backslash and never opens"},
+         2},
+        {__LINE__,
+         Rule("Del_RootKey=HKEY_CURRENT_USER\nDel_StartKey=S\nDel_CheckParentKey=P\nDel_ItemNum=2\nDel_Item0="
+              "a\n"),
+         {"7: warning: Del_Item1 is missing or empty: rule 0 deletes the unnamed (default) value there"},
+         1},
+        {__LINE__,
+         Rule("Del_RootKey=HKEY_USERS\nDel_StartKey=S\nDel_CheckParentKey=P\nDel_DoubleCheck=0\nDel_Type=3\n"
+              "Del_CheckItem=Owner\nDel_CheckValue=\"\"\n"),
+         {"9: warning: Del_CheckItem is not used: rule 0 has Del_DoubleCheck 0 and deletes without a check",
+          "10: warning: Del_CheckValue is not used: rule 0 has Del_DoubleCheck 0 and deletes without a "
+          "check"},
+         1},
+        {__LINE__,
+         Rule("Del_RootKey=HKEY_USERS\nDel_StartKey=" + std::string(256, 's') +
+              "\nDel_CheckValue=" + std::string(300, 'v') + "\nDel_Type=3\n"),
+         {"5: warning: Del_StartKey is 256 characters long and is cut to 255",
+          "6: error: Del_CheckValue is 300 characters long and is cut to 255: the check never matches the "
+          "value "
+          "meant"},
+         2},
+        {__LINE__,
+         Rule("Del_RootKey=HKEY_USERS\nDel_StartKey=S\nDel_ItemNum=3\nDel_Item0=\"\"\nDel_Item1=" +
+              std::string(256, 'n') + "\nDel_Item2=x\n"),
+         {"7: warning: Del_Item0 is missing or empty: rule 0 deletes the unnamed (default) value there",
+          "8: warning: Del_Item1 is 256 characters long and is cut to 255"},
+         1},
+        {__LINE__,
+         "[Del_Registry]\nDel_RegNum=4\n[Del_Registry_0]\nDel_RootKey=HKEY_USERS\nDel_Type=3\n",
+         {"2: warning: rules 1 to 3 have no sections: each walks every subkey of HKEY_LOCAL_MACHINE and "
+          "deletes "
+          "nothing"},
+         1},
+        {__LINE__,
+         "[Del_Registry]\nDel_RegNum=1\n[Del_Registry_0]\nDel_RootKey=HKEY_USERS\nDel_Type=3\n"
+         "[Del_Registry_1]\n[del_registry_01]\n",
+         {"6: warning: rule 1 is never run: Del_RegNum is 1",
+          "7: warning: section del_registry_01 is never read: rule numbers have no leading zeros"},
+         1},
+        {__LINE__,
+         "[Del_Registry]\nDel_RegNum=2147483647\n",
+         {"2: warning: Del_RegNum 2147483647 counts as 1000",
+          "2: warning: rules 0 to 999 have no sections: each walks every subkey of HKEY_LOCAL_MACHINE and "
+          "deletes "
+          "nothing"},
+         1},
+        {__LINE__,
+         "\xEF\xBB\xBF[Program Group]\nFoldName=NULL\n",
+         {"1: warning: the file starts with a UTF-8 byte-order mark: Wine converts its text, Windows may "
+          "read the "
+          "mark as part of the first line; save it in the ANSI code page"},
+         1},
+    };
+    for (const FindingCase& c : cases) {
+        SCOPED_TRACE("case at line " + std::to_string(c.line));
+        const lumbrix::ConfigReport report = Check(c.file);
+        EXPECT_EQ(FindingLines(report), c.findings);
+        EXPECT_EQ(lumbrix::ExitStatusOf(report), c.exitStatus);
+    }
+}
+
+TEST(ConfigCheck, CommandsAndWindowAreWhatTheStartUpSends) {
+    struct Case {
+        int line;
+        std::string file;
+        std::vector<std::string> commands;
+        bool closes;
+        std::string title;
+    };
+    const Case cases[] = {
+        {__LINE__,
+         kGroup + "DisplayFolder=0\n",
+         {"[CreateGroup(Tools,1)]", "[AddItem(C:\\a.exe,A)]", "[ExitProgman(1)]"},
+         true,
+         "Tools"},
+        {__LINE__,
+         kGroup,
+         {"[CreateGroup(Tools,1)]", "[AddItem(C:\\a.exe,A)]", "[ExitProgman(1)]"},
+         false,
+         ""},
+        // No group: nothing is sent, but a window titled "NULL" is still looked for.
+        {__LINE__, "", {}, true, "NULL"},
+        {__LINE__,
+         "[Program Group]\nFoldName=G\n[FoldItem]\nNumOfFoldItem=0\nDisplayFolder=0\n",
+         {},
+         true,
+         "G"},
+        {__LINE__,
+         "[Program Group]\nFoldName=\n[FoldItem]\nNumOfFoldItem=-1\nDisplayFolder=0\n",
+         {"[CreateGroup(,1)]", "[ExitProgman(1)]"},
+         false,
+         ""},
+        {__LINE__,
+         "[Program Group]\nFoldName=G\n[FoldItem]\nNumOfFoldItem=2\n0=x [1],y\n1= a , b ,c\n",
+         {"[CreateGroup(G,1)]", "[AddItem(a , b )]", "[ExitProgman(1)]"},
+         false,
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("case at line " + std::to_string(c.line));
+        const lumbrix::ConfigReport report = Check(c.file);
+        EXPECT_EQ(report.commands, c.commands);
+        EXPECT_EQ(report.closesWindow, c.closes);
+        if (c.closes) {
+            EXPECT_EQ(report.windowTitle, c.title);
+        }
+    }
+}
+
+TEST(ConfigCheck, DoubleByteCharactersAreNotTakenForBrackets) {
+    // 0x83 0x5B is one character in code page 932; its second byte is '['.
+    const std::string file = "[Program Group]\nFoldName=\x83\x5B\n[FoldItem]\nNumOfFoldItem=-1\n";
+    lumbrix::ShiftJisCodePage sjis;
+    EXPECT_EQ(Check(file, sjis).commands,
+              (std::vector<std::string>{"[CreateGroup(\x83\x5B,1)]", "[ExitProgman(1)]"}));
+    EXPECT_EQ(Check(file).commands, (std::vector<std::string>{"[ExitProgman(1)]"}));
+}
+
+TEST(ConfigCheck, RulesInWords) {
+    struct Case {
+        int line;
+        std::string body;
+        std::string words;
+    };
+    const Case cases[] = {
+        {__LINE__,
+         "Del_RootKey=HKEY_CURRENT_USER\nDel_StartKey=Software\\Acme\nDel_CheckItem=Owner\n"
+         "Del_CheckValue=Acme\nDel_Type=3\n",
+         "rule 0 (line 3): under HKEY_CURRENT_USER\\Software\\Acme, every subkey whose value \"Owner\" is "
+         "exactly "
+         "\"Acme\": delete the subkey"},
+        {__LINE__,
+         "Del_RootKey=HKEY_CURRENT_USER\nDel_StartKey=Software\\Acme\nDel_CheckSubKey=Info\n"
+         "Del_CheckValue=x\nDel_Type=2\n",
+         "rule 0 (line 3): under HKEY_CURRENT_USER\\Software\\Acme, every subkey whose unnamed value in its "
+         "subkey "
+         "\"Info\" is exactly \"x\": delete its subkey \"Info\""},
+        {__LINE__,
+         "Del_RootKey=HKEY_USERS\nDel_StartKey=S\nDel_CheckParentKey=P\nDel_DoubleCheck=0\n"
+         "Del_ItemNum=2\nDel_Item0=a\nDel_Item1=b\n",
+         "rule 0 (line 3): under HKEY_USERS\\S, the key \"P\": delete the value \"a\", the value \"b\""},
+        {__LINE__, "Del_RootKey=HKEY_USERS\nDel_StartKey=S\nDel_Type=7\n",
+         "rule 0 (line 3): under HKEY_USERS\\S, every subkey whose unnamed value is exactly \"\": nothing is "
+         "deleted"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("case at line " + std::to_string(c.line));
+        const lumbrix::ConfigReport report = Check(Rule(c.body));
+        ASSERT_EQ(report.rules.size(), 1u);
+        EXPECT_EQ(report.rules[0], c.words);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+#include "lumbrix_check.h"
+
+#include "config_check.h"
+#include "json_writer.h"
+#include "profile_text.h"
+#include "tool_args.h"
+
+namespace lumbrix_check {
+
+namespace {
+
+constexpr char kProgram[] = "lumbrix-check";
+
+constexpr char kUsage[] =
+    "Usage: lumbrix-check [--registry] [--json] [--code-page N] PATH\\Lumbrix.dat\n"
+    "Reads the file as Lumbrix reads it, reports what will not do what was meant as\n"
+    "  Lumbrix.dat:LINE: error|warning: text\n"
+    "and says what the file will do: the DDE commands in order, whether the group's window is\n"
+    "closed, and each clean-up rule.\n"
+    "  --registry  a dry run of the clean-up against this machine's registry (Windows only):\n"
+    "              every key and value that would be deleted; nothing is deleted\n"
+    "  --json      the same as one JSON object\n"
+    "  --code-page N  read the texts in code page N as the machines that run Lumbrix will:\n"
+    "              932 (Shift-JIS, two-byte characters) or a single-byte page such as 1252;\n"
+    "              the default is this system's ANSI code page (single-byte on Linux)\n"
+    "  --help, --version\n"
+    "Exit status: 0 no findings, 1 warnings only, 2 errors (or the file cannot be read).\n";
+
+const char* SeverityName(lumbrix::Severity severity) {
+    return severity == lumbrix::Severity::Error ? "error" : "warning";
+}
+
+void PrintWords(std::ostream& out, const std::string& path, const lumbrix::ConfigReport& report,
+                const std::vector<DryRunDeletion>* dryRun) {
+    for (const lumbrix::Finding& finding : report.findings) {
+        out << path;
+        if (finding.line > 0) out << ":" << finding.line;
+        out << ": " << SeverityName(finding.severity) << ": " << finding.text << "\n";
+    }
+    out << "\nWhat " << path << " will do:\n";
+    const bool groupMade = report.commands.size() > 1;
+    if (report.commands.empty()) out << "  No DDE command is sent: no program group is made.\n";
+    if (!report.commands.empty()) out << "  DDE commands to PROGMAN, in order:\n";
+    for (const std::string& command : report.commands) out << "    " << command << "\n";
+    if (report.closesWindow && groupMade)
+        out << "  Then the group's window, titled \"" << report.windowTitle
+            << "\", is closed (DisplayFolder = 0).\n";
+    else if (report.closesWindow)
+        out << "  A top-level window titled \"" << report.windowTitle
+            << "\" is closed if there is one (DisplayFolder is 0).\n";
+    else if (groupMade)
+        out << "  The group's window is left open.\n";
+    if (report.rules.empty()) out << "  No registry clean-up.\n";
+    for (const std::string& rule : report.rules) out << "  Clean-up " << rule << "\n";
+    if (dryRun) {
+        out << "\nDry run against this machine's registry (nothing deleted):\n";
+        if (dryRun->empty()) out << "  nothing would be deleted\n";
+        for (const DryRunDeletion& deletion : *dryRun) out << "  would delete " << deletion.what << "\n";
+    }
+}
+
+std::string ToJson(const std::string& path, const lumbrix::ConfigReport& report,
+                   const std::vector<DryRunDeletion>* dryRun) {
+    tools::JsonWriter json;
+    json.BeginObject();
+    json.Key("file").String(path);
+    json.Key("exit_status").Int(lumbrix::ExitStatusOf(report));
+    json.Key("findings").BeginArray();
+    for (const lumbrix::Finding& finding : report.findings) {
+        json.BeginObject()
+            .Key("line")
+            .Int(finding.line)
+            .Key("severity")
+            .String(SeverityName(finding.severity));
+        json.Key("text").String(finding.text).EndObject();
+    }
+    json.EndArray();
+    json.Key("dde_commands").BeginArray();
+    for (const std::string& command : report.commands) json.String(command);
+    json.EndArray();
+    json.Key("closes_window").Bool(report.closesWindow);
+    json.Key("window_title").String(report.windowTitle);
+    json.Key("rules").BeginArray();
+    for (const std::string& rule : report.rules) json.String(rule);
+    json.EndArray();
+    json.Key("dry_run");
+    if (dryRun) {
+        json.BeginArray();
+        for (const DryRunDeletion& deletion : *dryRun) {
+            json.BeginObject().Key("kind").String(deletion.kind).Key("key").String(deletion.path);
+            if (deletion.kind == "value") json.Key("value").String(deletion.value);
+            json.EndObject();
+        }
+        json.EndArray();
+    } else {
+        json.Null();
+    }
+    json.EndObject();
+    return json.Text();
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& args, Platform& platform, std::ostream& out, std::ostream& err) {
+    bool asJson = false;
+    bool dryRun = false;
+    std::string path;
+    const lumbrix::CodePage* codePage = &platform.CodePage();
+    const lumbrix::SingleByteCodePage singleByte;
+    const lumbrix::ShiftJisCodePage shiftJis;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--code-page") {
+            if (i + 1 >= args.size()) return tools::UsageError(err, kProgram, "--code-page needs a number");
+            const std::string& page = args[++i];
+            // The double-byte pages besides 932 would need their own lead bytes.
+            if (page == "932")
+                codePage = &shiftJis;
+            else if (page == "936" || page == "949" || page == "950" || page == "1361" || page.empty() ||
+                     page.find_first_not_of("0123456789") != std::string::npos || page.size() > 5)
+                return tools::UsageError(err, kProgram,
+                                         "code page '" + page + "': give 932 or a single-byte page");
+            else
+                codePage = &singleByte;
+            continue;
+        }
+        if (arg == "--help") {
+            out << kUsage;
+            return 0;
+        }
+        if (arg == "--version") {
+            out << kProgram << " " << tools::ToolVersion() << "\n";
+            return 0;
+        }
+        if (arg == "--json") {
+            asJson = true;
+        } else if (arg == "--registry") {
+            dryRun = true;
+        } else if (!arg.empty() && arg[0] == '-' && arg.size() > 1) {
+            return tools::UsageError(err, kProgram, "unknown option '" + arg + "'");
+        } else if (!path.empty()) {
+            return tools::UsageError(err, kProgram, "give one file");
+        } else {
+            path = arg;
+        }
+    }
+    if (path.empty()) return tools::UsageError(err, kProgram, "give the path of a Lumbrix.dat");
+
+    std::string bytes;
+    std::string why;
+    if (!platform.ReadFile(path, lumbrix::kMaxProfileBytes + 1, bytes, why)) {
+        err << kProgram << ": " << path << ": " << why << "\n";
+        return 2;
+    }
+    if (bytes.size() > lumbrix::kMaxProfileBytes) {
+        err << kProgram << ": " << path << ": larger than " << lumbrix::kMaxProfileBytes
+            << " bytes: not read\n";
+        return 2;
+    }
+    lumbrix::Registry* registry = nullptr;
+    if (dryRun && (registry = platform.DryRunRegistry(why)) == nullptr) {
+        err << kProgram << ": " << why << "\n";
+        return 2;
+    }
+
+    const lumbrix::ProfileText text(bytes);
+    std::string readerPath;
+    lumbrix::ProfileReader& reader = platform.Reader(path, text, readerPath);
+    const lumbrix::ConfigReport report = lumbrix::CheckConfig(text, reader, readerPath, *codePage);
+    std::vector<DryRunDeletion> deletions;
+    if (registry) {
+        lumbrix::RunCleanup(reader, readerPath, *registry);
+        deletions = platform.DryRunDeletions();
+    }
+    if (asJson)
+        out << ToJson(path, report, registry ? &deletions : nullptr) << "\n";
+    else
+        PrintWords(out, path, report, registry ? &deletions : nullptr);
+    return lumbrix::ExitStatusOf(report);
+}
+
+}  // namespace lumbrix_check

@@ -1,0 +1,44 @@
+#pragma once
+// lumbrix-check: reads a Lumbrix.dat exactly as Lumbrix does, reports what in
+// it will not do what its author meant (compiler-style findings), and says
+// what it will do. Portable; the platform's main gives the profile source and,
+// on Windows, the registry for a dry run of the clean-up.
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "code_page.h"
+#include "profile_reader.h"
+#include "profile_text.h"
+#include "registry.h"
+
+namespace lumbrix_check {
+
+// One deletion the dry run found, and whether it would succeed.
+struct DryRunDeletion {
+    std::string what;  // "key PATH" or "value PATH\NAME" ("" for the unnamed value)
+    std::string kind;  // "key" or "value"
+    std::string path;
+    std::string value;
+};
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+    // The file's bytes, at most `limit` of them; false when it cannot be read.
+    virtual bool ReadFile(const std::string& path, std::size_t limit, std::string& bytes,
+                          std::string& why) = 0;
+    // A registry whose deletions are only recorded, or null without one.
+    virtual lumbrix::Registry* DryRunRegistry(std::string& why) = 0;
+    // What the dry run recorded, in order.
+    virtual std::vector<DryRunDeletion> DryRunDeletions() = 0;
+    virtual const lumbrix::CodePage& CodePage() = 0;
+    // The profile reader Lumbrix would use on this platform for the file at
+    // `path`, holding `text`, and the path to ask it with.
+    virtual lumbrix::ProfileReader& Reader(const std::string& path, const lumbrix::ProfileText& text,
+                                           std::string& readerPath) = 0;
+};
+
+int Run(const std::vector<std::string>& args, Platform& platform, std::ostream& out, std::ostream& err);
+
+}  // namespace lumbrix_check

@@ -1,0 +1,43 @@
+// lumbrix-check on Linux: the file through the portable profile reader; no
+// registry, so no dry run.
+#include <iostream>
+
+#include "lumbrix_check.h"
+#include "read_file.h"
+
+namespace {
+
+class NativePlatform : public lumbrix_check::Platform {
+public:
+    bool ReadFile(const std::string& path, std::size_t limit, std::string& bytes, std::string& why) override {
+        return lumbrix_check::ReadFileBounded(path, limit, bytes, why);
+    }
+    lumbrix::Registry* DryRunRegistry(std::string& why) override {
+        why = "--registry needs the Windows build (lumbrix-check.exe) and a registry";
+        return nullptr;
+    }
+    std::vector<lumbrix_check::DryRunDeletion> DryRunDeletions() override { return {}; }
+    // Lumbrix.dat files are written for Windows' ANSI code pages; DBCS text
+    // (code page 932) is split by characters there. Linux has no such page:
+    // take the single-byte reading.
+    const lumbrix::CodePage& CodePage() override { return m_codePage; }
+
+    lumbrix::ProfileReader& Reader(const std::string& path, const lumbrix::ProfileText& text,
+                                   std::string& readerPath) override {
+        m_reader.AddFile(path, text);
+        readerPath = path;
+        return m_reader;
+    }
+
+private:
+    lumbrix::SingleByteCodePage m_codePage;
+    lumbrix::ProfileTextReader m_reader;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    NativePlatform platform;
+    return lumbrix_check::Run(std::vector<std::string>(argv + 1, argv + argc), platform, std::cout,
+                              std::cerr);
+}

@@ -1,0 +1,46 @@
+// lumbrix-check.exe: the file through the platform's own profile functions,
+// as Lumbrix reads it (line numbers from the portable reader),
+// the system's ANSI code page, and the dry run against this machine's registry.
+#include <iostream>
+
+#include <windows.h>
+
+#include "code_page_win32.h"
+#include "dry_run_registry_win32.h"
+#include "profile_reader_win32.h"
+#include "lumbrix_check.h"
+#include "read_file.h"
+
+namespace {
+
+class Win32Platform : public lumbrix_check::Platform {
+public:
+    bool ReadFile(const std::string& path, std::size_t limit, std::string& bytes, std::string& why) override {
+        return lumbrix_check::ReadFileBounded(path, limit, bytes, why);
+    }
+    lumbrix::Registry* DryRunRegistry(std::string&) override { return &m_registry; }
+    std::vector<lumbrix_check::DryRunDeletion> DryRunDeletions() override { return m_registry.Deletions(); }
+    const lumbrix::CodePage& CodePage() override { return m_codePage; }
+
+    // The platform's profile functions, with the full path they need.
+    lumbrix::ProfileReader& Reader(const std::string& path, const lumbrix::ProfileText&,
+                                   std::string& readerPath) override {
+        char full[MAX_PATH] = "";
+        const DWORD length = ::GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
+        readerPath = length > 0 && length < MAX_PATH ? std::string(full, length) : path;
+        return m_reader;
+    }
+
+private:
+    lumbrix::win32::Win32ProfileReader m_reader;
+    lumbrix_check::win32::Win32DryRunRegistry m_registry;
+    lumbrix::win32::Win32CodePage m_codePage;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Win32Platform platform;
+    return lumbrix_check::Run(std::vector<std::string>(argv + 1, argv + argc), platform, std::cout,
+                              std::cerr);
+}

@@ -1,0 +1,27 @@
+// orvanta-result on Linux: result files only; there is no registry here.
+#include <iostream>
+
+#include "orvanta_result.h"
+
+namespace {
+
+class NoRegistry : public orvanta_result::ResultValues {
+public:
+    bool Available(std::string& why) const override {
+        why = "--registry needs the Windows build (orvanta-result.exe); this build reads result files";
+        return false;
+    }
+    bool Read(orvanta::RegistryRoot, const std::string&, const std::vector<std::string>&,
+              std::vector<std::optional<orvanta::RegistryValueRead>>&, std::string& why) override {
+        Available(why);
+        return false;
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    NoRegistry registry;
+    return orvanta_result::Run(std::vector<std::string>(argv + 1, argv + argc), registry, std::cout,
+                               std::cerr);
+}

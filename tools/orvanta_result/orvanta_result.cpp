@@ -1,0 +1,154 @@
+#include "orvanta_result.h"
+
+#include <fstream>
+
+#include "json_writer.h"
+#include "run_settings.h"
+#include "tool_args.h"
+
+namespace orvanta_result {
+
+namespace {
+
+constexpr char kProgram[] = "orvanta-result";
+
+constexpr char kUsage[] =
+    "Usage: orvanta-result [--json] (--file PATH | --registry ROOT\\key)\n"
+    "Reads what an Orvanta run recorded and says it in words (or as JSON with --json).\n"
+    "  --file PATH          the result file given to Orvanta with /F (28 bytes)\n"
+    "  --registry ROOT\\key  the root and key given to Orvanta with /R (Windows only);\n"
+    "                       the values are read below "
+    "ROOT\\key\\HostBasedModemData\\Parameters\\PropPage\\TestApp\n"
+    "  --json               one JSON object instead of words\n"
+    "  --help, --version\n"
+    "Exit status: 0 every executed test successful, 1 a test reported a problem, could not\n"
+    "start or no driver was found, 2 the run has not finished or nothing readable.\n";
+
+// Reads the first bytes of the file; only RESULT_FILE_BYTES are ever needed,
+// so a file of any size costs no more than that.
+orvanta::ReadOutcome ReadFromFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        orvanta::ReadOutcome read;
+        read.problem = "cannot open " + path;
+        return read;
+    }
+    std::uint8_t bytes[orvanta::RESULT_FILE_BYTES] = {};
+    file.read(reinterpret_cast<char*>(bytes), sizeof bytes);
+    return orvanta::DecodeResultFile(bytes, static_cast<std::size_t>(file.gcount()));
+}
+
+orvanta::ReadOutcome ReadFromRegistry(const std::string& rootAndKey, ResultValues& registry) {
+    orvanta::ReadOutcome read;
+    // The same key Orvanta writes: what /R was given, with the fixed suffix.
+    const auto path = orvanta::ParseResultKeyPath(rootAndKey + orvanta::RESULT_KEY_SUFFIX);
+    if (!path) {
+        read.problem = "'" + rootAndKey +
+                       "' does not start with HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE or "
+                       "HKEY_USERS and a backslash (written exactly so)";
+        return read;
+    }
+    const std::vector<std::string> names = orvanta::ResultValueNames();
+    std::vector<std::optional<orvanta::RegistryValueRead>> values;
+    std::string why;
+    if (!registry.Read(path->root, path->subkey, names, values, why)) {
+        read.problem = why;
+        return read;
+    }
+    return orvanta::DecodeResultValues(values);
+}
+
+const char* StateName(orvanta::RecordedState state, const orvanta::ReadOutcome& read) {
+    if (state == orvanta::RecordedState::NotReadable) return read.run ? "running" : "unreadable";
+    return state == orvanta::RecordedState::AllSuccessful ? "successful" : "problem";
+}
+
+void WriteTest(tools::JsonWriter& json, const char* name, std::int32_t flag, std::int32_t verdict) {
+    json.Key(name).BeginObject();
+    json.Key("flag").Int(flag).Key("flag_text").String(orvanta::FlagWords(flag));
+    json.Key("verdict").Int(verdict);
+    json.Key("verdict_text").String(flag == orvanta::FLAG_EXECUTED ? orvanta::VerdictWords(verdict) : "");
+    json.Key("text").String(orvanta::DescribeTest(flag, verdict));
+    json.EndObject();
+}
+
+std::string ToJson(const std::string& source, const orvanta::ReadOutcome& read,
+                   orvanta::RecordedState state) {
+    tools::JsonWriter json;
+    json.BeginObject();
+    json.Key("source").String(source);
+    json.Key("state").String(StateName(state, read));
+    json.Key("exit_status").Int(static_cast<int>(state));
+    if (read.problem.empty())
+        json.Key("problem").Null();
+    else
+        json.Key("problem").String(read.problem);
+    if (read.run) {
+        json.Key("running").Int(read.run->running);
+    } else {
+        json.Key("running").Null();
+    }
+    if (read.run && read.run->running == 1) {
+        const orvanta::TestOutcomeRecord& o = read.run->outcome;
+        json.Key("tests").BeginObject();
+        WriteTest(json, "scroll", o.nScrollFlag, o.nScrollResult);
+        WriteTest(json, "move", o.nMoveFlag, o.nMoveResult);
+        WriteTest(json, "nothing", o.nNothingFlag, o.nNothingResult);
+        json.EndObject();
+    } else {
+        json.Key("tests").Null();
+    }
+    json.EndObject();
+    return json.Text();
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& args, ResultValues& registry, std::ostream& out, std::ostream& err) {
+    bool asJson = false;
+    std::optional<std::string> file;
+    std::optional<std::string> key;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help") {
+            out << kUsage;
+            return 0;
+        }
+        if (arg == "--version") {
+            out << kProgram << " " << tools::ToolVersion() << "\n";
+            return 0;
+        }
+        if (arg == "--json") {
+            asJson = true;
+        } else if (arg == "--file" || arg == "--registry") {
+            if (i + 1 >= args.size()) return tools::UsageError(err, kProgram, arg + " needs a value");
+            if (file || key)
+                return tools::UsageError(err, kProgram, "give one of --file and --registry, once");
+            (arg == "--file" ? file : key) = args[++i];
+        } else {
+            return tools::UsageError(err, kProgram, "unknown argument '" + arg + "'");
+        }
+    }
+    if (!file && !key) return tools::UsageError(err, kProgram, "give --file PATH or --registry ROOT\\key");
+
+    std::string why;
+    if (key && !registry.Available(why)) {
+        err << kProgram << ": " << why << "\n";
+        return static_cast<int>(orvanta::RecordedState::NotReadable);
+    }
+    const orvanta::ReadOutcome read = file ? ReadFromFile(*file) : ReadFromRegistry(*key, registry);
+    const orvanta::RecordedState state = orvanta::StateOf(read);
+    const std::string source = file ? *file : *key + orvanta::RESULT_KEY_SUFFIX;
+
+    if (asJson) {
+        out << ToJson(source, read, state) << "\n";
+    } else {
+        if (!read.run) err << kProgram << ": " << source << ": " << read.problem << "\n";
+        if (read.run) {
+            for (const std::string& line : orvanta::DescribeRun(read)) out << line << "\n";
+        }
+    }
+    return static_cast<int>(state);
+}
+
+}  // namespace orvanta_result

@@ -1,0 +1,74 @@
+#include "result_values_win32.h"
+
+#include <windows.h>
+
+namespace orvanta_result::win32 {
+
+namespace {
+
+HKEY RootKey(orvanta::RegistryRoot root) {
+    switch (root) {
+        case orvanta::RegistryRoot::ClassesRoot:
+            return HKEY_CLASSES_ROOT;
+        case orvanta::RegistryRoot::CurrentUser:
+            return HKEY_CURRENT_USER;
+        case orvanta::RegistryRoot::LocalMachine:
+            return HKEY_LOCAL_MACHINE;
+        case orvanta::RegistryRoot::Users:
+            break;
+    }
+    return HKEY_USERS;
+}
+
+class ScopedHkey {
+public:
+    ScopedHkey() = default;
+    ~ScopedHkey() {
+        if (m_key != nullptr) ::RegCloseKey(m_key);
+    }
+    ScopedHkey(const ScopedHkey&) = delete;
+    ScopedHkey& operator=(const ScopedHkey&) = delete;
+    HKEY* Out() { return &m_key; }
+    HKEY Get() const { return m_key; }
+
+private:
+    HKEY m_key = nullptr;
+};
+
+}  // namespace
+
+bool Win32ResultValues::Available(std::string&) const { return true; }
+
+bool Win32ResultValues::Read(orvanta::RegistryRoot root, const std::string& subkey,
+                             const std::vector<std::string>& names,
+                             std::vector<std::optional<orvanta::RegistryValueRead>>& values,
+                             std::string& why) {
+    ScopedHkey key;
+    const LONG opened = ::RegOpenKeyExA(RootKey(root), subkey.c_str(), 0, KEY_QUERY_VALUE, key.Out());
+    if (opened != ERROR_SUCCESS) {
+        why = "the key cannot be opened (error " + std::to_string(opened) + ")";
+        return false;
+    }
+    values.clear();
+    for (const std::string& name : names) {
+        orvanta::RegistryValueRead read;
+        // A buffer a little larger than a DWORD tells a 4-byte value from a
+        // longer one without reading the longer one.
+        BYTE buffer[8] = {};
+        DWORD type = 0;
+        DWORD size = sizeof buffer;
+        const LONG status = ::RegQueryValueExA(key.Get(), name.c_str(), nullptr, &type, buffer, &size);
+        if (status != ERROR_SUCCESS && status != ERROR_MORE_DATA) {
+            values.emplace_back(std::nullopt);
+            continue;
+        }
+        read.type = type;
+        read.size = size;
+        for (std::size_t i = 0; i < read.head.size() && i < size && i < sizeof buffer; ++i)
+            read.head[i] = buffer[i];
+        values.emplace_back(read);
+    }
+    return true;
+}
+
+}  // namespace orvanta_result::win32

@@ -1,0 +1,16 @@
+#pragma once
+// The tool's registry port over RegOpenKeyExA / RegQueryValueExA: opens the
+// result key for reading only (never creates it) and reads each value into a
+// small bounded buffer.
+#include "orvanta_result.h"
+
+namespace orvanta_result::win32 {
+
+class Win32ResultValues : public ResultValues {
+public:
+    bool Available(std::string& why) const override;
+    bool Read(orvanta::RegistryRoot root, const std::string& subkey, const std::vector<std::string>& names,
+              std::vector<std::optional<orvanta::RegistryValueRead>>& values, std::string& why) override;
+};
+
+}  // namespace orvanta_result::win32
