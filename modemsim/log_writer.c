@@ -5,7 +5,8 @@
 
 #define QUEUE_LIMIT 64u      /* lines waiting for the file; more are dropped and counted */
 #define AWAIT_SLICE_MS 10    /* a request waits for its line in slices of this ... */
-#define AWAIT_SLICES 25      /* ... at most this many times */
+#define AWAIT_SLICES 500     /* ... at most this many times: 5 s, which a loaded or emulated
+                                machine needs; the wait ends as soon as the line is written */
 #define POOL_TAG 0x6D646D53u /* "Smdm" */
 
 typedef struct {
