@@ -19,3 +19,10 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 4)
 else()
     add_link_options($<$<LINK_LANGUAGE:CXX>:-Wl,--defsym,_ZN9__gnu_cxx27__verbose_terminate_handlerEv=abort>)
 endif()
+
+# A shipped program throws the C++ library's own errors without the library's
+# message-carrying exception classes (framework/runtime/library_throws.cpp):
+# they bring a second string implementation along, some 55 KB of the 32-bit image.
+function(trim_windows_program target)
+    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/framework/runtime/library_throws.cpp)
+endfunction()

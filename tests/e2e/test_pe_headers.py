@@ -22,11 +22,8 @@ DYNAMIC_BASE = 0x0040
 NX_COMPAT = 0x0100
 RUNTIME_DLLS = ("libstdc++", "libgcc_s", "libwinpthread", "libssp")
 PROGRAMS = ("Orvanta.exe", "Lumbrix.exe")
-# What a driver package can take: each program, stripped, at most 150 KB. The i686 build
-# is not there yet: its DWARF unwind tables keep every member of libstdc++'s string
-# instantiations that a program links (the linker keeps all of .eh_frame, and with it the
-# code it describes), so it is held where it stands while that is worked on.
-SIZE_BUDGET = {"x86_64": 150 * 1024, "i686": 210 * 1024}
+# What a driver package can take: each program, stripped, at most 150 KB.
+SIZE_BUDGET = {"x86_64": 150 * 1024, "i686": 150 * 1024}
 
 
 def load(arch, name):
