@@ -3,10 +3,11 @@
 #include "script_registry.h"
 #include "text.h"
 
-#define QUEUE_LIMIT 64u      /* lines waiting for the file; more are dropped and counted */
-#define AWAIT_SLICE_MS 10    /* a request waits for its line in slices of this ... */
-#define AWAIT_SLICES 500     /* ... at most this many times: 5 s, which a loaded or emulated
-                                machine needs; the wait ends as soon as the line is written */
+#define QUEUE_LIMIT 64u   /* lines waiting for the file; more are dropped and counted */
+#define AWAIT_SLICE_MS 10 /* a request waits for its line in slices of this ... */
+/* ... at most this many times: 5 s, which a loaded or emulated machine needs;
+   the wait ends as soon as the line is written */
+#define AWAIT_SLICES 500
 #define POOL_TAG 0x6D646D53u /* "Smdm" */
 
 typedef struct {
