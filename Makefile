@@ -1,16 +1,20 @@
-# make        build everything into dist/ (installs what the machine lacks)
-# make test   run every test: native unit tests and end-to-end tests under Wine
+# make        build everything into dist/ (installs what the machine lacks, the 32-bit Wine included)
+# make test   run every test: the cores' unit tests as 64-bit and as 32-bit code, and the
+#             end-to-end tests under Wine on both architectures' programs
 # make demo   run Orvanta and Lumbrix on their defaults against the simulated driver and Wine's shell
+#             (ARCH=i686: the 32-bit programs, the ones users install, on the 32-bit Wine)
 # make bench  print the benchmark figures quoted in the README
 # make screenshots  refresh the pictures in docs/img/
 
 JOBS ?= $(shell nproc)
 MAKEFLAGS += --no-print-directory
 CMAKE_FLAGS ?=
+ARCH ?= x86_64
+CTEST = ctest --output-on-failure --timeout 600
 
-.PHONY: all deps native cross-x86_64 cross-i686 test demo bench screenshots clean
+.PHONY: all deps native native32 cross-x86_64 cross-i686 test demo bench screenshots clean
 
-all: deps native cross-x86_64 cross-i686
+all: deps native native32 cross-x86_64 cross-i686
 
 deps:
 	@scripts/install-deps.sh
@@ -18,6 +22,12 @@ deps:
 native: deps
 	cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS) >/dev/null
 	cmake --build build/native -j $(JOBS)
+
+# The cores and their unit tests as 32-bit code, run through the emulator that
+# scripts/setup-wine32.sh registers (this kernel runs no 32-bit program itself).
+native32: deps
+	cmake -S . -B build/native32 -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS=-m32 -DCMAKE_CXX_FLAGS=-m32 $(CMAKE_FLAGS) >/dev/null
+	cmake --build build/native32 -j $(JOBS)
 
 cross-x86_64: deps
 	cmake -S . -B build/x86_64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
@@ -27,11 +37,15 @@ cross-i686: deps
 	cmake -S . -B build/i686 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
 	cmake --build build/i686 -j $(JOBS)
 
+# Both test trees run even when the first has failures; either fails the target.
 test: all
-	cd build/native && ctest --output-on-failure --timeout 600
+	@rc=0; \
+	(cd build/native32 && $(CTEST)) || rc=1; \
+	(cd build/native && $(CTEST)) || rc=1; \
+	exit $$rc
 
 demo: all
-	scripts/demo.sh
+	ARCH=$(ARCH) scripts/demo.sh
 
 bench: all
 	scripts/bench.sh

@@ -13,6 +13,11 @@ from pathlib import Path
 REPO = Path(__file__).resolve().parents[3]
 STATE_FILE = "session.json"
 WINE_DLL_OVERRIDES = "mscoree,mshtml=,winemenubuilder.exe=d"
+# The programs' architectures: x86_64 runs on the machine's Wine, i686 (what users
+# install) on the 32-bit Wine of scripts/setup-wine32.sh, through the wrappers in
+# WINE32_BIN that stand in for `wine` and `wineserver`.
+ARCHS = ("x86_64", "i686")
+WINE32_BIN = REPO / "scripts" / "wine32" / "bin"
 
 
 class HarnessError(Exception):
@@ -38,8 +43,17 @@ class WintoolError(HarnessError):
         return self.returncode in (1, 3)
 
 
+def session_arch():
+    """The architecture of the programs this run tests: $E2E_ARCH, else x86_64."""
+    arch = os.environ.get("E2E_ARCH") or "x86_64"
+    if arch not in ARCHS:
+        raise HarnessError("E2E_ARCH=%s: expected one of %s" % (arch, ", ".join(ARCHS)))
+    return arch
+
+
 def session_dir():
-    return Path(os.environ.get("E2E_SESSION_DIR") or (REPO / "build" / "e2e-session")).resolve()
+    default = "e2e-session" if session_arch() == "x86_64" else "e2e-session-" + session_arch()
+    return Path(os.environ.get("E2E_SESSION_DIR") or (REPO / "build" / default)).resolve()
 
 
 def read_state(directory=None):
@@ -74,7 +88,9 @@ def pid_alive(pid):
         return False
 
 
-def wine_env(prefix, display, base=None):
+def wine_env(prefix, display, base=None, arch="x86_64"):
+    """The environment under which `wine` and `wineserver` (looked up on its PATH) run
+    the programs of `arch` in `prefix` on `display`."""
     env = dict(os.environ if base is None else base)
     env.update({
         "WINEPREFIX": str(prefix),
@@ -84,7 +100,22 @@ def wine_env(prefix, display, base=None):
     })
     # A test run must never talk to another prefix's server.
     env.pop("WINESERVER", None)
+    if arch == "i686":
+        env["WINEARCH"] = "win32"
+        env["PATH"] = os.pathsep.join([str(WINE32_BIN), env.get("PATH") or os.defpath])
+    elif arch != "x86_64":
+        raise HarnessError("no Wine for architecture %r" % arch)
     return env
+
+
+def dist_dir(repo, arch):
+    """Where the programs (and the simulated driver) of `arch` are built."""
+    return Path(os.environ.get("E2E_DIST_DIR") or Path(repo) / "dist" / arch)
+
+
+def helpers_dir(repo, arch):
+    """Where the test helpers of `arch` (wintool.exe) are built."""
+    return Path(os.environ.get("E2E_HELPERS_DIR") or Path(repo) / "build" / arch / "tests" / "e2e" / "helpers")
 
 
 @dataclass
@@ -194,25 +225,25 @@ class Session:
         self.prefix = Path(state["prefix"])
         self.drive_c = self.prefix / "drive_c"
         self.display = state["display"]
-        self.env = wine_env(self.prefix, self.display)
+        self.arch = state.get("arch", "x86_64")
+        self.env = wine_env(self.prefix, self.display, arch=self.arch)
         self._runs = directory / "runs"
         self._runs.mkdir(exist_ok=True)
         self._counter = itertools.count()
-        self.helpers_dir = Path(os.environ.get("E2E_HELPERS_DIR")
-                                or self.repo / "build" / "x86_64" / "tests" / "e2e" / "helpers")
-        self.dist_dir = Path(os.environ.get("E2E_DIST_DIR") or self.repo / "dist" / "x86_64")
+        self.helpers_dir = helpers_dir(self.repo, self.arch)
+        self.dist_dir = dist_dir(self.repo, self.arch)
         from .modemsim import ModemSim
         self.modemsim = ModemSim(self, state.get("modemsim", "modemsim"))
 
     # ---- paths -------------------------------------------------------------
 
     def exe(self, name):
-        """A built program: dist/x86_64/<name>, else a test helper from the cross build."""
+        """A built program: dist/<arch>/<name>, else a test helper from the cross build."""
         for candidate in (self.dist_dir / name, self.helpers_dir / name):
             if candidate.is_file():
                 return candidate
-        raise HarnessError("%s not found in %s or %s: build it with `make cross-x86_64`"
-                           % (name, self.dist_dir, self.helpers_dir))
+        raise HarnessError("%s not found in %s or %s: build it with `make cross-%s`"
+                           % (name, self.dist_dir, self.helpers_dir, self.arch))
 
     def win_path(self, path):
         """The Windows path text of a Linux path, through Wine's Z: drive (which maps /)."""
@@ -423,9 +454,9 @@ def session():
     state = read_state(directory)
     if not state or state.get("status") != "ready":
         raise HarnessError(
-            "no running end-to-end session in %s: start one with `python3 tests/e2e/session.py start` "
-            "(CTest does this through the wine_session fixture; set E2E_SESSION_DIR for a private one)"
-            % directory)
+            "no running end-to-end session in %s: start one with `python3 tests/e2e/session.py --arch %s "
+            "start` (CTest does this through the wine_session_%s fixture; set E2E_SESSION_DIR for a "
+            "private one)" % (directory, session_arch(), session_arch()))
     if not pid_alive(state.get("xvfb_pid")):
         raise HarnessError("the session's Xvfb (pid %s, display %s) is gone: restart the session"
                            % (state.get("xvfb_pid"), state.get("display")))

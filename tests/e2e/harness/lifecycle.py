@@ -8,14 +8,17 @@ import subprocess
 import time
 from pathlib import Path
 
-from .core import (REPO, HarnessError, Session, pid_alive, read_state, session_dir, wine_env,
-                   write_state)
+from .core import (REPO, HarnessError, Session, dist_dir, helpers_dir, pid_alive, read_state,
+                   session_arch, session_dir, wine_env, write_state)
 from .modemsim import ctl
 
 SCREEN = "1024x768x24"
 XVFB_TIMEOUT = 15
 WINEBOOT_TIMEOUT = 120
 WINE_TIMEOUT = 60
+# The 32-bit Wine runs emulated: about 2.2 times slower, and a cold start more.
+SLOWER = {"x86_64": 1, "i686": 3}
+SETUP_WINE32 = REPO / "scripts" / "setup-wine32.sh"
 DRIVER_OPEN_TIMEOUT = 10
 SHUTDOWN_TIMEOUT = 15
 
@@ -37,6 +40,9 @@ def _is_wine_binary(pid):
         exe = os.readlink("/proc/%d/exe" % pid)
     except OSError:
         return False
+    if os.path.basename(exe).startswith("qemu-"):
+        # A program of the 32-bit Wine: the emulator runs it, its command line names it.
+        return "wine" in _cmdline(pid)
     return os.path.basename(exe).startswith(("wine", "wineserver")) or "/wine/" in exe
 
 
@@ -117,7 +123,21 @@ def _run(cmd, env, log_path, timeout, what, cwd=None):
                                % (what, timeout, log_path, _tail(log_path)))
 
 
-def start_session(directory=None, driver_name=ctl.DEFAULT_NAME):
+def _check_wine32():
+    """The 32-bit Wine is set up and the emulator registered (registering it when missing)."""
+    result = subprocess.run([str(SETUP_WINE32), "--check"], stdin=subprocess.DEVNULL,
+                            capture_output=True, timeout=WINE_TIMEOUT)
+    if result.returncode == 0:
+        return
+    result = subprocess.run([str(SETUP_WINE32), "--binfmt"], stdin=subprocess.DEVNULL,
+                            capture_output=True, text=True, timeout=WINE_TIMEOUT)
+    if result.returncode != 0:
+        raise HarnessError("the 32-bit Wine is not ready: %s (`make deps` or scripts/setup-wine32.sh "
+                           "as root sets it up)" % (result.stderr or result.stdout).strip())
+
+
+def start_session(directory=None, driver_name=ctl.DEFAULT_NAME, arch=None):
+    arch = arch or session_arch()
     directory = directory or session_dir()
     began = time.monotonic()
     directory.mkdir(parents=True, exist_ok=True)
@@ -128,12 +148,14 @@ def start_session(directory=None, driver_name=ctl.DEFAULT_NAME):
     for tool in ("wine", "wineserver"):
         if not shutil.which(tool):
             raise HarnessError("%s is not installed (packages wine, wine64; `make deps` installs them)" % tool)
+    if arch == "i686":
+        _check_wine32()
     repo = REPO
-    driver_image = Path(os.environ.get("E2E_DIST_DIR") or repo / "dist" / "x86_64") / "modemsim.sys"
-    helpers = Path(os.environ.get("E2E_HELPERS_DIR") or repo / "build" / "x86_64" / "tests" / "e2e" / "helpers")
+    driver_image = dist_dir(repo, arch) / "modemsim.sys"
+    helpers = helpers_dir(repo, arch)
     for needed in (driver_image, helpers / "wintool.exe"):
         if not needed.is_file():
-            raise HarnessError("%s is missing: build it first with `make cross-x86_64`" % needed)
+            raise HarnessError("%s is missing: build it first with `make cross-%s`" % (needed, arch))
 
     prefix = (directory / "prefix").resolve()
     logs = directory / "logs"
@@ -142,16 +164,18 @@ def start_session(directory=None, driver_name=ctl.DEFAULT_NAME):
             shutil.rmtree(old)
     prefix.mkdir()
     logs.mkdir()
-    state = {"status": "starting", "repo": str(repo), "dir": str(directory), "prefix": str(prefix),
+    state = {"status": "starting", "arch": arch, "repo": str(repo), "dir": str(directory), "prefix": str(prefix),
              "display": None, "xvfb_pid": None, "modemsim": driver_name, "started": time.time()}
     write_state(directory, state)
     try:
         state["xvfb_pid"], state["display"] = _start_xvfb(logs / "xvfb.log")
         write_state(directory, state)
-        env = wine_env(prefix, state["display"])
+        env = wine_env(prefix, state["display"], arch=arch)
         wine_log = logs / "wine.log"
+        slower = SLOWER[arch]
 
-        rc = _run(["wine", "wineboot", "-i"], env, wine_log, WINEBOOT_TIMEOUT, "wineboot -i", cwd=str(prefix))
+        rc = _run(["wine", "wineboot", "-i"], env, wine_log, WINEBOOT_TIMEOUT * slower, "wineboot -i",
+                  cwd=str(prefix))
         if rc != 0 or not (prefix / "drive_c" / "windows" / "system32" / "drivers").is_dir():
             raise HarnessError("wineboot -i failed to make the prefix %s (exit %d); log %s:\n%s"
                                % (prefix, rc, wine_log, _tail(wine_log)))
@@ -159,9 +183,9 @@ def start_session(directory=None, driver_name=ctl.DEFAULT_NAME):
         # host (winedevice) alive between the tests' programs; an ordinary server ends them
         # a few seconds after the last program. (A persistent server started before
         # wineboot leaves the new prefix with two service managers, and `sc` fails.)
-        _run(["wineserver", "-k"], env, wine_log, SHUTDOWN_TIMEOUT, "wineserver -k")
-        _run(["wineserver", "-w"], env, wine_log, SHUTDOWN_TIMEOUT, "wineserver -w")
-        if _run(["wineserver", "-p"], env, wine_log, WINE_TIMEOUT, "wineserver -p", cwd=str(prefix)) != 0:
+        _run(["wineserver", "-k"], env, wine_log, SHUTDOWN_TIMEOUT * slower, "wineserver -k")
+        _run(["wineserver", "-w"], env, wine_log, SHUTDOWN_TIMEOUT * slower, "wineserver -w")
+        if _run(["wineserver", "-p"], env, wine_log, WINE_TIMEOUT * slower, "wineserver -p", cwd=str(prefix)) != 0:
             raise HarnessError("wineserver -p failed; log %s:\n%s" % (wine_log, _tail(wine_log)))
         _log("prefix ready after %.1f s" % (time.monotonic() - began))
 
@@ -170,11 +194,11 @@ def start_session(directory=None, driver_name=ctl.DEFAULT_NAME):
         s.wintool("regwrite", "HKCU\\Software\\Wine\\WineDbg", "ShowCrashDialog", "REG_DWORD", "0")
 
         try:
-            ctl.install(env, prefix, driver_image, driver_name, "auto", WINE_TIMEOUT)
-            ctl.start(env, driver_name, WINE_TIMEOUT)
+            ctl.install(env, prefix, driver_image, driver_name, "auto", WINE_TIMEOUT * slower)
+            ctl.start(env, driver_name, WINE_TIMEOUT * slower)
         except ctl.ModemSimError as e:
             raise HarnessError("installing the simulated modem driver failed: %s" % e)
-        deadline = time.monotonic() + DRIVER_OPEN_TIMEOUT
+        deadline = time.monotonic() + DRIVER_OPEN_TIMEOUT * slower
         while True:
             opened = s.wintool_run("open", s.modemsim.device)
             if opened.returncode == 0:
@@ -189,8 +213,8 @@ def start_session(directory=None, driver_name=ctl.DEFAULT_NAME):
         state["status"] = "ready"
         state["ready_after_s"] = round(time.monotonic() - began, 1)
         write_state(directory, state)
-        _log("ready in %.1f s: display %s, prefix %s, driver \\\\.\\%s"
-             % (time.monotonic() - began, state["display"], prefix, driver_name))
+        _log("ready in %.1f s: %s programs, display %s, prefix %s, driver \\\\.\\%s"
+             % (time.monotonic() - began, arch, state["display"], prefix, driver_name))
         return state
     except BaseException:
         state["status"] = "failed"
@@ -207,7 +231,7 @@ def stop_session(directory=None, quiet=False):
     prefix = Path(state.get("prefix") or (directory / "prefix")).resolve()
     notes = []
     if prefix.exists():
-        env = wine_env(prefix, state.get("display") or ":0")
+        env = wine_env(prefix, state.get("display") or ":0", arch=state.get("arch", session_arch()))
         if prefix_processes(prefix):
             try:
                 subprocess.run(["wineserver", "-k"], env=env, stdin=subprocess.DEVNULL,
