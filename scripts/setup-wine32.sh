@@ -9,8 +9,8 @@
 #   setup-wine32.sh --binfmt   only register the emulator for i386 programs
 #   setup-wine32.sh --check    exit 0 when the set-up is complete and registered
 #
-# Every step leaves its own mark when done, so a run cut short goes on where
-# it stopped.
+# Every step leaves its own mark (the recipe's text) when done, so a run cut
+# short goes on where it stopped, and a new recipe redoes every step.
 set -eu
 
 RECIPE="orvanta-wine32 recipe 1: bookworm i386 minbase, wine wine32, qemu-user from bookworm-backports, trapno preload"
@@ -105,8 +105,11 @@ in_chroot() {
             DEBIAN_FRONTEND=noninteractive LC_ALL=C "$@"' sh "$ROOT" "$@"
 }
 
+step_done() { [ "$(cat "$ROOT/.$1" 2>/dev/null)" = "$RECIPE" ]; }
+mark_done() { echo "$RECIPE" >"$ROOT/.$1"; }
+
 bootstrap() {
-    [ -f "$ROOT/.bootstrapped" ] && return 0
+    step_done bootstrapped && return 0
     # A cut-short debootstrap cannot be resumed: start that step afresh.
     if [ -e "$ROOT" ]; then
         unmount_below "$ROOT"
@@ -116,12 +119,12 @@ bootstrap() {
     debootstrap --arch=i386 --variant=minbase bookworm "$ROOT" "$(mirror)" >"$DIR/debootstrap.log" 2>&1 ||
         die "debootstrap failed; the end of $DIR/debootstrap.log:
 $(tail -n 20 "$DIR/debootstrap.log")"
-    touch "$ROOT/.bootstrapped"
+    mark_done bootstrapped
     log "debootstrap done ($(elapsed) s)"
 }
 
 install_wine() {
-    [ -f "$ROOT/.wine-installed" ] && [ -x "$ROOT/usr/bin/wine" ] && return 0
+    step_done wine-installed && [ -x "$ROOT/usr/bin/wine" ] && return 0
     log "wine and wine32 in the chroot (about 3 min)"
     # No service starts inside the chroot.
     printf '#!/bin/sh\nexit 101\n' >"$ROOT/usr/sbin/policy-rc.d"
@@ -134,7 +137,7 @@ install_wine() {
         apt-get clean' >"$DIR/wine-install.log" 2>&1 ||
         die "installing wine in the chroot failed; the end of $DIR/wine-install.log:
 $(tail -n 20 "$DIR/wine-install.log")"
-    touch "$ROOT/.wine-installed"
+    mark_done wine-installed
     log "wine installed ($(elapsed) s)"
 }
 
