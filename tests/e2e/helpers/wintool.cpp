@@ -425,10 +425,10 @@ int CmdMenustate(Args args) {
         if (PostMessageA(hwnd, query, id, static_cast<LPARAM>(token | (open ? 0x10000 : 0)))) {
             DWORD start = GetTickCount();
             while (GetTickCount() - start < kMessageTimeoutMs) {
-                auto value = static_cast<unsigned long long>(
-                    reinterpret_cast<ULONG_PTR>(GetPropA(hwnd, "WintoolMenuState")));
-                if ((value >> 32) == token) {
-                    state = static_cast<UINT>(value & 0xFFFFFFFFu);
+                // The hook sets the state before the token: a matching token means a fresh state.
+                if (reinterpret_cast<ULONG_PTR>(GetPropA(hwnd, "WintoolMenuStateToken")) == token) {
+                    state =
+                        static_cast<UINT>(reinterpret_cast<ULONG_PTR>(GetPropA(hwnd, "WintoolMenuState")));
                     answered = true;
                     break;
                 }

@@ -8,12 +8,14 @@
 namespace {
 const char kQueryMessage[] = "WintoolMenuStateQuery";
 const char kAnswerProperty[] = "WintoolMenuState";
+const char kTokenProperty[] = "WintoolMenuStateToken";
 }  // namespace
 
 // Query: message "WintoolMenuStateQuery" posted to the window, wParam = command
 // id, lParam = a non-zero 16-bit token. Answer: property "WintoolMenuState" =
-// token << 32 | GetMenuState(GetMenu(hwnd), id, MF_BYCOMMAND), where
-// 0xFFFFFFFF means no such command and 0xFFFFFFFE no menu. With bit 16 of
+// GetMenuState(GetMenu(hwnd), id, MF_BYCOMMAND), where 0xFFFFFFFF means no such
+// command and 0xFFFFFFFE no menu, then property "WintoolMenuStateToken" = the
+// token (two properties, as a property holds only 32 bits in a 32-bit process). With bit 16 of
 // lParam set, the window is first sent WM_INITMENUPOPUP for the pop-up that
 // holds the command, as when the user opens that menu.
 extern "C" __declspec(dllexport) LRESULT CALLBACK WintoolGetMsgProc(int code, WPARAM wParam, LPARAM lParam) {
@@ -36,8 +38,9 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK WintoolGetMsgProc(int code, WP
             }
             UINT state =
                 menu ? GetMenuState(menu, static_cast<UINT>(msg->wParam), MF_BYCOMMAND) : 0xFFFFFFFEu;
-            unsigned long long answer = (static_cast<unsigned long long>(msg->lParam & 0xFFFF) << 32) | state;
-            SetPropA(msg->hwnd, kAnswerProperty, reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(answer)));
+            SetPropA(msg->hwnd, kAnswerProperty, reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(state)));
+            SetPropA(msg->hwnd, kTokenProperty,
+                     reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(msg->lParam & 0xFFFF)));
             msg->message = WM_NULL;
         }
     }
