@@ -203,11 +203,15 @@ SHARED_SUFFIXES = (".dll", ".exe", ".sys", ".drv", ".acm", ".ax", ".cpl", ".ocx"
                    ".com", ".mui", ".msstyles")
 
 
-def _copy_prefix(template, prefix):
-    """The prefix as a copy of a template made by make_template (its server ended): a
-    second or two of copying instead of a wineboot of its own."""
+def _copy_prefix(template, prefix, arch):
+    """The prefix as a copy of a template made by make_template for `arch` (its server
+    ended): a second or two of copying instead of a wineboot of its own."""
     if not (template / "drive_c" / "windows" / "system32" / "drivers").is_dir():
         raise HarnessError("%s is not a finished prefix (make it with `session.py template`)" % template)
+    # A 64-bit prefix has a folder for its 32-bit system files; a 32-bit one does not.
+    if (template / "drive_c" / "windows" / "syswow64").is_dir() != (arch == "x86_64"):
+        raise HarnessError("%s is not a prefix for %s programs (make it with `session.py --arch %s template`)"
+                           % (template, arch, arch))
     windows = str(template / "drive_c" / "windows") + os.sep
 
     def copy(source, target):
@@ -283,7 +287,7 @@ def start_session(directory=None, driver_name=ctl.DEFAULT_NAME, template=None, a
         wine_log = logs / "wine.log"
         slower = SLOWER[arch]
         if template:
-            _copy_prefix(Path(template).resolve(), prefix)
+            _copy_prefix(Path(template).resolve(), prefix, arch)
         else:
             _new_prefix(wine, prefix, helpers, wine_log)
 
