@@ -1,6 +1,8 @@
-# make        build everything into dist/ (installs what the machine lacks)
-# make test   run every test: native unit tests and end-to-end tests under Wine
+# make        build everything into dist/ (installs what the machine lacks, the 32-bit Wine included)
+# make test   run every test: the cores' unit tests as 64-bit and as 32-bit code, and the
+#             end-to-end tests under Wine on both architectures' programs
 # make demo   run Orvanta and Lumbrix on their defaults against the simulated driver and Wine's shell
+#             (ARCH=i686: the 32-bit programs, the ones users install, on the 32-bit Wine)
 # make bench  print the benchmark figures quoted in the README
 # make screenshots  refresh the pictures in docs/img/
 # make fuzz   fuzz every harness in fuzz/ for FUZZ_SECONDS each (default 180) and print the rates
@@ -11,10 +13,12 @@
 JOBS ?= $(shell nproc)
 MAKEFLAGS += --no-print-directory
 CMAKE_FLAGS ?=
+ARCH ?= x86_64
+CTEST = ctest --output-on-failure --timeout 600
 
-.PHONY: all deps native cross-x86_64 cross-i686 test demo bench screenshots fuzz size reproducible release clean
+.PHONY: all deps native native32 cross-x86_64 cross-i686 test demo bench screenshots fuzz size reproducible release clean
 
-all: deps native cross-x86_64 cross-i686
+all: deps native native32 cross-x86_64 cross-i686
 
 deps:
 	@scripts/install-deps.sh
@@ -22,6 +26,12 @@ deps:
 native: deps
 	cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS) >/dev/null
 	cmake --build build/native -j $(JOBS)
+
+# The cores and their unit tests as 32-bit code, run through the emulator that
+# scripts/setup-wine32.sh registers (this kernel runs no 32-bit program itself).
+native32: deps
+	cmake -S . -B build/native32 -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS=-m32 -DCMAKE_CXX_FLAGS=-m32 $(CMAKE_FLAGS) >/dev/null
+	cmake --build build/native32 -j $(JOBS)
 
 cross-x86_64: deps
 	cmake -S . -B build/x86_64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
@@ -34,13 +44,17 @@ cross-i686: deps
 # The end-to-end groups each have their own Wine session and spend most of their
 # time waiting on Wine and the simulated driver, so more tests run at once than
 # there are cores. CTest ends with the time per group (its label time summary).
+# Both test trees run even when the first has failures; either fails the target.
 TEST_JOBS ?= 8
 
 test: all
-	cd build/native && ctest --output-on-failure --timeout 600 -j $(TEST_JOBS)
+	@rc=0; \
+	(cd build/native32 && $(CTEST) -j $(TEST_JOBS)) || rc=1; \
+	(cd build/native && $(CTEST) -j $(TEST_JOBS)) || rc=1; \
+	exit $$rc
 
 demo: all
-	scripts/demo.sh
+	ARCH=$(ARCH) scripts/demo.sh
 
 bench: all
 	scripts/bench.sh

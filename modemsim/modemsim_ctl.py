@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Install, start, stop, script and read the simulated modem driver in a Wine prefix.
 
-    modemsim_ctl.py [--prefix DIR] [--name NAME] COMMAND ...
+    modemsim_ctl.py [--prefix DIR] [--name NAME] [--arch x86_64|i686] COMMAND ...
 
     install [--sys FILE] [--demand]   copy the driver into the prefix and create its service
                                       (start type auto unless --demand)
@@ -12,11 +12,14 @@
     log [--raw]                       print the request log (decoded, or as written)
     clear-log                         empty the request log
 
-The prefix defaults to $WINEPREFIX, else ~/.wine; the name to "modemsim". README.md beside
-this file describes the driver, the settings and the log. Python 3 standard library only;
-the end-to-end test harness imports this module for the same jobs.
+The prefix defaults to $WINEPREFIX, else ~/.wine; the name to "modemsim"; the architecture
+to x86_64 (i686: a 32-bit prefix, run by the 32-bit Wine the end-to-end harness uses, with
+dist/i686/modemsim.sys). README.md beside this file describes the driver, the settings and
+the log. Python 3 standard library only; the end-to-end test harness imports this module for
+the same jobs, and this module runs Wine as the harness does (tests/e2e/harness/wine.py).
 """
 import argparse
+import importlib.util
 import os
 import re
 import shutil
@@ -101,55 +104,70 @@ def dword(value):
     return value & 0xFFFFFFFF
 
 
-def wine_env(prefix, base=None):
-    env = dict(os.environ if base is None else base)
-    env["WINEPREFIX"] = str(prefix)
-    env.setdefault("WINEDEBUG", "-all")
-    env.setdefault("WINEDLLOVERRIDES", "mscoree,mshtml=,winemenubuilder.exe=d")
-    return env
+def load_wine_module():
+    """tests/e2e/harness/wine.py: the one place that decides how Wine is run (which `wine`
+    and `wineserver`, which environment) for a prefix and an architecture; loaded by its
+    path, as it needs nothing else of the harness."""
+    path = Path(__file__).resolve().parent.parent / "tests" / "e2e" / "harness" / "wine.py"
+    found = importlib.util.spec_from_file_location("modemsim_wine", path)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
+    return module
 
 
-def run_wine(env, args, timeout=WINE_TIMEOUT):
-    """Runs `wine ARGS` with output to files (a pipe would be held open by Wine's
-    helper processes). Returns (returncode, stdout, stderr)."""
+def wine_for(prefix, arch="x86_64", display=None):
+    """The Wine of `prefix` for the programs of `arch` (x86_64 or i686), as the harness runs it."""
+    try:
+        return load_wine_module().wine_for(prefix, display or os.environ.get("DISPLAY"), arch=arch)
+    except ValueError as e:
+        raise ModemSimError(str(e))
+
+
+def run_wine(wine, args, timeout=WINE_TIMEOUT):
+    """Runs the Windows program args[0] with args[1:] under `wine` (a harness Wine: its
+    command() and env) with output to files (a pipe would be held open by Wine's helper
+    processes). Returns (returncode, stdout, stderr)."""
+    cmd = wine.command(args[0], args[1:])
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
         try:
-            proc = subprocess.run(["wine"] + [str(a) for a in args], env=env, stdin=subprocess.DEVNULL,
-                                  stdout=out, stderr=err, timeout=timeout)
+            proc = subprocess.run(cmd, env=wine.env, stdin=subprocess.DEVNULL, stdout=out, stderr=err,
+                                  timeout=timeout)
         except subprocess.TimeoutExpired:
-            raise ModemSimError("`wine %s` did not finish within %d s" % (" ".join(map(str, args)), timeout))
+            raise ModemSimError("`%s` did not finish within %d s" % (" ".join(cmd), timeout))
+        except OSError as e:
+            raise ModemSimError("`%s` could not start: %s" % (" ".join(cmd), e))
         out.seek(0)
         err.seek(0)
         return (proc.returncode, out.read().decode("utf-8", "replace"),
                 err.read().decode("utf-8", "replace"))
 
 
-def install(env, prefix, sys_file, name=DEFAULT_NAME, start_type="auto", timeout=WINE_TIMEOUT):
+def install(wine, prefix, sys_file, name=DEFAULT_NAME, start_type="auto", timeout=WINE_TIMEOUT):
     """Copies the image to C:\\windows\\system32\\drivers\\NAME.sys and creates the kernel
     service NAME. start_type "auto" makes Wine load it again whenever its wineserver
     (re)starts; "demand" loads it only on `sc start`."""
     sys_file = Path(sys_file)
     if not sys_file.is_file():
-        raise ModemSimError("driver image %s not found (build it: make cross-x86_64)" % sys_file)
+        raise ModemSimError("driver image %s not found (build it: make cross-%s)" % (sys_file, wine.arch))
     drivers = Path(prefix) / "drive_c" / "windows" / "system32" / "drivers"
     if not drivers.is_dir():
         raise ModemSimError("%s is not an initialised Wine prefix (no %s)" % (prefix, drivers))
     shutil.copyfile(sys_file, drivers / (name + ".sys"))
-    rc, out, err = run_wine(env, ["sc", "create", name, "type=", "kernel", "start=", start_type,
+    rc, out, err = run_wine(wine, ["sc", "create", name, "type=", "kernel", "start=", start_type,
                                   "binPath=", driver_windows_path(name)], timeout)
     if rc != 0 and "1073" not in out + err:  # 1073: the service exists already
         raise ModemSimError("sc create %s failed (exit %d): %s %s" % (name, rc, out.strip(), err.strip()))
 
 
-def start(env, name=DEFAULT_NAME, timeout=WINE_TIMEOUT, attempts=3):
+def start(wine, name=DEFAULT_NAME, timeout=WINE_TIMEOUT, attempts=3):
     """sc start, then sc query: Wine's sc prints nothing when it fails (not even for
     "already running"), and right after a prefix is made a second service manager can
     answer "no such service" for a moment."""
     for attempt in range(attempts):
-        rc, out, err = run_wine(env, ["sc", "start", name], timeout)
+        rc, out, err = run_wine(wine, ["sc", "start", name], timeout)
         if rc == 0 and "RUNNING" in out:
             return
-        state = query(env, name, timeout)
+        state = query(wine, name, timeout)
         if re.search(r"STATE\s*:\s*4\s+RUNNING", state):
             return
         if attempt + 1 < attempts:
@@ -158,41 +176,41 @@ def start(env, name=DEFAULT_NAME, timeout=WINE_TIMEOUT, attempts=3):
                         % (name, rc, out.strip(), err.strip(), state.strip() or "(nothing)"))
 
 
-def stop(env, name=DEFAULT_NAME, timeout=WINE_TIMEOUT):
-    rc, out, err = run_wine(env, ["sc", "stop", name], timeout)
+def stop(wine, name=DEFAULT_NAME, timeout=WINE_TIMEOUT):
+    rc, out, err = run_wine(wine, ["sc", "stop", name], timeout)
     if rc != 0 and "1062" not in out + err:  # 1062: not started
         raise ModemSimError("sc stop %s failed (exit %d): %s %s" % (name, rc, out.strip(), err.strip()))
 
 
-def uninstall(env, prefix, name=DEFAULT_NAME, timeout=WINE_TIMEOUT):
-    run_wine(env, ["sc", "stop", name], timeout)
-    run_wine(env, ["sc", "delete", name], timeout)
+def uninstall(wine, prefix, name=DEFAULT_NAME, timeout=WINE_TIMEOUT):
+    run_wine(wine, ["sc", "stop", name], timeout)
+    run_wine(wine, ["sc", "delete", name], timeout)
     image = Path(prefix) / "drive_c" / "windows" / "system32" / "drivers" / (name + ".sys")
     if image.exists():
         image.unlink()
 
 
-def query(env, name=DEFAULT_NAME, timeout=WINE_TIMEOUT):
-    rc, out, err = run_wine(env, ["sc", "query", name], timeout)
+def query(wine, name=DEFAULT_NAME, timeout=WINE_TIMEOUT):
+    rc, out, err = run_wine(wine, ["sc", "query", name], timeout)
     return out if rc == 0 else (out + err)
 
 
-def script_with_reg(env, name=DEFAULT_NAME, timeout=WINE_TIMEOUT, **settings):
+def script_with_reg(wine, name=DEFAULT_NAME, timeout=WINE_TIMEOUT, **settings):
     """Sets script values with `wine reg add` (slow but needs nothing built)."""
     for setting, value in settings.items():
         check_setting(setting, value)
     for setting, value in settings.items():
         if value is None:
-            run_wine(env, ["reg", "delete", parameters_key(name), "/v", setting, "/f"], timeout)
+            run_wine(wine, ["reg", "delete", parameters_key(name), "/v", setting, "/f"], timeout)
             continue
-        rc, out, err = run_wine(env, ["reg", "add", parameters_key(name), "/v", setting, "/t", "REG_DWORD",
+        rc, out, err = run_wine(wine, ["reg", "add", parameters_key(name), "/v", setting, "/t", "REG_DWORD",
                                       "/d", str(dword(value)), "/f"], timeout)
         if rc != 0:
             raise ModemSimError("reg add %s failed: %s %s" % (setting, out.strip(), err.strip()))
 
 
-def unscript_with_reg(env, name=DEFAULT_NAME, timeout=WINE_TIMEOUT):
-    run_wine(env, ["reg", "delete", parameters_key(name), "/f"], timeout)
+def unscript_with_reg(wine, name=DEFAULT_NAME, timeout=WINE_TIMEOUT):
+    run_wine(wine, ["reg", "delete", parameters_key(name), "/f"], timeout)
 
 
 # ---- the log ---------------------------------------------------------------
@@ -315,10 +333,11 @@ def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--prefix", default=os.environ.get("WINEPREFIX", str(Path.home() / ".wine")))
     parser.add_argument("--name", default=DEFAULT_NAME)
+    parser.add_argument("--arch", default="x86_64",
+                        help="the prefix's Wine: x86_64, or i686 for a 32-bit prefix of scripts/setup-wine32.sh")
     sub = parser.add_subparsers(dest="command", required=True)
     p_install = sub.add_parser("install")
-    p_install.add_argument("--sys", default=str(Path(__file__).resolve().parent.parent / "dist" / "x86_64"
-                                                / "modemsim.sys"))
+    p_install.add_argument("--sys", help="the driver image (default dist/<arch>/modemsim.sys)")
     p_install.add_argument("--demand", action="store_true")
     sub.add_parser("start")
     sub.add_parser("stop")
@@ -332,20 +351,21 @@ def main(argv=None):
     sub.add_parser("clear-log")
     args = parser.parse_args(argv)
 
-    env = wine_env(args.prefix)
     try:
+        wine = wine_for(args.prefix, args.arch)
         if args.command == "install":
-            install(env, args.prefix, args.sys, args.name, "demand" if args.demand else "auto")
+            image = args.sys or Path(__file__).resolve().parent.parent / "dist" / args.arch / "modemsim.sys"
+            install(wine, args.prefix, image, args.name, "demand" if args.demand else "auto")
             print("installed %s as %s" % (args.name, driver_windows_path(args.name)))
         elif args.command == "start":
-            start(env, args.name)
+            start(wine, args.name)
             print("%s running: \\\\.\\%s" % (args.name, args.name))
         elif args.command == "stop":
-            stop(env, args.name)
+            stop(wine, args.name)
         elif args.command == "uninstall":
-            uninstall(env, args.prefix, args.name)
+            uninstall(wine, args.prefix, args.name)
         elif args.command == "status":
-            print(query(env, args.name).strip())
+            print(query(wine, args.name).strip())
         elif args.command == "script":
             settings = {}
             for item in args.settings:
@@ -353,9 +373,9 @@ def main(argv=None):
                 if not sep:
                     raise ModemSimError("expected SETTING=VALUE, got %r" % item)
                 settings[key] = None if value == "" else int(value, 0)
-            script_with_reg(env, args.name, **settings)
+            script_with_reg(wine, args.name, **settings)
         elif args.command == "unscript":
-            unscript_with_reg(env, args.name)
+            unscript_with_reg(wine, args.name)
         elif args.command == "log":
             if args.raw:
                 path = log_path(args.prefix, args.name)

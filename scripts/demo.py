@@ -7,7 +7,9 @@
    Program Manager DDE server, its window closed, the clean-up rules applied.
 
 Everything runs in a private Wine prefix on a private X display that this
-script makes and ends (build/demo-session).
+script makes and ends (build/demo-session, or build/demo-session-i686).
+With ARCH=i686 in the environment (make demo ARCH=i686) the 32-bit programs,
+the ones users install, run on the 32-bit Wine of scripts/setup-wine32.sh.
 """
 import configparser
 import os
@@ -17,11 +19,14 @@ import time
 from pathlib import Path
 
 REPO = Path(__file__).resolve().parent.parent
-os.environ.setdefault("E2E_SESSION_DIR", str(REPO / "build" / "demo-session"))
-from harness import session
-from harness.lifecycle import start_session, stop_session
+ARCH = os.environ.get("ARCH") or "x86_64"
+os.environ["E2E_ARCH"] = ARCH
+os.environ.setdefault("E2E_SESSION_DIR",
+                      str(REPO / "build" / ("demo-session" if ARCH == "x86_64" else "demo-session-" + ARCH)))
+from harness import session  # noqa: E402
+from harness.lifecycle import start_session, stop_session  # noqa: E402
 
-OUT_DIR = REPO / "build" / "demo"
+OUT_DIR = REPO / "build" / ("demo" if ARCH == "x86_64" else "demo-" + ARCH)
 RESULT_KEY = r"HKEY_CURRENT_USER\Software\OrvantaDemo"
 TEST_NAMES = {100: "scroll test", 101: "move test", 102: "do-nothing test"}
 COMMANDS = {0xF0000003: "start", 0xF0000004: "stop"}
@@ -127,12 +132,13 @@ def lumbrix_run(s):
 
 def main():
     OUT_DIR.mkdir(parents=True, exist_ok=True)
-    say("Setting up a private X display, a Wine prefix and the simulated modem driver...")
+    say("Setting up a private X display, a Wine prefix and the simulated modem driver (%s programs)..."
+        % ARCH)
     start_session()
     try:
         s = session()
         codes = [orvanta_run(s)]
-        if (REPO / "dist" / "x86_64" / "Lumbrix.exe").is_file():
+        if (s.dist_dir / "Lumbrix.exe").is_file():
             codes.append(lumbrix_run(s))
     finally:
         stop_session(quiet=True)

@@ -12,12 +12,18 @@
     session.py status                       prints the session's state
     session.py env                          shell exports for poking at the session by hand
 
-The session lives in $E2E_SESSION_DIR (default build/e2e-session of the repository).
-CTest makes one session per group of test files, each its own fixture
-(e2e.session.<group>.start / .stop), so that the groups run side by side.
+    --arch x86_64|i686 (before the command; default $E2E_ARCH, else x86_64) picks the
+    programs and the Wine: i686 runs the 32-bit programs on the 32-bit Wine of
+    scripts/setup-wine32.sh. A template serves sessions of its own architecture only.
+
+The session lives in $E2E_SESSION_DIR (default build/e2e-session of the repository, or
+build/e2e-session-i686 for i686). CTest makes one session per architecture and group of
+test files, each its own fixture (e2e.<arch>.session.<group>.start / .stop), so that the
+groups run side by side.
 """
 import argparse
 import json
+import os
 import shlex
 import sys
 from pathlib import Path
@@ -25,11 +31,12 @@ from pathlib import Path
 from harness import HarnessError, session_dir
 from harness.core import read_state
 from harness.lifecycle import make_template, start_session, stop_session
-from harness.wine import wine_env
+from harness.wine import ARCHS, WINE32_BIN, wine_env
 
 
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--arch", choices=ARCHS, help="the programs' architecture (default $E2E_ARCH or x86_64)")
     sub = parser.add_subparsers(dest="command", required=True)
     p_start = sub.add_parser("start")
     p_start.add_argument("--driver-name", default="modemsim")
@@ -40,6 +47,8 @@ def main(argv=None):
     sub.add_parser("status")
     sub.add_parser("env")
     args = parser.parse_args(argv)
+    if args.arch:
+        os.environ["E2E_ARCH"] = args.arch
     directory = session_dir()
     try:
         if args.command == "start":
@@ -59,9 +68,14 @@ def main(argv=None):
             state = read_state(directory)
             if not state:
                 raise HarnessError("no session in %s" % directory)
-            env = wine_env(state["prefix"], state["display"], base={})
-            for key in ("WINEPREFIX", "DISPLAY", "WINEDEBUG", "WINEDLLOVERRIDES"):
-                print("export %s=%s" % (key, shlex.quote(env[key])))
+            arch = state.get("arch", "x86_64")
+            env = wine_env(state["prefix"], state["display"], base={}, arch=arch)
+            for key in ("WINEPREFIX", "DISPLAY", "WINEDEBUG", "WINEDLLOVERRIDES", "WINEARCH"):
+                if key in env:
+                    print("export %s=%s" % (key, shlex.quote(env[key])))
+            if arch == "i686":
+                # `wine` and `wineserver` typed by hand are then the 32-bit Wine's.
+                print('export PATH=%s:"$PATH"' % shlex.quote(str(WINE32_BIN)))
     except HarnessError as e:
         print("e2e session: FAILED: %s" % e, file=sys.stderr)
         return 1

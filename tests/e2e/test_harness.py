@@ -4,12 +4,44 @@ import struct
 import time
 import unittest
 
-from harness import HarnessTimeout, session
+from harness import HarnessTimeout, session, session_arch
 
 TEST_KEY = "HKCU\\Software\\E2EHarnessSelfTest"
 WINDOW_TITLE = "E2E harness test window"
 EDIT, BUTTON, LABEL = 2001, 2002, 2003
 MENU_ENABLED, MENU_DISABLED, MENU_GRAYED = 1001, 1002, 1003
+
+
+# Per architecture: the machine type in the PE header of its images, what Windows calls the
+# processor, and whether the prefix is a 64-bit one (with its 32-bit system folder).
+PE_MACHINE = {"x86_64": 0x8664, "i686": 0x014C}
+PROCESSOR = {"x86_64": "AMD64", "i686": "x86"}
+HAS_SYSWOW64 = {"x86_64": True, "i686": False}
+
+
+def pe_machine(path):
+    data = path.read_bytes()
+    header = struct.unpack_from("<I", data, 0x3C)[0]
+    return struct.unpack_from("<H", data, header + 4)[0]
+
+
+class ArchitectureTest(unittest.TestCase):
+    """The session is the one of E2E_ARCH all the way down: its Wine, its prefix, the
+    programs it runs and the simulated driver it loaded."""
+
+    def test_programs_driver_and_prefix_are_of_the_runs_architecture(self):
+        s = session()
+        arch = session_arch()
+        self.assertEqual(s.arch, arch)
+        for name in ("Orvanta.exe", "Lumbrix.exe", "wintool.exe"):
+            with self.subTest(program=name):
+                self.assertEqual(pe_machine(s.exe(name)), PE_MACHINE[arch])
+        loaded = s.drive_c / "windows" / "system32" / "drivers" / (s.modemsim.name + ".sys")
+        self.assertEqual(pe_machine(loaded), PE_MACHINE[arch])
+        self.assertEqual(loaded.read_bytes(), (s.dist_dir / "modemsim.sys").read_bytes())
+        self.assertEqual((s.drive_c / "windows" / "syswow64").is_dir(), HAS_SYSWOW64[arch])
+        shown = s.run("cmd", ["/c", "echo", "%PROCESSOR_ARCHITECTURE%"]).check().stdout.strip()
+        self.assertEqual(shown, PROCESSOR[arch])
 
 
 class RegistryTest(unittest.TestCase):

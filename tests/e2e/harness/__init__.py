@@ -4,16 +4,18 @@
     s = session()            # the shared Session of this test run
     s.run(s.exe("Orvanta.exe"), ["/A", ...], timeout=60)
 
-`tests/e2e/session.py start|stop` makes and ends the session (a CTest fixture per group of
-test files). The package is imported as `harness` with tests/e2e on the module path: CTest
+`tests/e2e/session.py [--arch x86_64|i686] start|stop` makes and ends the session (a CTest
+fixture per architecture and group of test files); tests run with E2E_ARCH naming the
+architecture of the programs (x86_64 on the machine's Wine, i686 on the 32-bit Wine of
+scripts/setup-wine32.sh). The package is imported as `harness` with tests/e2e on the module path: CTest
 sets PYTHONPATH for the tests, scripts/with-harness.sh for the demo, benchmark and
 screenshot runners.
 
 Modules, each importing only those listed before it: errors, wine (how Wine is run),
 modemsim (the simulated driver), core (the Session), lifecycle (making and ending one).
 """
-from .core import Completed, Proc, RegKey, RegValue, Session, session, session_dir
+from .core import Completed, Proc, RegKey, RegValue, Session, session, session_arch, session_dir
 from .errors import HarnessError, HarnessTimeout, WintoolError
 
 __all__ = ["Completed", "HarnessError", "HarnessTimeout", "Proc", "RegKey", "RegValue", "Session",
-           "WintoolError", "session", "session_dir"]
+           "WintoolError", "session", "session_arch", "session_dir"]

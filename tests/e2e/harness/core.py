@@ -12,13 +12,32 @@ from pathlib import Path
 
 from .errors import HarnessError, HarnessTimeout, WintoolError
 from .modemsim import ModemSim
-from .wine import REPO, wine_for
+from .wine import ARCHS, REPO, wine_for
 
 STATE_FILE = "session.json"
 
 
+def session_arch():
+    """The architecture of the programs this run tests: $E2E_ARCH, else x86_64."""
+    arch = os.environ.get("E2E_ARCH") or "x86_64"
+    if arch not in ARCHS:
+        raise HarnessError("E2E_ARCH=%s: expected one of %s" % (arch, ", ".join(ARCHS)))
+    return arch
+
+
 def session_dir():
-    return Path(os.environ.get("E2E_SESSION_DIR") or (REPO / "build" / "e2e-session")).resolve()
+    default = "e2e-session" if session_arch() == "x86_64" else "e2e-session-" + session_arch()
+    return Path(os.environ.get("E2E_SESSION_DIR") or (REPO / "build" / default)).resolve()
+
+
+def dist_dir(arch):
+    """Where the programs (and the simulated driver) of `arch` are built."""
+    return Path(os.environ.get("E2E_DIST_DIR") or REPO / "dist" / arch)
+
+
+def helpers_dir(arch):
+    """Where the test helpers of `arch` (wintool.exe, ...) are built."""
+    return Path(os.environ.get("E2E_HELPERS_DIR") or REPO / "build" / arch / "tests" / "e2e" / "helpers")
 
 
 def read_state(directory=None):
@@ -160,25 +179,25 @@ class Session:
         self.prefix = Path(state["prefix"])
         self.drive_c = self.prefix / "drive_c"
         self.display = state["display"]
-        self.wine = wine_for(self.prefix, self.display)
+        self.arch = state.get("arch", "x86_64")
+        self.wine = wine_for(self.prefix, self.display, arch=self.arch)
         self.env = self.wine.env
         self._runs = directory / "runs"
         self._runs.mkdir(exist_ok=True)
         self._counter = itertools.count()
-        self.helpers_dir = Path(os.environ.get("E2E_HELPERS_DIR")
-                                or self.repo / "build" / "x86_64" / "tests" / "e2e" / "helpers")
-        self.dist_dir = Path(os.environ.get("E2E_DIST_DIR") or self.repo / "dist" / "x86_64")
+        self.helpers_dir = helpers_dir(self.arch)
+        self.dist_dir = dist_dir(self.arch)
         self.modemsim = ModemSim(self, state.get("modemsim", "modemsim"))
 
     # ---- paths -------------------------------------------------------------
 
     def exe(self, name):
-        """A built program: dist/x86_64/<name>, else a test helper from the cross build."""
+        """A built program: dist/<arch>/<name>, else a test helper from the cross build."""
         for candidate in (self.dist_dir / name, self.helpers_dir / name):
             if candidate.is_file():
                 return candidate
-        raise HarnessError("%s not found in %s or %s: build it with `make cross-x86_64`"
-                           % (name, self.dist_dir, self.helpers_dir))
+        raise HarnessError("%s not found in %s or %s: build it with `make cross-%s`"
+                           % (name, self.dist_dir, self.helpers_dir, self.arch))
 
     def win_path(self, path):
         """The Windows path text of a Linux path, through Wine's Z: drive (which maps /)."""
@@ -386,9 +405,9 @@ def session():
     state = read_state(directory)
     if not state or state.get("status") != "ready":
         raise HarnessError(
-            "no running end-to-end session in %s: start one with `python3 tests/e2e/session.py start` "
-            "(CTest does this through a fixture per session; set E2E_SESSION_DIR for a private one)"
-            % directory)
+            "no running end-to-end session in %s: start one with `python3 tests/e2e/session.py --arch %s "
+            "start` (CTest does this through a fixture per session; set E2E_SESSION_DIR for a private one)"
+            % (directory, session_arch()))
     if not pid_alive(state.get("xvfb_pid")):
         raise HarnessError("the session's Xvfb (pid %s, display %s) is gone: restart the session"
                            % (state.get("xvfb_pid"), state.get("display")))

@@ -9,7 +9,7 @@ import subprocess
 import time
 from pathlib import Path
 
-from .core import Session, pid_alive, read_state, session_dir, write_state
+from .core import Session, dist_dir, helpers_dir, pid_alive, read_state, session_arch, session_dir, write_state
 from .errors import HarnessError
 from .modemsim import ctl
 from .wine import REPO, wine_for
@@ -20,6 +20,9 @@ WINEBOOT_TIMEOUT = 120
 WINE_TIMEOUT = 60
 DRIVER_OPEN_TIMEOUT = 10
 SHUTDOWN_TIMEOUT = 15
+# The 32-bit Wine runs emulated: about 2.2 times slower, and a cold start more.
+SLOWER = {"x86_64": 1, "i686": 3}
+SETUP_WINE32 = REPO / "scripts" / "setup-wine32.sh"
 
 # Written into a new prefix before its first server ends, so that every Wine
 # process of the session (the desktop's explorer too) starts with them.
@@ -50,6 +53,9 @@ def _is_wine_binary(pid):
         exe = os.readlink("/proc/%d/exe" % pid)
     except OSError:
         return False
+    if os.path.basename(exe).startswith("qemu-"):
+        # A program of the 32-bit Wine: the emulator runs it, its command line names it.
+        return "wine" in _cmdline(pid)
     return os.path.basename(exe).startswith(("wine", "wineserver")) or "/wine/" in exe
 
 
@@ -144,33 +150,50 @@ def _run(cmd, env, log_path, timeout, what, cwd=None):
                                % (what, timeout, log_path, _tail(log_path)))
 
 
-def _find_helpers():
-    """The simulated driver's image and the directory of wintool.exe, both from the x86_64 build."""
-    driver_image = Path(os.environ.get("E2E_DIST_DIR") or REPO / "dist" / "x86_64") / "modemsim.sys"
-    helpers = Path(os.environ.get("E2E_HELPERS_DIR") or REPO / "build" / "x86_64" / "tests" / "e2e" / "helpers")
+def _check_wine32():
+    """The 32-bit Wine is set up and the emulator registered (registering it when missing)."""
+    result = subprocess.run([str(SETUP_WINE32), "--check"], stdin=subprocess.DEVNULL,
+                            capture_output=True, timeout=WINE_TIMEOUT)
+    if result.returncode == 0:
+        return
+    result = subprocess.run([str(SETUP_WINE32), "--binfmt"], stdin=subprocess.DEVNULL,
+                            capture_output=True, text=True, timeout=WINE_TIMEOUT)
+    if result.returncode != 0:
+        raise HarnessError("the 32-bit Wine is not ready: %s (`make deps` or scripts/setup-wine32.sh "
+                           "as root sets it up)" % (result.stderr or result.stdout).strip())
+
+
+def _find_helpers(arch):
+    """The simulated driver's image and the directory of wintool.exe, both from the build of `arch`."""
+    driver_image = dist_dir(arch) / "modemsim.sys"
+    helpers = helpers_dir(arch)
     for needed in (driver_image, helpers / "wintool.exe"):
         if not needed.is_file():
-            raise HarnessError("%s is missing: build it first with `make cross-x86_64`" % needed)
+            raise HarnessError("%s is missing: build it first with `make cross-%s`" % (needed, arch))
     for tool in ("wine", "wineserver"):
         if not shutil.which(tool):
             raise HarnessError("%s is not installed (packages wine, wine64; `make deps` installs them)" % tool)
+    if arch == "i686":
+        _check_wine32()
     return driver_image, helpers
 
 
 def _new_prefix(wine, prefix, helpers, wine_log):
     """Makes a fresh prefix (wineboot -i) with PREFIX_SETTINGS and ends its server."""
-    rc = _run(wine.command("wineboot", ["-i"]), wine.env, wine_log, WINEBOOT_TIMEOUT, "wineboot -i",
+    slower = SLOWER[wine.arch]
+    rc = _run(wine.command("wineboot", ["-i"]), wine.env, wine_log, WINEBOOT_TIMEOUT * slower, "wineboot -i",
               cwd=str(prefix))
     if rc != 0 or not (prefix / "drive_c" / "windows" / "system32" / "drivers").is_dir():
         raise HarnessError("wineboot -i failed to make the prefix %s (exit %d); log %s:\n%s"
                            % (prefix, rc, wine_log, _tail(wine_log)))
     for key, name, type_name, data in PREFIX_SETTINGS:
         args = ["regwrite", key, name, type_name, data]
-        if _run(wine.command(helpers / "wintool.exe", args), wine.env, wine_log, WINE_TIMEOUT, "wintool") != 0:
+        if _run(wine.command(helpers / "wintool.exe", args), wine.env, wine_log, WINE_TIMEOUT * slower,
+                "wintool") != 0:
             raise HarnessError("wintool %s failed; log %s:\n%s" % (" ".join(args), wine_log, _tail(wine_log)))
     # Ending the server saves the registry; the next process of the prefix starts a new one.
-    _run(wine.server("-k"), wine.env, wine_log, SHUTDOWN_TIMEOUT, "wineserver -k")
-    _run(wine.server("-w"), wine.env, wine_log, SHUTDOWN_TIMEOUT, "wineserver -w")
+    _run(wine.server("-k"), wine.env, wine_log, SHUTDOWN_TIMEOUT * slower, "wineserver -k")
+    _run(wine.server("-w"), wine.env, wine_log, SHUTDOWN_TIMEOUT * slower, "wineserver -w")
 
 
 # What wineboot installs under drive_c/windows and Wine never writes again: the
@@ -180,11 +203,15 @@ SHARED_SUFFIXES = (".dll", ".exe", ".sys", ".drv", ".acm", ".ax", ".cpl", ".ocx"
                    ".com", ".mui", ".msstyles")
 
 
-def _copy_prefix(template, prefix):
-    """The prefix as a copy of a template made by make_template (its server ended): a
-    second or two of copying instead of a wineboot of its own."""
+def _copy_prefix(template, prefix, arch):
+    """The prefix as a copy of a template made by make_template for `arch` (its server
+    ended): a second or two of copying instead of a wineboot of its own."""
     if not (template / "drive_c" / "windows" / "system32" / "drivers").is_dir():
         raise HarnessError("%s is not a finished prefix (make it with `session.py template`)" % template)
+    # A 64-bit prefix has a folder for its 32-bit system files; a 32-bit one does not.
+    if (template / "drive_c" / "windows" / "syswow64").is_dir() != (arch == "x86_64"):
+        raise HarnessError("%s is not a prefix for %s programs (make it with `session.py --arch %s template`)"
+                           % (template, arch, arch))
     windows = str(template / "drive_c" / "windows") + os.sep
 
     def copy(source, target):
@@ -203,11 +230,12 @@ def _copy_prefix(template, prefix):
         raise HarnessError("copying the prefix %s failed: %s" % (template, e))
 
 
-def make_template(directory):
-    """A fresh prefix in directory/prefix for sessions to copy (start_session's `template`),
-    made on a private Xvfb that is ended with the prefix's server."""
+def make_template(directory, arch=None):
+    """A fresh prefix in directory/prefix for sessions of `arch` to copy (start_session's
+    `template`), made on a private Xvfb that is ended with the prefix's server."""
+    arch = arch or session_arch()
     began = time.monotonic()
-    _, helpers = _find_helpers()
+    _, helpers = _find_helpers(arch)
     directory.mkdir(parents=True, exist_ok=True)
     prefix = (directory / "prefix").resolve()
     logs = directory / "logs"
@@ -218,19 +246,21 @@ def make_template(directory):
     logs.mkdir()
     xvfb_pid, display = _start_xvfb(logs / "xvfb.log")
     try:
-        _new_prefix(wine_for(prefix, display), prefix, helpers, logs / "wine.log")
+        _new_prefix(wine_for(prefix, display, arch=arch), prefix, helpers, logs / "wine.log")
     except BaseException:
         shutil.rmtree(prefix, ignore_errors=True)
         raise
     finally:
         _end_xvfb(xvfb_pid)
-    _log("template prefix %s made in %.1f s" % (prefix, time.monotonic() - began))
+    _log("template prefix %s (%s programs) made in %.1f s" % (prefix, arch, time.monotonic() - began))
     return prefix
 
 
-def start_session(directory=None, driver_name=ctl.DEFAULT_NAME, template=None):
-    """Xvfb, a prefix (a copy of `template`, a prefix made by make_template, or a new one),
-    its persistent server, and the simulated modem driver loaded as `driver_name`."""
+def start_session(directory=None, driver_name=ctl.DEFAULT_NAME, template=None, arch=None):
+    """Xvfb, a prefix for the programs of `arch` (a copy of `template`, a prefix made by
+    make_template for the same arch, or a new one), its persistent server, and the
+    simulated modem driver of that arch loaded as `driver_name`."""
+    arch = arch or session_arch()
     directory = directory or session_dir()
     began = time.monotonic()
     directory.mkdir(parents=True, exist_ok=True)
@@ -239,7 +269,7 @@ def start_session(directory=None, driver_name=ctl.DEFAULT_NAME, template=None):
         stop_session(directory)
 
     repo = REPO
-    driver_image, helpers = _find_helpers()
+    driver_image, helpers = _find_helpers(arch)
     prefix = (directory / "prefix").resolve()
     logs = directory / "logs"
     for old in (prefix, logs, directory / "runs"):
@@ -247,17 +277,17 @@ def start_session(directory=None, driver_name=ctl.DEFAULT_NAME, template=None):
             shutil.rmtree(old)
     prefix.mkdir()
     logs.mkdir()
-    state = {"status": "starting", "repo": str(repo), "dir": str(directory), "prefix": str(prefix),
+    state = {"status": "starting", "arch": arch, "repo": str(repo), "dir": str(directory), "prefix": str(prefix),
              "display": None, "xvfb_pid": None, "modemsim": driver_name, "started": time.time()}
     write_state(directory, state)
     try:
         state["xvfb_pid"], state["display"] = _start_xvfb(logs / "xvfb.log")
         write_state(directory, state)
-        wine = wine_for(prefix, state["display"])
-        env = wine.env
+        wine = wine_for(prefix, state["display"], arch=arch)
         wine_log = logs / "wine.log"
+        slower = SLOWER[arch]
         if template:
-            _copy_prefix(Path(template).resolve(), prefix)
+            _copy_prefix(Path(template).resolve(), prefix, arch)
         else:
             _new_prefix(wine, prefix, helpers, wine_log)
 
@@ -265,17 +295,18 @@ def start_session(directory=None, driver_name=ctl.DEFAULT_NAME, template=None):
         # host (winedevice) alive between the tests' programs; an ordinary server ends them
         # a few seconds after the last program. (A persistent server started before
         # wineboot leaves the new prefix with two service managers, and `sc` fails.)
-        if _run(wine.server("-p"), env, wine_log, WINE_TIMEOUT, "wineserver -p", cwd=str(prefix)) != 0:
+        if _run(wine.server("-p"), wine.env, wine_log, WINE_TIMEOUT * slower, "wineserver -p",
+                cwd=str(prefix)) != 0:
             raise HarnessError("wineserver -p failed; log %s:\n%s" % (wine_log, _tail(wine_log)))
         s = Session(dict(state, status="ready"), directory)
         _log("prefix ready after %.1f s" % (time.monotonic() - began))
 
         try:
-            ctl.install(env, prefix, driver_image, driver_name, "auto", WINE_TIMEOUT)
-            ctl.start(env, driver_name, WINE_TIMEOUT)
+            ctl.install(wine, prefix, driver_image, driver_name, "auto", WINE_TIMEOUT * slower)
+            ctl.start(wine, driver_name, WINE_TIMEOUT * slower)
         except ctl.ModemSimError as e:
             raise HarnessError("installing the simulated modem driver failed: %s" % e)
-        deadline = time.monotonic() + DRIVER_OPEN_TIMEOUT
+        deadline = time.monotonic() + DRIVER_OPEN_TIMEOUT * slower
         while True:
             opened = s.wintool_run("open", s.modemsim.device)
             if opened.returncode == 0:
@@ -283,15 +314,15 @@ def start_session(directory=None, driver_name=ctl.DEFAULT_NAME, template=None):
             if time.monotonic() >= deadline:
                 raise HarnessError("the simulated modem driver is installed but %s does not open (%s); "
                                    "sc query: %s" % (s.modemsim.device, opened.stderr.strip(),
-                                                     ctl.query(env, driver_name, WINE_TIMEOUT).strip()))
+                                                     ctl.query(wine, driver_name, WINE_TIMEOUT * slower).strip()))
             time.sleep(0.2)
         s.modemsim.reset()
 
         state["status"] = "ready"
         state["ready_after_s"] = round(time.monotonic() - began, 1)
         write_state(directory, state)
-        _log("ready in %.1f s: display %s, prefix %s, driver \\\\.\\%s"
-             % (time.monotonic() - began, state["display"], prefix, driver_name))
+        _log("ready in %.1f s: %s programs, display %s, prefix %s, driver \\\\.\\%s"
+             % (time.monotonic() - began, arch, state["display"], prefix, driver_name))
         return state
     except BaseException:
         state["status"] = "failed"
@@ -309,14 +340,16 @@ def stop_session(directory=None, quiet=False, discard_prefix=False):
     prefix = Path(state.get("prefix") or (directory / "prefix")).resolve()
     notes = []
     if prefix.exists():
-        wine = wine_for(prefix, state.get("display") or ":0")
+        wine = wine_for(prefix, state.get("display") or ":0", arch=state.get("arch") or session_arch())
+        slower = SLOWER[wine.arch]
         if prefix_processes(prefix):
             try:
                 subprocess.run(wine.server("-k"), env=wine.env, stdin=subprocess.DEVNULL,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=SHUTDOWN_TIMEOUT)
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                               timeout=SHUTDOWN_TIMEOUT * slower)
             except (subprocess.TimeoutExpired, FileNotFoundError) as e:
                 notes.append("wineserver -k: %s" % e)
-        deadline = time.monotonic() + SHUTDOWN_TIMEOUT
+        deadline = time.monotonic() + SHUTDOWN_TIMEOUT * slower
         while prefix_processes(prefix) and time.monotonic() < deadline:
             time.sleep(0.1)
         for pid in prefix_processes(prefix):
