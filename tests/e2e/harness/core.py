@@ -6,6 +6,7 @@ import json
 import os
 import signal
 import subprocess
+import sys
 import time
 from dataclasses import dataclass, field
 from pathlib import Path
@@ -266,8 +267,18 @@ class Session:
     # ---- the Win32 helper ---------------------------------------------
 
     def wintool_run(self, *args, timeout=30):
-        """wintool without raising: the Completed result."""
-        return self.run(self.exe("wintool.exe"), args, timeout=timeout)
+        """wintool without raising: the Completed result.
+
+        Every failure of wintool's own says why on stderr. Now and then (about once in a
+        thousand runs here) Wine ends a run with status 1 and no output at all before wintool
+        has done anything; such a run is repeated once. wintool's commands are all safe to
+        repeat (reads, waits, idempotent writes)."""
+        result = self.run(self.exe("wintool.exe"), args, timeout=timeout)
+        if result.returncode == 1 and not result.stdout and not result.stderr:
+            sys.stderr.write("harness: wintool %s ended with status 1 and no output; run again\n"
+                             % " ".join(args))
+            result = self.run(self.exe("wintool.exe"), args, timeout=timeout)
+        return result
 
     def wintool(self, *args, timeout=30):
         """stdout of `wintool ARGS` (trailing newline removed); WintoolError on failure."""
