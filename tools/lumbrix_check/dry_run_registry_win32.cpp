@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "scoped_hkey.h"
+
 namespace lumbrix_check::win32 {
 
 namespace {
@@ -30,20 +32,7 @@ std::string Joined(const std::string& key, const std::string& path) {
     return path.empty() ? key : key + "\\" + path;
 }
 
-class ScopedHkey {
-public:
-    ScopedHkey() = default;
-    ~ScopedHkey() {
-        if (m_key != nullptr) ::RegCloseKey(m_key);
-    }
-    ScopedHkey(const ScopedHkey&) = delete;
-    ScopedHkey& operator=(const ScopedHkey&) = delete;
-    HKEY* Out() { return &m_key; }
-    HKEY Get() const { return m_key; }
-
-private:
-    HKEY m_key = nullptr;
-};
+using tools::ScopedHkey;
 
 }  // namespace
 

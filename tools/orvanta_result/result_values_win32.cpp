@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "scoped_hkey.h"
+
 namespace orvanta_result::win32 {
 
 namespace {
@@ -20,20 +22,7 @@ HKEY RootKey(orvanta::RegistryRoot root) {
     return HKEY_USERS;
 }
 
-class ScopedHkey {
-public:
-    ScopedHkey() = default;
-    ~ScopedHkey() {
-        if (m_key != nullptr) ::RegCloseKey(m_key);
-    }
-    ScopedHkey(const ScopedHkey&) = delete;
-    ScopedHkey& operator=(const ScopedHkey&) = delete;
-    HKEY* Out() { return &m_key; }
-    HKEY Get() const { return m_key; }
-
-private:
-    HKEY m_key = nullptr;
-};
+using tools::ScopedHkey;
 
 }  // namespace
 
