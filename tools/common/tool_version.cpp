@@ -1,7 +1,7 @@
 #include "tool_args.h"
 
 #ifndef TOOLS_VERSION
-#error "the build gives TOOLS_VERSION, read from the programs' version resources"
+#error "the build gives TOOLS_VERSION, the release version of the file VERSION"
 #endif
 
 namespace tools {
