@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <utility>
 
 #include "config_limits.h"
 #include "field_splitter.h"
 #include "lumbrix_setup.h"
 #include "progman_link.h"
 #include "reg_cleaner.h"
+#include "registry_redirection.h"
 #include "startup_trace.h"
 
 namespace lumbrix {
@@ -191,6 +193,27 @@ std::string DescribeRule(const RuleRun& rule) {
     return words;
 }
 
+// A rule that deletes keys the 32-bit view reaches elsewhere: the 32-bit
+// Lumbrix on 64-bit Windows deletes there, where a 64-bit program does not
+// look. Said once per rule, for the first such key it opens.
+void NoteRedirection(Checker& check, const RuleRun& rule, std::size_t n) {
+    const std::pair<const std::string*, const char*> opened[] = {
+        {&rule.start, kStartKeyKey}, {&rule.parent, kCheckParentKeyKey}, {&rule.checkKey, kCheckSubKeyKey}};
+    std::vector<std::pair<std::string, const char*>> keys;
+    for (const auto& [key, setting] : opened)
+        if (!key->empty()) keys.emplace_back(*key, setting);
+    for (const RuleRun::Deletion& deletion : rule.deletions) keys.emplace_back(deletion.key, kCheckSubKeyKey);
+    for (const auto& [key, setting] : keys) {
+        if (const auto redirected = RedirectedFor32Bit(key)) {
+            check.Add(check.LineOf(rule.section, setting), Severity::Warning,
+                      "rule " + std::to_string(n) + " acts on " + key +
+                          ", which the 32-bit Lumbrix on 64-bit Windows reaches as " + *redirected +
+                          " (the 32-bit registry view)");
+            return;
+        }
+    }
+}
+
 void CheckRules(Checker& check, const StartupTrace& trace) {
     const ProfileText& text = check.m_text;
     const std::int32_t count = text.GetInt(kCleanupSection, kRuleCountKey, 0);
@@ -297,6 +320,8 @@ void CheckRules(Checker& check, const StartupTrace& trace) {
             const int typeLine = check.LineOf(rule.section, kTypeKey);
             check.Add(typeLine != 0 ? typeLine : line, Severity::Warning,
                       "rule " + std::to_string(n) + " deletes nothing: " + why);
+        } else {
+            NoteRedirection(check, rule, n);
         }
         if (type == kDeleteValues) {
             for (std::int32_t k = 0; k < std::min(itemNum, kMaxValuesPerRule); ++k) {

@@ -12,9 +12,14 @@ from orvanta_e2e import OrvantaTestCase, FLAG_EXECUTED, FLAG_SKIPPED, FLAG_NO_DR
 class OrvantaResultTest(OrvantaTestCase):
 
     def read(self, *args):
-        """(exit status, stdout, stderr) of orvanta-result.exe ARGS."""
+        """(exit status, stdout, stderr) of orvanta-result.exe ARGS; the line naming the registry
+        view that words from the registry start with (test_registry_view.py reads it) is taken off."""
         result = self.s.run(self.s.exe("orvanta-result.exe"), list(args), timeout=60)
-        return result.returncode, result.stdout.replace("\r\n", "\n"), result.stderr.replace("\r\n", "\n")
+        out = result.stdout.replace("\r\n", "\n")
+        if "--registry" in args and "--json" not in args and "--help" not in args:
+            first, _, out = out.partition("\n")
+            self.assertTrue(first.startswith("Registry view: "), first)
+        return result.returncode, out, result.stderr.replace("\r\n", "\n")
 
     def read_json(self, *args):
         code, out, err = self.read("--json", *args)
@@ -42,8 +47,9 @@ class OrvantaResultTest(OrvantaTestCase):
         code_reg, from_registry = self.read_json("--registry", self.root)
         self.assertEqual(code_file, code_reg)
         self.assertEqual(from_registry["source"], self.root + KEY_SUFFIX)
+        self.assertIsNone(from_file["registry_view"])
         for report in (from_file, from_registry):
-            del report["source"]
+            del report["source"], report["registry_view"]
         self.assertEqual(from_file, from_registry)
         self.assertEqual(from_file["state"], "problem")
         tests = from_file["tests"]

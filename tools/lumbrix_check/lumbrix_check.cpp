@@ -18,7 +18,8 @@ constexpr char kUsage[] =
     "and says what the file will do: the DDE commands in order, whether the group's window is\n"
     "closed, and each clean-up rule.\n"
     "  --registry  a dry run of the clean-up against this machine's registry (Windows only):\n"
-    "              every key and value that would be deleted; nothing is deleted\n"
+    "              every key and value that would be deleted; nothing is deleted. It reads\n"
+    "              the registry view of the Lumbrix.exe of the same build, and says which\n"
     "  --json      the same as one JSON object\n"
     "  --code-page N  read the texts in code page N as the machines that run Lumbrix will:\n"
     "              932 (Shift-JIS, two-byte characters) or a single-byte page such as 1252;\n"
@@ -30,8 +31,14 @@ const char* SeverityName(lumbrix::Severity severity) {
     return severity == lumbrix::Severity::Error ? "error" : "warning";
 }
 
+// What the dry run found, and in which registry view.
+struct DryRun {
+    tools::RegistryView view;
+    std::vector<DryRunDeletion> deletions;
+};
+
 void PrintWords(std::ostream& out, const std::string& path, const lumbrix::ConfigReport& report,
-                const std::vector<DryRunDeletion>* dryRun) {
+                const DryRun* dryRun) {
     for (const lumbrix::Finding& finding : report.findings) {
         out << path;
         if (finding.line > 0) out << ":" << finding.line;
@@ -54,13 +61,14 @@ void PrintWords(std::ostream& out, const std::string& path, const lumbrix::Confi
     for (const std::string& rule : report.rules) out << "  Clean-up " << rule << "\n";
     if (dryRun) {
         out << "\nDry run against this machine's registry (nothing deleted):\n";
-        if (dryRun->empty()) out << "  nothing would be deleted\n";
-        for (const DryRunDeletion& deletion : *dryRun) out << "  would delete " << deletion.what << "\n";
+        out << tools::RegistryViewLine(dryRun->view, "Lumbrix") << "\n";
+        if (dryRun->deletions.empty()) out << "  nothing would be deleted\n";
+        for (const DryRunDeletion& deletion : dryRun->deletions)
+            out << "  would delete " << deletion.what << "\n";
     }
 }
 
-std::string ToJson(const std::string& path, const lumbrix::ConfigReport& report,
-                   const std::vector<DryRunDeletion>* dryRun) {
+std::string ToJson(const std::string& path, const lumbrix::ConfigReport& report, const DryRun* dryRun) {
     tools::JsonWriter json;
     json.BeginObject();
     json.Key("file").String(path);
@@ -83,10 +91,15 @@ std::string ToJson(const std::string& path, const lumbrix::ConfigReport& report,
     json.Key("rules").BeginArray();
     for (const std::string& rule : report.rules) json.String(rule);
     json.EndArray();
+    json.Key("registry_view");
+    if (dryRun)
+        tools::WriteRegistryView(json, dryRun->view);
+    else
+        json.Null();
     json.Key("dry_run");
     if (dryRun) {
         json.BeginArray();
-        for (const DryRunDeletion& deletion : *dryRun) {
+        for (const DryRunDeletion& deletion : dryRun->deletions) {
             json.BeginObject().Key("kind").String(deletion.kind).Key("key").String(deletion.path);
             if (deletion.kind == "value") json.Key("value").String(deletion.value);
             json.EndObject();
@@ -167,15 +180,16 @@ int Run(const std::vector<std::string>& args, Platform& platform, std::ostream& 
     std::string readerPath;
     lumbrix::ProfileReader& reader = platform.Reader(path, text, readerPath);
     const lumbrix::ConfigReport report = lumbrix::CheckConfig(text, reader, readerPath, *codePage);
-    std::vector<DryRunDeletion> deletions;
+    DryRun found;
     if (registry) {
         lumbrix::RunCleanup(reader, readerPath, *registry);
-        deletions = platform.DryRunDeletions();
+        found.view = platform.DryRunView();
+        found.deletions = platform.DryRunDeletions();
     }
     if (asJson)
-        out << ToJson(path, report, registry ? &deletions : nullptr) << "\n";
+        out << ToJson(path, report, registry ? &found : nullptr) << "\n";
     else
-        PrintWords(out, path, report, registry ? &deletions : nullptr);
+        PrintWords(out, path, report, registry ? &found : nullptr);
     return lumbrix::ExitStatusOf(report);
 }
 

@@ -11,6 +11,7 @@
 #include "profile_reader.h"
 #include "profile_text.h"
 #include "registry.h"
+#include "registry_view.h"
 
 namespace lumbrix_check {
 
@@ -30,6 +31,8 @@ public:
                           std::string& why) = 0;
     // A registry whose deletions are only recorded, or null without one.
     virtual lumbrix::Registry* DryRunRegistry(std::string& why) = 0;
+    // The view the dry run reads (asked only when there is a dry run).
+    virtual tools::RegistryView DryRunView() = 0;
     // What the dry run recorded, in order.
     virtual std::vector<DryRunDeletion> DryRunDeletions() = 0;
     virtual const lumbrix::CodePage& CodePage() = 0;

@@ -16,6 +16,7 @@ public:
         why = "--registry needs the Windows build (lumbrix-check.exe) and a registry";
         return nullptr;
     }
+    tools::RegistryView DryRunView() override { return {}; }
     std::vector<lumbrix_check::DryRunDeletion> DryRunDeletions() override { return {}; }
     // Lumbrix.dat files are written for Windows' ANSI code pages; DBCS text
     // (code page 932) is split by characters there. Linux has no such page:

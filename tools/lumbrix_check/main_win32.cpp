@@ -1,6 +1,7 @@
 // lumbrix-check.exe: the file through the platform's own profile functions,
 // as Lumbrix reads it (line numbers from the portable reader),
-// the system's ANSI code page, and the dry run against this machine's registry.
+// the system's ANSI code page, and the dry run against this machine's registry
+// in this build's own view.
 #include <iostream>
 
 #include <windows.h>
@@ -10,6 +11,7 @@
 #include "profile_reader_win32.h"
 #include "lumbrix_check.h"
 #include "read_file.h"
+#include "registry_view_win32.h"
 
 namespace {
 
@@ -19,6 +21,8 @@ public:
         return lumbrix_check::ReadFileBounded(path, limit, bytes, why);
     }
     lumbrix::Registry* DryRunRegistry(std::string&) override { return &m_registry; }
+    // The dry run asks for no view, as Lumbrix of the same build does.
+    tools::RegistryView DryRunView() override { return tools::ThisProcessRegistryView(); }
     std::vector<lumbrix_check::DryRunDeletion> DryRunDeletions() override { return m_registry.Deletions(); }
     const lumbrix::CodePage& CodePage() override { return m_codePage; }
 

@@ -11,6 +11,7 @@ public:
         why = "--registry needs the Windows build (orvanta-result.exe); this build reads result files";
         return false;
     }
+    tools::RegistryView View() const override { return {}; }
     bool Read(orvanta::RegistryRoot, const std::string&, const std::vector<std::string>&,
               std::vector<std::optional<orvanta::RegistryValueRead>>&, std::string& why) override {
         Available(why);

@@ -19,6 +19,8 @@ constexpr char kUsage[] =
     "  --registry ROOT\\key  the root and key given to Orvanta with /R (Windows only);\n"
     "                       the values are read below "
     "ROOT\\key\\HostBasedModemData\\Parameters\\PropPage\\TestApp\n"
+    "                       in the registry view of the Orvanta.exe of the same build\n"
+    "                       (this tool's first line says which)\n"
     "  --json               one JSON object instead of words\n"
     "  --help, --version\n"
     "Exit status: 0 every executed test successful, 1 a test reported a problem, could not\n"
@@ -72,11 +74,16 @@ void WriteTest(tools::JsonWriter& json, const char* name, std::int32_t flag, std
     json.EndObject();
 }
 
-std::string ToJson(const std::string& source, const orvanta::ReadOutcome& read,
-                   orvanta::RecordedState state) {
+std::string ToJson(const std::string& source, const std::optional<tools::RegistryView>& view,
+                   const orvanta::ReadOutcome& read, orvanta::RecordedState state) {
     tools::JsonWriter json;
     json.BeginObject();
     json.Key("source").String(source);
+    json.Key("registry_view");
+    if (view)
+        tools::WriteRegistryView(json, *view);
+    else
+        json.Null();
     json.Key("state").String(StateName(state, read));
     json.Key("exit_status").Int(static_cast<int>(state));
     if (read.problem.empty())
@@ -139,10 +146,13 @@ int Run(const std::vector<std::string>& args, ResultValues& registry, std::ostre
     const orvanta::ReadOutcome read = file ? ReadFromFile(*file) : ReadFromRegistry(*key, registry);
     const orvanta::RecordedState state = orvanta::StateOf(read);
     const std::string source = file ? *file : *key + orvanta::RESULT_KEY_SUFFIX;
+    std::optional<tools::RegistryView> view;
+    if (key) view = registry.View();
 
     if (asJson) {
-        out << ToJson(source, read, state) << "\n";
+        out << ToJson(source, view, read, state) << "\n";
     } else {
+        if (view) out << tools::RegistryViewLine(*view, "Orvanta") << "\n";
         if (!read.run) err << kProgram << ": " << source << ": " << read.problem << "\n";
         if (read.run) {
             for (const std::string& line : orvanta::DescribeRun(read)) out << line << "\n";

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "outcome_reader.h"
+#include "registry_view.h"
 #include "result_outputs.h"
 
 namespace orvanta_result {
@@ -18,6 +19,8 @@ public:
     virtual ~ResultValues() = default;
     // False when this platform has no registry (`why` says so).
     virtual bool Available(std::string& why) const = 0;
+    // The view the values are read in (asked only when Available).
+    virtual tools::RegistryView View() const = 0;
     // Reads the named values of `subkey` below `root`, in order; nothing for
     // a missing value. False, with `why`, when the key cannot be opened.
     virtual bool Read(orvanta::RegistryRoot root, const std::string& subkey,

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "registry_view_win32.h"
 #include "scoped_hkey.h"
 
 namespace orvanta_result::win32 {
@@ -27,6 +28,8 @@ using tools::ScopedHkey;
 }  // namespace
 
 bool Win32ResultValues::Available(std::string&) const { return true; }
+
+tools::RegistryView Win32ResultValues::View() const { return tools::ThisProcessRegistryView(); }
 
 bool Win32ResultValues::Read(orvanta::RegistryRoot root, const std::string& subkey,
                              const std::vector<std::string>& names,

@@ -323,13 +323,23 @@ class Session:
 
     # ---- registry -------------------------------------------------------
 
-    def reg_query(self, key, value=None):
+    @staticmethod
+    def _reg_view_args(view):
+        """wintool's leading option for a registry view: None is wintool's own view (that of a
+        program of the session's width that asks for none), "32" or "64" that view."""
+        if view is None:
+            return []
+        if view not in ("32", "64"):
+            raise HarnessError("registry view %r: expected None, \"32\" or \"64\"" % (view,))
+        return ["--view=" + view]
+
+    def reg_query(self, key, value=None, view=None):
         """With `value`: a RegValue (type, data) or None when the key or value is missing.
         Without: a RegKey (subkeys, values) or None when the key is missing.
-        The empty name "" is the key's default value."""
+        The empty name "" is the key's default value. `view`: see _reg_view_args."""
         if value is not None:
             try:
-                out = self.wintool("regread", key, value)
+                out = self.wintool("regread", *self._reg_view_args(view), key, value)
             except WintoolError as e:
                 if e.returncode == 3:
                     return None
@@ -337,7 +347,7 @@ class Session:
             type_name, _, hex_data = out.strip().partition(" ")
             return RegValue(type_name, bytes.fromhex(hex_data))
         try:
-            out = self.wintool("regenum", key)
+            out = self.wintool("regenum", *self._reg_view_args(view), key)
         except WintoolError as e:
             if e.returncode == 3:
                 return None
@@ -351,7 +361,7 @@ class Session:
                 result.values[parts[1]] = RegValue(parts[2], bytes.fromhex(parts[3]))
         return result
 
-    def reg_add(self, key, value, type, data):
+    def reg_add(self, key, value, type, data, view=None):
         """Writes one value (creating the key). data: int for REG_DWORD/REG_QWORD, str for
         REG_SZ/REG_EXPAND_SZ, list of str for REG_MULTI_SZ, bytes for anything else."""
         if isinstance(data, (bytes, bytearray)):
@@ -360,14 +370,14 @@ class Session:
             text = "|".join(data)
         else:
             text = str(data)
-        self.wintool("regwrite", key, value, type, text)
+        self.wintool("regwrite", *self._reg_view_args(view), key, value, type, text)
 
-    def reg_delete_key(self, key):
+    def reg_delete_key(self, key, view=None):
         """Deletes a key with everything below it; a missing key is fine."""
-        self.wintool("regdelkey", key)
+        self.wintool("regdelkey", *self._reg_view_args(view), key)
 
-    def reg_delete_value(self, key, value):
-        self.wintool("regdelvalue", key, value)
+    def reg_delete_value(self, key, value, view=None):
+        self.wintool("regdelvalue", *self._reg_view_args(view), key, value)
 
     # ---- screen ----------------------------------------------------------
 

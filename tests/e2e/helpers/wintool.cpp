@@ -14,6 +14,7 @@
 //            watch --title T MS [--item ID]
 // Registry:  regread KEY VALUE | regwrite KEY VALUE TYPE DATA | regdelkey KEY
 //            regdelvalue KEY VALUE | regenum KEY | regdwords KEY NAME=VALUE...
+//            each with --view=32 or --view=64 first for that registry view (default: wintool's own)
 // Devices:   open PATH | ioctl PATH CODE [HEXBYTES] [--out N]
 // Processes: pid-wait PID MS
 // Self-test: testwindow TITLE   shows a window with a known menu and controls and

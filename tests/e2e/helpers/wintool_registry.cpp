@@ -1,5 +1,10 @@
 // wintool's registry subcommands: read, write, enumerate and delete keys and
 // values with the Reg* API, as the programs under test see them.
+//
+// Each takes "--view=32" or "--view=64" as its first argument to reach that
+// registry view whatever wintool's own width (KEY_WOW64_32KEY /
+// KEY_WOW64_64KEY on every open, create and delete); without it, wintool's
+// own view, as a program of its width that asks for none.
 #include <windows.h>
 
 #include <cstdio>
@@ -83,6 +88,17 @@ std::string TypeText(DWORD type) {
     return name ? name : std::to_string(type);
 }
 
+// The view asked for by a leading --view=32|64, taken off the arguments:
+// the flag to add to every access mask (0: this process's own view).
+REGSAM TakeView(Args& args) {
+    if (args.empty() || args[0].compare(0, 7, "--view=") != 0) return 0;
+    const std::string bits = args[0].substr(7);
+    args.erase(args.begin());
+    if (bits == "32") return KEY_WOW64_32KEY;
+    if (bits == "64") return KEY_WOW64_64KEY;
+    Fail(2, "--view=%s: expected --view=32 or --view=64", bits.c_str());
+}
+
 void OpenKey(const std::string& keyText, REGSAM access, Key& key) {
     KeyPath path = ParseKey(keyText);
     LONG rc = RegOpenKeyExA(path.root, path.subkey.c_str(), 0, access, key.out());
@@ -122,9 +138,10 @@ std::vector<BYTE> EncodeData(DWORD type, const std::string& data) {
 }  // namespace
 
 int CmdRegread(Args args) {
-    Need(args, 2, "regread KEY VALUE");
+    const REGSAM view = TakeView(args);
+    Need(args, 2, "regread [--view=32|64] KEY VALUE");
     Key key;
-    OpenKey(args[0], KEY_QUERY_VALUE, key);
+    OpenKey(args[0], KEY_QUERY_VALUE | view, key);
     DWORD type = 0;
     DWORD size = 0;
     const char* name = args[1].c_str();
@@ -138,10 +155,11 @@ int CmdRegread(Args args) {
 }
 
 int CmdRegwrite(Args args) {
-    Need(args, 4, "regwrite KEY VALUE TYPE DATA");
+    const REGSAM view = TakeView(args);
+    Need(args, 4, "regwrite [--view=32|64] KEY VALUE TYPE DATA");
     KeyPath path = ParseKey(args[0]);
     Key key;
-    LONG rc = RegCreateKeyExA(path.root, path.subkey.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+    LONG rc = RegCreateKeyExA(path.root, path.subkey.c_str(), 0, nullptr, 0, KEY_SET_VALUE | view, nullptr,
                               key.out(), nullptr);
     if (rc != ERROR_SUCCESS) Fail(3, "cannot create key %s (error %ld)", args[0].c_str(), rc);
     DWORD type = ParseType(args[2]);
@@ -153,19 +171,33 @@ int CmdRegwrite(Args args) {
 }
 
 int CmdRegdelkey(Args args) {
-    Need(args, 1, "regdelkey KEY");
+    const REGSAM view = TakeView(args);
+    Need(args, 1, "regdelkey [--view=32|64] KEY");
     KeyPath path = ParseKey(args[0]);
     if (path.subkey.empty()) Fail(2, "refusing to delete a registry root");
-    LONG rc = RegDeleteTreeA(path.root, path.subkey.c_str());
+    LONG rc = ERROR_SUCCESS;
+    if (view == 0) {
+        rc = RegDeleteTreeA(path.root, path.subkey.c_str());
+    } else {
+        // RegDeleteTree takes no view: open the key in the view, empty it,
+        // then delete the key itself in the same view.
+        Key key;
+        rc = RegOpenKeyExA(path.root, path.subkey.c_str(), 0,
+                           DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE | KEY_SET_VALUE | view,
+                           key.out());
+        if (rc == ERROR_SUCCESS) rc = RegDeleteTreeA(key.get(), nullptr);
+        if (rc == ERROR_SUCCESS) rc = RegDeleteKeyExA(path.root, path.subkey.c_str(), view, 0);
+    }
     if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND)
         Fail(4, "cannot delete %s (error %ld)", args[0].c_str(), rc);
     return 0;
 }
 
 int CmdRegdelvalue(Args args) {
-    Need(args, 2, "regdelvalue KEY VALUE");
+    const REGSAM view = TakeView(args);
+    Need(args, 2, "regdelvalue [--view=32|64] KEY VALUE");
     Key key;
-    OpenKey(args[0], KEY_SET_VALUE, key);
+    OpenKey(args[0], KEY_SET_VALUE | view, key);
     LONG rc = RegDeleteValueA(key.get(), args[1].c_str());
     if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND)
         Fail(4, "cannot delete value '%s' (error %ld)", args[1].c_str(), rc);
@@ -174,10 +206,11 @@ int CmdRegdelvalue(Args args) {
 
 // Several REG_DWORD values in one run: NAME=VALUE sets, NAME= deletes.
 int CmdRegdwords(Args args) {
-    Need(args, 1, "regdwords KEY NAME=VALUE...");
+    const REGSAM view = TakeView(args);
+    Need(args, 1, "regdwords [--view=32|64] KEY NAME=VALUE...");
     KeyPath path = ParseKey(args[0]);
     Key key;
-    LONG rc = RegCreateKeyExA(path.root, path.subkey.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+    LONG rc = RegCreateKeyExA(path.root, path.subkey.c_str(), 0, nullptr, 0, KEY_SET_VALUE | view, nullptr,
                               key.out(), nullptr);
     if (rc != ERROR_SUCCESS) Fail(3, "cannot create key %s (error %ld)", args[0].c_str(), rc);
     for (size_t i = 1; i < args.size(); ++i) {
@@ -201,9 +234,10 @@ int CmdRegdwords(Args args) {
 
 // Subkeys as "K<TAB>name", values as "V<TAB>name<TAB>TYPE<TAB>hex".
 int CmdRegenum(Args args) {
-    Need(args, 1, "regenum KEY");
+    const REGSAM view = TakeView(args);
+    Need(args, 1, "regenum [--view=32|64] KEY");
     Key key;
-    OpenKey(args[0], KEY_READ, key);
+    OpenKey(args[0], KEY_READ | view, key);
     for (DWORD i = 0;; ++i) {
         char name[512];
         DWORD length = sizeof(name);

@@ -96,6 +96,47 @@ TEST(ConfigCheck, FindingsByLineWithTheirSeverity) {
           "case): rule 0 runs under HKEY_LOCAL_MACHINE"},
          1},
         {__LINE__, Rule("Del_RootKey=HKEY_LOCAL_MACHINE\nDel_StartKey=S\nDel_Type=3\n"), {}, 0},
+        // Keys below HKEY_LOCAL_MACHINE\Software are elsewhere for the 32-bit Lumbrix on 64-bit Windows;
+        // HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE\SYSTEM are the same for every build.
+        {__LINE__,
+         Rule("Del_RootKey=HKEY_LOCAL_MACHINE\nDel_StartKey=SOFTWARE\\Vendor\nDel_CheckParentKey=Old\n"
+              "Del_DoubleCheck=0\nDel_Type=3\n"),
+         {"5: warning: rule 0 acts on HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor, which the 32-bit Lumbrix on "
+          "64-bit Windows reaches as HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\Vendor (the 32-bit "
+          "registry view)"},
+         1},
+        {__LINE__,
+         Rule("Del_RootKey=HKEY_LOCAL_MACHINE\nDel_CheckParentKey=software\\Vendor\nDel_DoubleCheck=0\n"
+              "Del_Type=3\n"),
+         {"5: warning: rule 0 acts on HKEY_LOCAL_MACHINE\\software\\Vendor, which the 32-bit Lumbrix on "
+          "64-bit Windows reaches as HKEY_LOCAL_MACHINE\\software\\WOW6432Node\\Vendor (the 32-bit "
+          "registry view)"},
+         1},
+        {__LINE__,
+         Rule("Del_RootKey=HKEY_CLASSES_ROOT\nDel_StartKey=CLSID\nDel_CheckItem=Owner\nDel_CheckValue=Acme\n"
+              "Del_Type=3\n"),
+         {"5: warning: rule 0 acts on HKEY_CLASSES_ROOT\\CLSID, which the 32-bit Lumbrix on 64-bit Windows "
+          "reaches as HKEY_CLASSES_ROOT\\WOW6432Node\\CLSID (the 32-bit registry view)"},
+         1},
+        {__LINE__,
+         Rule("Del_RootKey=HKEY_Local_Machine\nDel_StartKey=Software\\Vendor\nDel_Type=3\n"),
+         {"4: warning: Del_RootKey \"HKEY_Local_Machine\" is not a root key name (they are compared exactly, "
+          "upper case): rule 0 runs under HKEY_LOCAL_MACHINE",
+          "5: warning: rule 0 acts on HKEY_LOCAL_MACHINE\\Software\\Vendor, which the 32-bit Lumbrix on "
+          "64-bit Windows reaches as HKEY_LOCAL_MACHINE\\Software\\WOW6432Node\\Vendor (the 32-bit "
+          "registry view)"},
+         1},
+        {__LINE__, Rule("Del_RootKey=HKEY_CURRENT_USER\nDel_StartKey=Software\\Vendor\nDel_Type=3\n"), {}, 0},
+        {__LINE__, Rule("Del_RootKey=HKEY_LOCAL_MACHINE\nDel_StartKey=SYSTEM\\Vendor\nDel_Type=3\n"), {}, 0},
+        {__LINE__,
+         Rule("Del_RootKey=HKEY_LOCAL_MACHINE\nDel_StartKey=Software\\Classes\\.vnd\nDel_Type=3\n"),
+         {},
+         0},
+        // A rule that deletes nothing is told so, and nothing more.
+        {__LINE__,
+         Rule("Del_RootKey=HKEY_LOCAL_MACHINE\nDel_StartKey=Software\\Vendor\nDel_Type=0\n"),
+         {"6: warning: rule 0 deletes nothing: Del_Type 0 is none of 1, 2, 3"},
+         1},
         {__LINE__,
          Rule("Del_RootKey=HKEY_CURRENT_USER\nDel_StartKey=S\nDel_CheckParentKey=P\nDel_Type=2\n"),
          {"7: warning: rule 0 deletes nothing: Del_Type 2 with an empty Del_CheckSubKey"},
