@@ -1,8 +1,9 @@
-# make        build everything into dist/ (installs what the machine lacks, the 32-bit Wine included)
+# make        build everything into dist/ (installs the Debian packages the machine lacks)
 # make test   run every test: the cores' unit tests as 64-bit and as 32-bit code, and the
-#             end-to-end tests under Wine on both architectures' programs
+#             end-to-end tests under Wine on both architectures' programs (the 32-bit ones as on
+#             64-bit Windows, under WoW64; emulated where the processor runs 64-bit code only)
 # make demo   run Orvanta and Lumbrix on their defaults against the simulated driver and Wine's shell
-#             (ARCH=i686: the 32-bit programs, the ones users install, on the 32-bit Wine)
+#             (ARCH=i686: the 32-bit programs, the ones users install)
 # make bench  print the benchmark figures quoted in the README
 # make screenshots  refresh the pictures in docs/img/
 # make fuzz   fuzz every harness in fuzz/ for FUZZ_SECONDS each (default 180) and print the rates
@@ -16,21 +17,27 @@ CMAKE_FLAGS ?=
 ARCH ?= x86_64
 CTEST = ctest --output-on-failure --timeout 600
 
-.PHONY: all deps native native32 cross-x86_64 cross-i686 test demo bench screenshots fuzz size reproducible release clean
+.PHONY: all deps i686-env native native32 cross-x86_64 cross-i686 test demo bench screenshots fuzz size reproducible release clean
 
-all: deps native native32 cross-x86_64 cross-i686
+all: deps native cross-x86_64 cross-i686
 
 deps:
 	@scripts/install-deps.sh
+
+# The Wine that runs the 32-bit programs (scripts/i686/setup.sh).
+i686-env: deps
+	@scripts/install-deps.sh --i686
 
 native: deps
 	cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS) >/dev/null
 	cmake --build build/native -j $(JOBS)
 
-# The cores and their unit tests as 32-bit code, run through the emulator that
-# scripts/setup-wine32.sh registers (this kernel runs no 32-bit program itself).
-native32: deps
-	cmake -S . -B build/native32 -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS=-m32 -DCMAKE_CXX_FLAGS=-m32 $(CMAKE_FLAGS) >/dev/null
+# The cores and their unit tests as 32-bit code. Where the processor runs 64-bit
+# user code only, CTest runs them through the emulator of scripts/i686/emulated/,
+# named on each test's command line (no binfmt handler is involved).
+native32: i686-env
+	cmake -S . -B build/native32 -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS=-m32 -DCMAKE_CXX_FLAGS=-m32 \
+	    -DUNIT_TEST_EMULATOR="$$(scripts/i686/emulator.sh)" $(CMAKE_FLAGS) >/dev/null
 	cmake --build build/native32 -j $(JOBS)
 
 cross-x86_64: deps
@@ -47,13 +54,14 @@ cross-i686: deps
 # Both test trees run even when the first has failures; either fails the target.
 TEST_JOBS ?= 8
 
-test: all
+test: all i686-env native32
 	@rc=0; \
 	(cd build/native32 && $(CTEST) -j $(TEST_JOBS)) || rc=1; \
 	(cd build/native && $(CTEST) -j $(TEST_JOBS)) || rc=1; \
 	exit $$rc
 
-demo: all
+DEMO_ENV = $(if $(filter i686,$(ARCH)),i686-env)
+demo: all $(DEMO_ENV)
 	ARCH=$(ARCH) scripts/demo.sh
 
 bench: all

@@ -13,8 +13,9 @@
     clear-log                         empty the request log
 
 The prefix defaults to $WINEPREFIX, else ~/.wine; the name to "modemsim"; the architecture
-to x86_64 (i686: a 32-bit prefix, run by the 32-bit Wine the end-to-end harness uses, with
-dist/i686/modemsim.sys). README.md beside this file describes the driver, the settings and
+to x86_64 (i686: a prefix of the Wine that the end-to-end harness runs the 32-bit programs
+on, scripts/i686/; the driver is the system's own: dist/x86_64/modemsim.sys under WoW64, as
+on 64-bit Windows, dist/i686/modemsim.sys where the 32-bit Wine runs emulated). README.md beside this file describes the driver, the settings and
 the log. Python 3 standard library only; the end-to-end test harness imports this module for
 the same jobs, and this module runs Wine as the harness does (tests/e2e/harness/wine.py).
 """
@@ -148,7 +149,7 @@ def install(wine, prefix, sys_file, name=DEFAULT_NAME, start_type="auto", timeou
     (re)starts; "demand" loads it only on `sc start`."""
     sys_file = Path(sys_file)
     if not sys_file.is_file():
-        raise ModemSimError("driver image %s not found (build it: make cross-%s)" % (sys_file, wine.arch))
+        raise ModemSimError("driver image %s not found (build it: make)" % sys_file)
     drivers = Path(prefix) / "drive_c" / "windows" / "system32" / "drivers"
     if not drivers.is_dir():
         raise ModemSimError("%s is not an initialised Wine prefix (no %s)" % (prefix, drivers))
@@ -334,10 +335,10 @@ def main(argv=None):
     parser.add_argument("--prefix", default=os.environ.get("WINEPREFIX", str(Path.home() / ".wine")))
     parser.add_argument("--name", default=DEFAULT_NAME)
     parser.add_argument("--arch", default="x86_64",
-                        help="the prefix's Wine: x86_64, or i686 for a 32-bit prefix of scripts/setup-wine32.sh")
+                        help="the prefix's Wine: x86_64, or i686 for a prefix of the Wine of scripts/i686/")
     sub = parser.add_subparsers(dest="command", required=True)
     p_install = sub.add_parser("install")
-    p_install.add_argument("--sys", help="the driver image (default dist/<arch>/modemsim.sys)")
+    p_install.add_argument("--sys", help="the driver image (default dist/<the system's arch>/modemsim.sys)")
     p_install.add_argument("--demand", action="store_true")
     sub.add_parser("start")
     sub.add_parser("stop")
@@ -354,7 +355,8 @@ def main(argv=None):
     try:
         wine = wine_for(args.prefix, args.arch)
         if args.command == "install":
-            image = args.sys or Path(__file__).resolve().parent.parent / "dist" / args.arch / "modemsim.sys"
+            image = args.sys or (Path(__file__).resolve().parent.parent / "dist"
+                                 / load_wine_module().driver_arch(args.arch) / "modemsim.sys")
             install(wine, args.prefix, image, args.name, "demand" if args.demand else "auto")
             print("installed %s as %s" % (args.name, driver_windows_path(args.name)))
         elif args.command == "start":

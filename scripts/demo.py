@@ -9,7 +9,8 @@
 Everything runs in a private Wine prefix on a private X display that this
 script makes and ends (build/demo-session, or build/demo-session-i686).
 With ARCH=i686 in the environment (make demo ARCH=i686) the 32-bit programs,
-the ones users install, run on the 32-bit Wine of scripts/setup-wine32.sh.
+the ones users install, run as on 64-bit Windows: under the WoW64 Wine of
+scripts/setup-wow64.sh, against the 64-bit simulated driver.
 """
 import configparser
 import os

@@ -1,17 +1,23 @@
 #!/bin/sh
-# Installs what building, testing and the demo need on a Debian machine,
-# skipping the apt run entirely when everything is already there, then sets up
-# the 32-bit Wine that runs the 32-bit programs (scripts/setup-wine32.sh; kept
-# outside the clone and reused).
+# Installs the Debian packages that building, testing and the demo need,
+# skipping the apt run entirely when everything is already there.
+#
+#   install-deps.sh          the packages
+#   install-deps.sh --i686   the packages, then the Wine that runs the 32-bit programs
+#                            (scripts/i686/setup.sh: its own root-owned cache folder,
+#                            reused while its recipe holds)
+#
+# Nothing else on the machine changes: no i386 package, no binfmt handler, no mount.
 set -e
 cd "$(dirname "$0")/.."
 need=""
 have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
-# g++-multilib: the cores' unit tests as 32-bit code and the chroot's preload library;
-# debootstrap: the i386 chroot of the 32-bit Wine; clang and its runtime: make fuzz.
+# g++-multilib: the cores' unit tests as 32-bit code and the emulated Wine's preload library;
+# debootstrap, bubblewrap and the archive keyring: the 32-bit programs' Wine and entering it;
+# clang and its runtime: make fuzz.
 for pkg in cmake make g++ g++-multilib python3 mingw-w64 wine wine64 xvfb x11-apps imagemagick \
-           clang-format libgtest-dev libgmock-dev libbenchmark-dev \
-           clang libclang-rt-14-dev debootstrap; do
+           clang-format libgtest-dev libgmock-dev libbenchmark-dev googletest \
+           clang libclang-rt-14-dev debootstrap bubblewrap debian-archive-keyring; do
     have_pkg "$pkg" || need="$need $pkg"
 done
 SUDO=""
@@ -22,4 +28,6 @@ if [ -n "$need" ]; then
     $SUDO apt-get update -qq
     $SUDO apt-get install -y -qq $need >/dev/null
 fi
-scripts/setup-wine32.sh --check || $SUDO scripts/setup-wine32.sh
+if [ "${1:-}" = --i686 ]; then
+    scripts/i686/setup.sh --check || $SUDO scripts/i686/setup.sh
+fi

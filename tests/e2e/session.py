@@ -13,8 +13,10 @@
     session.py env                          shell exports for poking at the session by hand
 
     --arch x86_64|i686 (before the command; default $E2E_ARCH, else x86_64) picks the
-    programs and the Wine: i686 runs the 32-bit programs on the 32-bit Wine of
-    scripts/setup-wine32.sh. A template serves sessions of its own architecture only.
+    programs and the Wine: i686 runs the 32-bit programs on the Wine of scripts/i686/
+    (as on 64-bit Windows under WoW64, or, on a processor that runs 64-bit user code
+    only, emulated as on 32-bit Windows). A template serves sessions of its own
+    architecture only.
 
 The session lives in $E2E_SESSION_DIR (default build/e2e-session of the repository, or
 build/e2e-session-i686 for i686). CTest makes one session per architecture and group of
@@ -31,7 +33,7 @@ from pathlib import Path
 from harness import HarnessError, session_dir
 from harness.core import read_state
 from harness.lifecycle import make_template, start_session, stop_session
-from harness.wine import ARCHS, WINE32_BIN, wine_env
+from harness.wine import ARCHS, i686_bin, wine_env
 
 
 def main(argv=None):
@@ -74,8 +76,8 @@ def main(argv=None):
                 if key in env:
                     print("export %s=%s" % (key, shlex.quote(env[key])))
             if arch == "i686":
-                # `wine` and `wineserver` typed by hand are then the 32-bit Wine's.
-                print('export PATH=%s:"$PATH"' % shlex.quote(str(WINE32_BIN)))
+                # `wine` and `wineserver` typed by hand are then those of the i686 programs.
+                print('export PATH=%s:"$PATH"' % shlex.quote(str(i686_bin())))
     except HarnessError as e:
         print("e2e session: FAILED: %s" % e, file=sys.stderr)
         return 1

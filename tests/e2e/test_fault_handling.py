@@ -1,8 +1,7 @@
 """Processor faults reach a program under the session's Wine as exceptions that its own
 handler sees and resumes from: an access violation with its address and kind, a division
 by zero, a guard page. The programs' structured exception handling and Wine's own guard
-pages (thread stacks) depend on this; the 32-bit Wine, whose programs run emulated, only
-gets it through the trap-number library of scripts/wine32/trapno.c."""
+pages (thread stacks) depend on this, for a 32-bit program under WoW64 as for a 64-bit one."""
 # e2e-timeout: 120
 import unittest
 

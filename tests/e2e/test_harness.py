@@ -5,6 +5,7 @@ import time
 import unittest
 
 from harness import HarnessTimeout, session, session_arch
+from harness.wine import driver_arch, runs_on_64_bit_windows
 
 TEST_KEY = "HKCU\\Software\\E2EHarnessSelfTest"
 WINDOW_TITLE = "E2E harness test window"
@@ -12,11 +13,16 @@ EDIT, BUTTON, LABEL = 2001, 2002, 2003
 MENU_ENABLED, MENU_DISABLED, MENU_GRAYED = 1001, 1002, 1003
 
 
-# Per architecture: the machine type in the PE header of its images, what Windows calls the
-# processor, and whether the prefix is a 64-bit one (with its 32-bit system folder).
+# Per architecture: the machine type in the PE header of its images, and what Windows
+# calls the processor.
 PE_MACHINE = {"x86_64": 0x8664, "i686": 0x014C}
 PROCESSOR = {"x86_64": "AMD64", "i686": "x86"}
-HAS_SYSWOW64 = {"x86_64": True, "i686": False}
+
+
+def expected_wow64(arch):
+    """What IsWow64Process says of a program of `arch` here: TRUE only for a 32-bit
+    program on a 64-bit system."""
+    return "1" if arch == "i686" and runs_on_64_bit_windows(arch) else "0"
 
 
 def pe_machine(path):
@@ -26,8 +32,10 @@ def pe_machine(path):
 
 
 class ArchitectureTest(unittest.TestCase):
-    """The session is the one of E2E_ARCH all the way down: its Wine, its prefix, the
-    programs it runs and the simulated driver it loaded."""
+    """The session is the one of E2E_ARCH: programs of that architecture on the system they
+    run on here. On a 64-bit system (x86_64, or i686 under WoW64): a 64-bit prefix, the
+    64-bit simulated driver, and a 32-bit program running as a WoW64 process. Emulated
+    i686: a 32-bit prefix and the 32-bit driver."""
 
     def test_programs_driver_and_prefix_are_of_the_runs_architecture(self):
         s = session()
@@ -36,12 +44,25 @@ class ArchitectureTest(unittest.TestCase):
         for name in ("Orvanta.exe", "Lumbrix.exe", "wintool.exe"):
             with self.subTest(program=name):
                 self.assertEqual(pe_machine(s.exe(name)), PE_MACHINE[arch])
+        system = driver_arch(arch)
         loaded = s.drive_c / "windows" / "system32" / "drivers" / (s.modemsim.name + ".sys")
-        self.assertEqual(pe_machine(loaded), PE_MACHINE[arch])
-        self.assertEqual(loaded.read_bytes(), (s.dist_dir / "modemsim.sys").read_bytes())
-        self.assertEqual((s.drive_c / "windows" / "syswow64").is_dir(), HAS_SYSWOW64[arch])
+        self.assertEqual(pe_machine(loaded), PE_MACHINE[system])
+        self.assertEqual(loaded.read_bytes(), (s.repo / "dist" / system / "modemsim.sys").read_bytes())
+        self.assertEqual((s.drive_c / "windows" / "syswow64").is_dir(), system == "x86_64")
+        self.assertEqual(s.wintool("wow64", "self"), expected_wow64(arch))
         shown = s.run("cmd", ["/c", "echo", "%PROCESSOR_ARCHITECTURE%"]).check().stdout.strip()
-        self.assertEqual(shown, PROCESSOR[arch])
+        self.assertEqual(shown, PROCESSOR[system], "the system's own command interpreter")
+
+    def test_orvanta_itself_runs_as_a_process_of_the_runs_architecture(self):
+        s = session()
+        arch = session_arch()
+        proc = s.start(s.exe("Orvanta.exe"), [s.modemsim.name])
+        self.addCleanup(proc.kill)
+        hwnd = s.find_window("Orvanta", wait_ms=15000)
+        self.assertIsNotNone(hwnd, "Orvanta's main window did not appear: %s" % proc.stderr)
+        self.assertEqual(s.wintool("wow64", s.wintool("pid", hwnd)), expected_wow64(arch))
+        s.wintool("close", hwnd)
+        self.assertEqual(proc.wait(30), 0, "Orvanta (%s) did not end when its window was closed" % arch)
 
 
 class RegistryTest(unittest.TestCase):

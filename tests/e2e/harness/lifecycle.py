@@ -12,7 +12,7 @@ from pathlib import Path
 from .core import Session, dist_dir, helpers_dir, pid_alive, read_state, session_arch, session_dir, write_state
 from .errors import HarnessError
 from .modemsim import ctl
-from .wine import REPO, wine_for
+from .wine import REPO, driver_arch, runs_on_64_bit_windows, wine_for
 
 SCREEN = "1024x768x24"
 XVFB_TIMEOUT = 15
@@ -20,9 +20,16 @@ WINEBOOT_TIMEOUT = 120
 WINE_TIMEOUT = 60
 DRIVER_OPEN_TIMEOUT = 10
 SHUTDOWN_TIMEOUT = 15
-# The 32-bit Wine runs emulated: about 2.2 times slower, and a cold start more.
-SLOWER = {"x86_64": 1, "i686": 3}
-SETUP_WINE32 = REPO / "scripts" / "setup-wine32.sh"
+SETUP_I686 = REPO / "scripts" / "i686" / "setup.sh"
+
+
+def slower(arch):
+    """How much longer than x86_64's the timeouts of `arch` are: the WoW64 Wine is a newer
+    one entered through bubblewrap; the emulated one runs about 2.2 times slower, and a
+    cold start more."""
+    if arch == "x86_64":
+        return 1
+    return 2 if runs_on_64_bit_windows(arch) else 3
 
 # Written into a new prefix before its first server ends, so that every Wine
 # process of the session (the desktop's explorer too) starts with them.
@@ -54,7 +61,7 @@ def _is_wine_binary(pid):
     except OSError:
         return False
     if os.path.basename(exe).startswith("qemu-"):
-        # A program of the 32-bit Wine: the emulator runs it, its command line names it.
+        # A program of the emulated 32-bit Wine: the emulator runs it, its command line names it.
         return "wine" in _cmdline(pid)
     return os.path.basename(exe).startswith(("wine", "wineserver")) or "/wine/" in exe
 
@@ -150,22 +157,19 @@ def _run(cmd, env, log_path, timeout, what, cwd=None):
                                % (what, timeout, log_path, _tail(log_path)))
 
 
-def _check_wine32():
-    """The 32-bit Wine is set up and the emulator registered (registering it when missing)."""
-    result = subprocess.run([str(SETUP_WINE32), "--check"], stdin=subprocess.DEVNULL,
+def _check_i686_wine():
+    """The Wine of the i686 programs is set up, in a cache folder only root can write."""
+    result = subprocess.run([str(SETUP_I686), "--check"], stdin=subprocess.DEVNULL,
                             capture_output=True, timeout=WINE_TIMEOUT)
-    if result.returncode == 0:
-        return
-    result = subprocess.run([str(SETUP_WINE32), "--binfmt"], stdin=subprocess.DEVNULL,
-                            capture_output=True, text=True, timeout=WINE_TIMEOUT)
     if result.returncode != 0:
-        raise HarnessError("the 32-bit Wine is not ready: %s (`make deps` or scripts/setup-wine32.sh "
-                           "as root sets it up)" % (result.stderr or result.stdout).strip())
+        raise HarnessError("the Wine that runs the 32-bit programs is not ready "
+                           "(`make i686-env` sets it up, as root)")
 
 
 def _find_helpers(arch):
-    """The simulated driver's image and the directory of wintool.exe, both from the build of `arch`."""
-    driver_image = dist_dir(arch) / "modemsim.sys"
+    """The simulated driver's image (the system's own architecture) and the directory of
+    wintool.exe of the build of `arch`."""
+    driver_image = dist_dir(driver_arch(arch)) / "modemsim.sys"
     helpers = helpers_dir(arch)
     for needed in (driver_image, helpers / "wintool.exe"):
         if not needed.is_file():
@@ -174,26 +178,26 @@ def _find_helpers(arch):
         if not shutil.which(tool):
             raise HarnessError("%s is not installed (packages wine, wine64; `make deps` installs them)" % tool)
     if arch == "i686":
-        _check_wine32()
+        _check_i686_wine()
     return driver_image, helpers
 
 
 def _new_prefix(wine, prefix, helpers, wine_log):
     """Makes a fresh prefix (wineboot -i) with PREFIX_SETTINGS and ends its server."""
-    slower = SLOWER[wine.arch]
-    rc = _run(wine.command("wineboot", ["-i"]), wine.env, wine_log, WINEBOOT_TIMEOUT * slower, "wineboot -i",
+    slow = slower(wine.arch)
+    rc = _run(wine.command("wineboot", ["-i"]), wine.env, wine_log, WINEBOOT_TIMEOUT * slow, "wineboot -i",
               cwd=str(prefix))
     if rc != 0 or not (prefix / "drive_c" / "windows" / "system32" / "drivers").is_dir():
         raise HarnessError("wineboot -i failed to make the prefix %s (exit %d); log %s:\n%s"
                            % (prefix, rc, wine_log, _tail(wine_log)))
     for key, name, type_name, data in PREFIX_SETTINGS:
         args = ["regwrite", key, name, type_name, data]
-        if _run(wine.command(helpers / "wintool.exe", args), wine.env, wine_log, WINE_TIMEOUT * slower,
+        if _run(wine.command(helpers / "wintool.exe", args), wine.env, wine_log, WINE_TIMEOUT * slow,
                 "wintool") != 0:
             raise HarnessError("wintool %s failed; log %s:\n%s" % (" ".join(args), wine_log, _tail(wine_log)))
     # Ending the server saves the registry; the next process of the prefix starts a new one.
-    _run(wine.server("-k"), wine.env, wine_log, SHUTDOWN_TIMEOUT * slower, "wineserver -k")
-    _run(wine.server("-w"), wine.env, wine_log, SHUTDOWN_TIMEOUT * slower, "wineserver -w")
+    _run(wine.server("-k"), wine.env, wine_log, SHUTDOWN_TIMEOUT * slow, "wineserver -k")
+    _run(wine.server("-w"), wine.env, wine_log, SHUTDOWN_TIMEOUT * slow, "wineserver -w")
 
 
 # What wineboot installs under drive_c/windows and Wine never writes again: the
@@ -203,15 +207,23 @@ SHARED_SUFFIXES = (".dll", ".exe", ".sys", ".drv", ".acm", ".ax", ".cpl", ".ocx"
                    ".com", ".mui", ".msstyles")
 
 
+# Beside a template prefix: the architecture whose Wine made it. Both architectures'
+# prefixes are 64-bit ones, but each Wine keeps its prefix in its own format.
+TEMPLATE_ARCH_FILE = "made-for-arch"
+
+
 def _copy_prefix(template, prefix, arch):
     """The prefix as a copy of a template made by make_template for `arch` (its server
     ended): a second or two of copying instead of a wineboot of its own."""
     if not (template / "drive_c" / "windows" / "system32" / "drivers").is_dir():
         raise HarnessError("%s is not a finished prefix (make it with `session.py template`)" % template)
-    # A 64-bit prefix has a folder for its 32-bit system files; a 32-bit one does not.
-    if (template / "drive_c" / "windows" / "syswow64").is_dir() != (arch == "x86_64"):
-        raise HarnessError("%s is not a prefix for %s programs (make it with `session.py --arch %s template`)"
-                           % (template, arch, arch))
+    try:
+        made_for = (template.parent / TEMPLATE_ARCH_FILE).read_text().strip()
+    except OSError:
+        made_for = "(unknown)"
+    if made_for != arch:
+        raise HarnessError("%s is a prefix for %s programs, not %s (make it with `session.py --arch %s template`)"
+                           % (template, made_for, arch, arch))
     windows = str(template / "drive_c" / "windows") + os.sep
 
     def copy(source, target):
@@ -244,6 +256,7 @@ def make_template(directory, arch=None):
             shutil.rmtree(old)
     prefix.mkdir()
     logs.mkdir()
+    (directory / TEMPLATE_ARCH_FILE).write_text(arch + "\n")
     xvfb_pid, display = _start_xvfb(logs / "xvfb.log")
     try:
         _new_prefix(wine_for(prefix, display, arch=arch), prefix, helpers, logs / "wine.log")
@@ -285,7 +298,7 @@ def start_session(directory=None, driver_name=ctl.DEFAULT_NAME, template=None, a
         write_state(directory, state)
         wine = wine_for(prefix, state["display"], arch=arch)
         wine_log = logs / "wine.log"
-        slower = SLOWER[arch]
+        slow = slower(arch)
         if template:
             _copy_prefix(Path(template).resolve(), prefix, arch)
         else:
@@ -295,18 +308,18 @@ def start_session(directory=None, driver_name=ctl.DEFAULT_NAME, template=None, a
         # host (winedevice) alive between the tests' programs; an ordinary server ends them
         # a few seconds after the last program. (A persistent server started before
         # wineboot leaves the new prefix with two service managers, and `sc` fails.)
-        if _run(wine.server("-p"), wine.env, wine_log, WINE_TIMEOUT * slower, "wineserver -p",
+        if _run(wine.server("-p"), wine.env, wine_log, WINE_TIMEOUT * slow, "wineserver -p",
                 cwd=str(prefix)) != 0:
             raise HarnessError("wineserver -p failed; log %s:\n%s" % (wine_log, _tail(wine_log)))
         s = Session(dict(state, status="ready"), directory)
         _log("prefix ready after %.1f s" % (time.monotonic() - began))
 
         try:
-            ctl.install(wine, prefix, driver_image, driver_name, "auto", WINE_TIMEOUT * slower)
-            ctl.start(wine, driver_name, WINE_TIMEOUT * slower)
+            ctl.install(wine, prefix, driver_image, driver_name, "auto", WINE_TIMEOUT * slow)
+            ctl.start(wine, driver_name, WINE_TIMEOUT * slow)
         except ctl.ModemSimError as e:
             raise HarnessError("installing the simulated modem driver failed: %s" % e)
-        deadline = time.monotonic() + DRIVER_OPEN_TIMEOUT * slower
+        deadline = time.monotonic() + DRIVER_OPEN_TIMEOUT * slow
         while True:
             opened = s.wintool_run("open", s.modemsim.device)
             if opened.returncode == 0:
@@ -314,7 +327,7 @@ def start_session(directory=None, driver_name=ctl.DEFAULT_NAME, template=None, a
             if time.monotonic() >= deadline:
                 raise HarnessError("the simulated modem driver is installed but %s does not open (%s); "
                                    "sc query: %s" % (s.modemsim.device, opened.stderr.strip(),
-                                                     ctl.query(wine, driver_name, WINE_TIMEOUT * slower).strip()))
+                                                     ctl.query(wine, driver_name, WINE_TIMEOUT * slow).strip()))
             time.sleep(0.2)
         s.modemsim.reset()
 
@@ -341,15 +354,15 @@ def stop_session(directory=None, quiet=False, discard_prefix=False):
     notes = []
     if prefix.exists():
         wine = wine_for(prefix, state.get("display") or ":0", arch=state.get("arch") or session_arch())
-        slower = SLOWER[wine.arch]
+        slow = slower(wine.arch)
         if prefix_processes(prefix):
             try:
                 subprocess.run(wine.server("-k"), env=wine.env, stdin=subprocess.DEVNULL,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                               timeout=SHUTDOWN_TIMEOUT * slower)
+                               timeout=SHUTDOWN_TIMEOUT * slow)
             except (subprocess.TimeoutExpired, FileNotFoundError) as e:
                 notes.append("wineserver -k: %s" % e)
-        deadline = time.monotonic() + SHUTDOWN_TIMEOUT * slower
+        deadline = time.monotonic() + SHUTDOWN_TIMEOUT * slow
         while prefix_processes(prefix) and time.monotonic() < deadline:
             time.sleep(0.1)
         for pid in prefix_processes(prefix):

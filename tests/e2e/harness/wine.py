@@ -1,17 +1,53 @@
 """How the harness runs Wine: the programs it calls and the environment they get,
 decided in one place (wine_for) for a prefix, a display and the programs' architecture.
 It imports nothing of the harness, so that modemsim/modemsim_ctl.py can load it on its own."""
+import functools
 import os
+import subprocess
 from dataclasses import dataclass
 from pathlib import Path
 
 REPO = Path(__file__).resolve().parents[3]
 WINE_DLL_OVERRIDES = "mscoree,mshtml=,winemenubuilder.exe=d"
-# The programs' architectures: x86_64 runs on the machine's Wine, i686 (what users
-# install) on the 32-bit Wine of scripts/setup-wine32.sh, through the wrappers in
-# WINE32_BIN that run the chroot's `wine` and `wineserver` as if they ran here.
+# The programs' architectures: x86_64 runs on the machine's Wine; i686 (what users
+# install) on the Wine of scripts/i686/, through the wrappers in its bin/ folders that run
+# that Wine's `wine` and `wineserver` as if they ran here. Which one, i686_runtime() says:
+#  - "wow64": as on 64-bit Windows, a 64-bit Wine in its WoW64 mode, a 64-bit prefix, and
+#    the 64-bit simulated driver (a 32-bit program talks to a 64-bit driver);
+#  - "emulated", on a machine whose processor runs 64-bit user code only: as on 32-bit
+#    Windows, a 32-bit Wine under qemu's user-mode emulation, a 32-bit prefix, and the
+#    32-bit simulated driver.
 ARCHS = ("x86_64", "i686")
-WINE32_BIN = REPO / "scripts" / "wine32" / "bin"
+I686_DIR = REPO / "scripts" / "i686"
+I686_RUNTIMES = ("wow64", "emulated")
+
+
+@functools.lru_cache(maxsize=None)
+def i686_runtime():
+    """How this machine runs the i686 programs: "wow64" or "emulated" (scripts/i686/runtime.sh)."""
+    result = subprocess.run([str(I686_DIR / "runtime.sh")], stdin=subprocess.DEVNULL, capture_output=True,
+                            text=True, timeout=60)
+    runtime = result.stdout.strip()
+    if result.returncode != 0 or runtime not in I686_RUNTIMES:
+        raise UnknownArch("scripts/i686/runtime.sh failed: %s" % (result.stderr or result.stdout).strip())
+    return runtime
+
+
+def i686_bin():
+    """The folder of the `wine` and `wineserver` wrappers that run the i686 programs."""
+    return I686_DIR / i686_runtime() / "bin"
+
+
+def runs_on_64_bit_windows(arch):
+    """Whether the programs of `arch` run here on a 64-bit system (a 64-bit prefix, the
+    64-bit driver): always for x86_64, under WoW64 for i686."""
+    return arch == "x86_64" or i686_runtime() == "wow64"
+
+
+def driver_arch(arch):
+    """The architecture of the simulated driver that the programs of `arch` talk to: the
+    system's own."""
+    return "x86_64" if runs_on_64_bit_windows(arch) else "i686"
 
 
 class UnknownArch(ValueError):
@@ -49,10 +85,15 @@ def wine_for(prefix, display, base=None, arch="x86_64"):
         env["DISPLAY"] = display
     # A test run must never talk to another prefix's server.
     env.pop("WINESERVER", None)
-    if arch == "i686":
-        env["WINEARCH"] = "win32"
-        return Wine(str(WINE32_BIN / "wine"), str(WINE32_BIN / "wineserver"), env, arch)
     env.pop("WINEARCH", None)
+    if arch == "i686":
+        if not runs_on_64_bit_windows(arch):
+            env["WINEARCH"] = "win32"
+        return Wine(str(i686_bin() / "wine"), str(i686_bin() / "wineserver"), env, arch)
+    # Another Wine for the 64-bit programs, as a second peer (e.g. scripts/i686/wow64/bin).
+    other = env.get("E2E_X86_64_WINE_BIN")
+    if other:
+        return Wine(str(Path(other) / "wine"), str(Path(other) / "wineserver"), env, arch)
     return Wine("wine", "wineserver", env, arch)
 
 

@@ -49,6 +49,7 @@ int CmdRegdwords(Args args);
 int CmdOpen(Args args);
 int CmdIoctl(Args args);
 int CmdPidWait(Args args);
+int CmdWow64(Args args);
 
 // wintool_testwindow.cpp: a window with a known menu and controls.
 int CmdTestwindow(Args args);

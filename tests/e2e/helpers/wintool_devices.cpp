@@ -68,4 +68,24 @@ int CmdPidWait(Args args) {
     return 0;
 }
 
+int CmdWow64(Args args) {
+    Need(args, 1, "wow64 PID|self");
+    HANDLE process = GetCurrentProcess();
+    bool own = args[0] == "self";
+    if (!own) {
+        DWORD pid = static_cast<DWORD>(ParseUnsigned(args[0], "process id"));
+        process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+        if (!process)
+            Fail(1, "cannot open process %lu (error %lu)", static_cast<unsigned long>(pid), GetLastError());
+    }
+    // TRUE only for a 32-bit process on a 64-bit system.
+    BOOL wow64 = FALSE;
+    BOOL ok = IsWow64Process(process, &wow64);
+    DWORD error = GetLastError();
+    if (!own) CloseHandle(process);
+    if (!ok) Fail(1, "IsWow64Process failed (error %lu)", static_cast<unsigned long>(error));
+    std::printf("%d\n", wow64 ? 1 : 0);
+    return 0;
+}
+
 }  // namespace wintool

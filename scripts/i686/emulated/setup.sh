@@ -1,0 +1,170 @@
+#!/bin/sh
+# Sets up what runs the 32-bit programs on a machine whose processor runs
+# 64-bit user code only (runtime.sh beside the parent folder tells): 32-bit Wine
+# in an i386 Debian root whose programs run under qemu's user-mode emulation.
+# The emulator is registered for i386 programs only inside the namespaces that
+# private_binfmt.py makes for the set-up and for each command (enter.sh), never
+# for the machine. Everything lives below one root-owned cache folder,
+# $ORVANTA_EMULATED32_DIR (default /var/cache/orvanta-emulated32), which the
+# set-up refuses unless every folder on its path is root's and writable by no
+# one else, and which is reused while its stamp names the current recipe.
+#
+#   setup.sh           set up what is missing (root; about 6 min from nothing)
+#   setup.sh --check   exit 0 when the set-up is complete and safe to run from
+#
+# Every step leaves its own mark (the recipe's text) when done, so a run cut
+# short goes on where it stopped, and a new recipe redoes every step.
+set -eu
+
+RECIPE="orvanta-emulated32 recipe 1: bookworm i386 minbase (signatures checked), wine wine32, qemu-user from bookworm-backports, trapno preload, private binfmt"
+DIR=${ORVANTA_EMULATED32_DIR:-/var/cache/orvanta-emulated32}
+ROOT=$DIR/root
+QEMU=$DIR/qemu/qemu-i386
+STAMP=$DIR/ready
+HERE=$(cd "$(dirname "$0")" && pwd)
+KEYRING=/usr/share/keyrings/debian-archive-keyring.gpg
+
+log() { echo "setup-emulated32: $*"; }
+die() { echo "setup-emulated32: $*" >&2; exit 1; }
+elapsed() { echo $(($(date +%s) - START)); }
+
+. "$HERE/../trusted_path.sh"
+
+mirror() {
+    # The Debian mirror the machine already uses, else the default one.
+    uri=$(sed -n 's/^URIs: *\([^ ]*\).*/\1/p' /etc/apt/sources.list.d/debian.sources 2>/dev/null | grep -v security | head -n1)
+    [ -n "$uri" ] || uri=$(sed -n 's/^deb \(\[[^]]*\] \)\{0,1\}\([^ ]*\) bookworm .*/\2/p' /etc/apt/sources.list 2>/dev/null | head -n1)
+    echo "${uri:-http://deb.debian.org/debian}"
+}
+
+complete() {
+    [ -f "$STAMP" ] && [ "$(cat "$STAMP")" = "$RECIPE" ] && [ -x "$ROOT/usr/bin/wine" ] && [ -x "$QEMU" ]
+}
+
+fetch_qemu() {
+    [ -x "$QEMU" ] && "$QEMU" --version 2>/dev/null | grep -q 'version \(9\|[1-9][0-9]\)\.' && return 0
+    # bookworm's own qemu (7.2) makes every Wine process scan guest pages for about a
+    # minute; the backports one does not. Fetched with a private apt state (signatures
+    # checked against Debian's keyring) so that the machine's sources and lists stay as
+    # they are.
+    work=$DIR/qemu/apt
+    rm -rf "$work" && mkdir -p "$work/lists/partial" "$work/archives/partial"
+    echo "deb [signed-by=$KEYRING] $(mirror) bookworm-backports main" >"$work/sources.list"
+    set -- -o Dir::Etc::SourceList="$work/sources.list" -o Dir::Etc::SourceParts=/nonexistent \
+        -o Dir::State::Lists="$work/lists" -o Dir::Cache::Archives="$work/archives" -o APT::Get::List-Cleanup=0 -o APT::Sandbox::User=root
+    apt-get "$@" -qq --error-on=any update
+    (cd "$work" && apt-get "$@" -qq download qemu-user)
+    deb=$(ls "$work"/qemu-user_*.deb 2>/dev/null | head -n1)
+    [ -n "$deb" ] || die "qemu-user was not downloaded from bookworm-backports"
+    dpkg-deb -x "$deb" "$work/x"
+    "$work/x/usr/bin/qemu-i386" --version | head -n1
+    ! readelf -l "$work/x/usr/bin/qemu-i386" | grep -q 'Requesting program interpreter' ||
+        die "the qemu-i386 of $deb is not statically linked: it could not serve the root"
+    cp "$work/x/usr/bin/qemu-i386" "$QEMU.tmp" && mv "$QEMU.tmp" "$QEMU"
+    rm -rf "$work"
+    log "qemu-i386 ready ($(elapsed) s)"
+}
+
+in_root() {
+    # A namespace of its own where i386 programs run emulated, and in it a private
+    # mount namespace: /proc, /sys and /dev are there for the command and gone when
+    # it ends, whatever happens.
+    python3 "$HERE/private_binfmt.py" "$QEMU" sh -ec '
+        root=$1; shift
+        mount --rbind /proc "$root/proc"
+        mount --rbind /sys "$root/sys"
+        mount --rbind /dev "$root/dev"
+        exec chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
+            DEBIAN_FRONTEND=noninteractive LC_ALL=C "$@"' sh "$ROOT" "$@"
+}
+
+step_done() { [ "$(cat "$DIR/.$1" 2>/dev/null)" = "$RECIPE" ]; }
+mark_done() { echo "$RECIPE" >"$DIR/.$1"; }
+
+bootstrap() {
+    step_done bootstrapped && return 0
+    # A cut-short debootstrap cannot be resumed: start that step afresh.
+    [ -e "$ROOT" ] && rm -rf --one-file-system "$ROOT"
+    log "debootstrap of an i386 bookworm, signatures checked (about 2.5 min)"
+    # The first stage only unpacks (and makes the device nodes, as root); the second
+    # runs the root's own (i386) programs, in a user namespace, where no device node
+    # can be made: told it is in a container, it does not try.
+    debootstrap --arch=i386 --variant=minbase --force-check-gpg --keyring="$KEYRING" --foreign \
+        bookworm "$ROOT" "$(mirror)" >"$DIR/debootstrap.log" 2>&1 &&
+        in_root env container=lxc /debootstrap/debootstrap --second-stage >>"$DIR/debootstrap.log" 2>&1 ||
+        die "debootstrap failed; the end of $DIR/debootstrap.log:
+$(tail -n 20 "$DIR/debootstrap.log")"
+    mark_done bootstrapped
+    log "debootstrap done ($(elapsed) s)"
+}
+
+install_wine() {
+    step_done wine-installed && [ -x "$ROOT/usr/bin/wine" ] && return 0
+    log "wine and wine32 in the root (about 3 min)"
+    # No service starts inside the root.
+    printf '#!/bin/sh\nexit 101\n' >"$ROOT/usr/sbin/policy-rc.d"
+    chmod 755 "$ROOT/usr/sbin/policy-rc.d"
+    cp /etc/resolv.conf "$ROOT/etc/resolv.conf" 2>/dev/null || true
+    in_root sh -ec 'dpkg --configure -a
+        apt-get -qq --error-on=any update
+        apt-get -y -qq install --no-install-recommends wine wine32 >/dev/null
+        apt-get clean' >"$DIR/wine-install.log" 2>&1 ||
+        die "installing wine in the root failed; the end of $DIR/wine-install.log:
+$(tail -n 20 "$DIR/wine-install.log")"
+    mark_done wine-installed
+    log "wine installed ($(elapsed) s)"
+}
+
+install_trapno() {
+    lib=/usr/local/lib/orvanta-trapno.so
+    mkdir -p "$ROOT/usr/local/lib"
+    gcc -m32 -O2 -Wall -Werror -shared -fPIC -o "$ROOT$lib.tmp" "$HERE/trapno.c" -ldl ||
+        die "building the trap-number library failed (gcc-multilib missing?)"
+    mv "$ROOT$lib.tmp" "$ROOT$lib"
+    echo "$lib" >"$ROOT/etc/ld.so.preload"
+}
+
+main() {
+    case "${1:-}" in
+    --check)
+        complete && trusted_path "$DIR" && trusted_path "$ROOT" && trusted_path "$DIR/qemu"
+        return
+        ;;
+    "") ;;
+    *) die "unknown option $1" ;;
+    esac
+    if complete; then
+        trusted_path "$DIR" || die "refusing $DIR: $TRUST_PROBLEM"
+        log "reusing $DIR"
+        return
+    fi
+    [ "$(id -u)" -eq 0 ] || die "setting up the emulated 32-bit Wine in $DIR needs root"
+    START=$(date +%s)
+    for tool in debootstrap python3 gcc dpkg-deb readelf flock; do
+        command -v $tool >/dev/null || die "$tool is missing (scripts/install-deps.sh installs it)"
+    done
+    [ -r "$KEYRING" ] || die "$KEYRING is missing (package debian-archive-keyring)"
+    # The folder is made root's and private to root before anything goes in; one
+    # that is already there must already be so (with every folder above it).
+    trusted_path "$(dirname "$DIR")" || die "refusing $DIR: $TRUST_PROBLEM"
+    [ -e "$DIR" ] || (umask 022 && mkdir "$DIR")
+    trusted_path "$DIR" || die "refusing $DIR: $TRUST_PROBLEM"
+    (umask 022 && mkdir -p "$DIR/qemu")
+    # Only one set-up at a time; a second one waits for the first.
+    exec 9>"$DIR/lock"
+    flock 9
+    if complete; then
+        return
+    fi
+    rm -f "$STAMP"
+    fetch_qemu
+    bootstrap
+    install_wine
+    install_trapno
+    trusted_path "$ROOT" || die "refusing $ROOT: $TRUST_PROBLEM"
+    in_root wine --version >/dev/null 2>&1 || die "wine does not start in the root"
+    echo "$RECIPE" >"$STAMP"
+    log "ready in $DIR ($(elapsed) s)"
+}
+
+main "$@"

@@ -1,0 +1,154 @@
+#!/bin/sh
+# Sets up what runs the 32-bit programs here as they run on 64-bit Windows: a
+# 64-bit Wine (9 or later) in its WoW64 mode, which runs 32-bit Windows
+# programs natively with no 32-bit Linux library. It lives in an amd64 Debian
+# root below one root-owned cache folder and is entered with bubblewrap
+# (enter.sh beside this file), whose mounts belong to the processes it starts.
+# Nothing i386 is installed on the machine, no binfmt handler is registered,
+# and nothing is mounted that outlives the set-up.
+#
+#   setup.sh           set up what is missing (root; about 90 s from nothing)
+#   setup.sh --check   exit 0 when the set-up is complete and safe to run from
+#
+# The folder is $ORVANTA_WOW64_DIR, default /var/cache/orvanta-wow64. Every
+# folder on its path must be owned by root and writable by nobody else, or the
+# set-up (and every entry into it) refuses it: root runs programs from it.
+#
+# Every step leaves its own mark (the recipe's text) when done, so a run cut
+# short goes on where it stopped, and a new recipe redoes every step.
+set -eu
+
+RECIPE="orvanta-wow64 recipe 1: trixie amd64 minbase, wine wine64 libwine, i386 PE DLLs of libwine:i386"
+DIR=${ORVANTA_WOW64_DIR:-/var/cache/orvanta-wow64}
+ROOT=$DIR/root
+STAMP=$DIR/ready
+HERE=$(cd "$(dirname "$0")" && pwd)
+KEYRING=/usr/share/keyrings/debian-archive-keyring.gpg
+
+log() { echo "setup-wow64: $*"; }
+die() { echo "setup-wow64: $*" >&2; exit 1; }
+elapsed() { echo $(($(date +%s) - START)); }
+
+. "$HERE/../trusted_path.sh"
+
+mirror() {
+    # The Debian mirror the machine already uses, else the default one.
+    uri=$(sed -n 's/^URIs: *\([^ ]*\).*/\1/p' /etc/apt/sources.list.d/debian.sources 2>/dev/null | grep -v security | head -n1)
+    [ -n "$uri" ] || uri=$(sed -n 's/^deb \(\[[^]]*\] \)\{0,1\}\([^ ]*\) bookworm .*/\2/p' /etc/apt/sources.list 2>/dev/null | head -n1)
+    echo "${uri:-http://deb.debian.org/debian}"
+}
+
+complete() {
+    [ -f "$STAMP" ] && [ "$(cat "$STAMP")" = "$RECIPE" ] && [ -x "$ROOT/usr/bin/wine" ]
+}
+
+# Runs a command as root inside the root, with the network and a private
+# /proc, /dev and /tmp; the mounts end with the command.
+in_root() {
+    bwrap --bind "$ROOT" / --proc /proc --dev /dev --perms 1777 --tmpfs /tmp \
+        --ro-bind /etc/resolv.conf /etc/resolv.conf \
+        --unsetenv TMPDIR --setenv PATH /usr/sbin:/usr/bin:/sbin:/bin --setenv HOME /root \
+        --setenv DEBIAN_FRONTEND noninteractive --setenv LC_ALL C -- "$@"
+}
+
+step_done() { [ "$(cat "$DIR/.$1" 2>/dev/null)" = "$RECIPE" ]; }
+mark_done() { echo "$RECIPE" >"$DIR/.$1"; }
+
+bootstrap() {
+    step_done bootstrapped && return 0
+    # A cut-short debootstrap cannot be resumed: start that step afresh.
+    [ -e "$ROOT" ] && rm -rf --one-file-system "$ROOT"
+    log "debootstrap of an amd64 trixie, signatures checked (about 30 s)"
+    debootstrap --variant=minbase --force-check-gpg --keyring="$KEYRING" trixie "$ROOT" "$(mirror)" \
+        >"$DIR/debootstrap.log" 2>&1 ||
+        die "debootstrap failed; the end of $DIR/debootstrap.log:
+$(tail -n 20 "$DIR/debootstrap.log")"
+    mark_done bootstrapped
+    log "debootstrap done ($(elapsed) s)"
+}
+
+install_wine() {
+    step_done wine-installed && [ -x "$ROOT/usr/bin/wine" ] && return 0
+    log "wine in the root (about 30 s)"
+    # No service starts inside the root.
+    printf '#!/bin/sh\nexit 101\n' >"$ROOT/usr/sbin/policy-rc.d"
+    chmod 755 "$ROOT/usr/sbin/policy-rc.d"
+    in_root sh -ec 'dpkg --configure -a
+        apt-get -qq --error-on=any update
+        apt-get -y -qq install --no-install-recommends wine wine64 libwine >/dev/null
+        apt-get clean' >"$DIR/wine-install.log" 2>&1 ||
+        die "installing wine in the root failed; the end of $DIR/wine-install.log:
+$(tail -n 20 "$DIR/wine-install.log")"
+    mark_done wine-installed
+    log "wine installed ($(elapsed) s)"
+}
+
+install_i386_dlls() {
+    # The amd64 libwine leaves i386-windows empty; the i386 one holds the 32-bit
+    # PE DLLs that WoW64 mode loads. Only those are taken: the root stays amd64.
+    step_done i386-dlls && return 0
+    log "the 32-bit PE DLLs of libwine:i386 (about 20 s)"
+    in_root sh -ec 'dpkg --add-architecture i386
+        apt-get -qq --error-on=any update
+        rm -rf /var/tmp/libwine-i386 && mkdir -p /var/tmp/libwine-i386 && cd /var/tmp/libwine-i386
+        chown _apt /var/tmp/libwine-i386
+        version=$(dpkg-query -W -f="\${Version}" libwine)
+        # The same version as the amd64 libwine: the DLLs must match its loader.
+        apt-get -qq download "libwine:i386=$version"
+        dpkg-deb -x libwine_*_i386.deb x
+        cp -a x/usr/lib/i386-linux-gnu/wine/i386-windows/. /usr/lib/x86_64-linux-gnu/wine/i386-windows/
+        cd / && rm -rf /var/tmp/libwine-i386
+        dpkg --remove-architecture i386 2>/dev/null || true
+        apt-get -qq update
+        apt-get clean' >"$DIR/i386-dlls.log" 2>&1 ||
+        die "fetching the 32-bit DLLs failed; the end of $DIR/i386-dlls.log:
+$(tail -n 20 "$DIR/i386-dlls.log")"
+    [ -f "$ROOT/usr/lib/x86_64-linux-gnu/wine/i386-windows/kernel32.dll" ] ||
+        die "no kernel32.dll in the root's i386-windows folder after unpacking libwine:i386"
+    mark_done i386-dlls
+    log "32-bit DLLs in place ($(elapsed) s)"
+}
+
+main() {
+    case "${1:-}" in
+    --check)
+        complete && trusted_path "$DIR" && trusted_path "$ROOT"
+        return
+        ;;
+    "") ;;
+    *) die "unknown option $1" ;;
+    esac
+    if complete; then
+        trusted_path "$DIR" || die "refusing $DIR: $TRUST_PROBLEM"
+        log "reusing $DIR"
+        return
+    fi
+    [ "$(id -u)" -eq 0 ] || die "setting up the WoW64 Wine in $DIR needs root"
+    START=$(date +%s)
+    for tool in debootstrap bwrap flock; do
+        command -v $tool >/dev/null || die "$tool is missing (scripts/install-deps.sh installs it)"
+    done
+    [ -r "$KEYRING" ] || die "$KEYRING is missing (package debian-archive-keyring)"
+    # The folder is made root's and private to root before anything goes in; one
+    # that is already there must already be so (with every folder above it).
+    parent=$(dirname "$DIR")
+    trusted_path "$parent" || die "refusing $DIR: $TRUST_PROBLEM"
+    [ -e "$DIR" ] || (umask 022 && mkdir "$DIR")
+    trusted_path "$DIR" || die "refusing $DIR: $TRUST_PROBLEM"
+    # Only one set-up at a time; a second one waits for the first.
+    exec 9>"$DIR/lock"
+    flock 9
+    if complete; then
+        return
+    fi
+    rm -f "$STAMP"
+    bootstrap
+    install_wine
+    install_i386_dlls
+    trusted_path "$ROOT" || die "refusing $ROOT: $TRUST_PROBLEM"
+    "$HERE/enter.sh" wine --version >/dev/null 2>&1 || die "wine does not start in $ROOT"
+    echo "$RECIPE" >"$STAMP"
+    log "ready in $DIR ($(elapsed) s)"
+}
+
+main "$@"

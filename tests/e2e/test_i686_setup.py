@@ -1,0 +1,142 @@
+"""The Wine of the 32-bit programs (scripts/i686/) as the machine sees it: its cache
+folder is refused unless only root can write it, and running a 32-bit program
+leaves the machine as it was (no binfmt handler, no mount)."""
+# e2e-fixture: none
+# e2e-timeout: 120
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+from pathlib import Path
+
+from harness.wine import I686_DIR, i686_runtime
+
+REPO = Path(__file__).resolve().parents[2]
+BINFMT = Path("/proc/sys/fs/binfmt_misc")
+# Each runtime's set-up and entry, and the variable naming its cache folder.
+RUNTIMES = {
+    "wow64": ("ORVANTA_WOW64_DIR", I686_DIR / "wow64"),
+    "emulated": ("ORVANTA_EMULATED32_DIR", I686_DIR / "emulated"),
+}
+NOBODY = 65534
+
+
+def machine_state():
+    """What a run must leave as it found it: the machine's binfmt handlers and mounts."""
+    handlers = sorted(p.name for p in BINFMT.iterdir()) if (BINFMT / "register").exists() else None
+    with open("/proc/self/mountinfo") as f:
+        mounts = sorted(" ".join(line.split()[4:6]) for line in f)
+    return handlers, mounts
+
+
+@unittest.skipUnless(os.geteuid() == 0, "the set-up runs as root")
+class CacheFolderTest(unittest.TestCase):
+    """Every folder on the cache folder's path must be root's and writable by no one else:
+    root runs programs from it. The set-up refuses any other before it does anything,
+    and so does every entry into it."""
+
+    def setUp(self):
+        # A root-owned, private parent for the cases, inside the build tree.
+        base = REPO / "build"
+        base.mkdir(exist_ok=True)
+        self.parent = Path(tempfile.mkdtemp(prefix="cache-folder-test-", dir=base))
+        os.chmod(self.parent, 0o755)
+        self.addCleanup(shutil.rmtree, self.parent, ignore_errors=True)
+
+    def cases(self):
+        """(what, folder, the reason the refusal names)"""
+        world_writable = self.parent / "world-writable"
+        world_writable.mkdir(mode=0o777)
+        os.chmod(world_writable, 0o777)
+        group_writable = self.parent / "group-writable"
+        group_writable.mkdir()
+        os.chmod(group_writable, 0o775)
+        someone_elses = self.parent / "someone-elses"
+        someone_elses.mkdir()
+        os.chown(someone_elses, NOBODY, NOBODY)
+        open_parent = self.parent / "open-parent"
+        open_parent.mkdir()
+        os.chmod(open_parent, 0o777)
+        return [
+            ("writable by every user", world_writable / "cache", "world-writable has mode 777"),
+            ("writable by its group", group_writable, "group-writable has mode 775"),
+            ("owned by another user", someone_elses, "owned by uid %d" % NOBODY),
+            ("below a folder others can write", open_parent / "cache", "open-parent has mode 777"),
+            ("below /tmp", Path("/tmp") / "orvanta-cache-test", "/tmp has mode 1777"),
+        ]
+
+    def run_script(self, script, variable, folder, *args):
+        env = dict(os.environ, **{variable: str(folder)})
+        return subprocess.run([str(script), *args], env=env, stdin=subprocess.DEVNULL, capture_output=True,
+                              text=True, timeout=60)
+
+    def test_set_up_and_entry_refuse_a_folder_others_can_write(self):
+        for runtime, (variable, folder_of) in RUNTIMES.items():
+            for what, folder, reason in self.cases():
+                with self.subTest(runtime=runtime, folder=what):
+                    before = sorted(self.parent.rglob("*"))
+                    setup = self.run_script(folder_of / "setup.sh", variable, folder)
+                    self.assertNotEqual(setup.returncode, 0, setup.stdout)
+                    self.assertIn("refusing", setup.stderr)
+                    self.assertIn(reason, setup.stderr)
+                    # Refused before anything was made there.
+                    self.assertEqual(sorted(self.parent.rglob("*")), before)
+                    self.assertFalse(Path("/tmp/orvanta-cache-test").exists())
+                    self.assertNotEqual(self.run_script(folder_of / "setup.sh", variable, folder, "--check").returncode,
+                                        0)
+            shutil.rmtree(self.parent)
+            self.parent.mkdir(mode=0o755)
+
+    def test_entry_refuses_a_root_that_others_can_write(self):
+        # A finished-looking root whose own folders another user can write.
+        for runtime, (variable, folder_of) in RUNTIMES.items():
+            with self.subTest(runtime=runtime):
+                cache = self.parent / runtime
+                root = cache / "root"
+                (root / "usr" / "bin").mkdir(parents=True)
+                (root / "etc").mkdir()
+                (cache / "qemu").mkdir()
+                for fake in (root / "usr" / "bin" / "wine", cache / "qemu" / "qemu-i386"):
+                    fake.write_text("#!/bin/sh\necho ran >&2\n")
+                    fake.chmod(0o755)
+                for folder in (cache, root, root / "usr", root / "usr" / "bin", root / "etc", cache / "qemu"):
+                    os.chmod(folder, 0o755)
+                os.chmod(root / "usr", 0o777)
+                entry = self.run_script(folder_of / "enter.sh", variable, cache, "wine", "--version")
+                self.assertEqual(entry.returncode, 126, entry.stderr)
+                self.assertIn("refusing", entry.stderr)
+                self.assertIn("usr has mode 777", entry.stderr)
+                self.assertNotIn("ran", entry.stderr)
+
+
+class MachineLeftAsItWasTest(unittest.TestCase):
+    def test_a_32_bit_program_runs_and_leaves_no_handler_and_no_mount(self):
+        if i686_runtime() != "emulated":
+            self.skipTest("the 32-bit programs run under WoW64 here: no emulator to register")
+        qemu = Path(os.environ.get("ORVANTA_EMULATED32_DIR", "/var/cache/orvanta-emulated32")) / "qemu" / "qemu-i386"
+        if not os.access(qemu, os.X_OK):
+            self.skipTest("no emulator at %s (make i686-env sets it up)" % qemu)
+        work = Path(tempfile.mkdtemp(prefix="private-binfmt-"))
+        self.addCleanup(shutil.rmtree, work, ignore_errors=True)
+        (work / "exit.c").write_text("int main(void) { return 42; }\n")
+        built = subprocess.run(["gcc", "-m32", "-static", "-o", str(work / "exit32"), str(work / "exit.c")],
+                               capture_output=True, text=True, timeout=60)
+        self.assertEqual(built.returncode, 0, built.stderr)
+        # The processor runs no 32-bit program by itself here...
+        with self.assertRaises(OSError):
+            subprocess.run([str(work / "exit32")], timeout=30)
+        before = machine_state()
+        # ...but a command given the emulator runs it, as does any program it starts.
+        ran = subprocess.run(["python3", str(I686_DIR / "emulated" / "private_binfmt.py"), str(qemu),
+                              "sh", "-c", '"$0"; echo "exit $?"; ls /proc/sys/fs/binfmt_misc', str(work / "exit32")],
+                             capture_output=True, text=True, timeout=60)
+        self.assertEqual(ran.returncode, 0, ran.stderr)
+        lines = ran.stdout.split()
+        self.assertEqual(lines[:2], ["exit", "42"])
+        self.assertIn("qemu-i386", lines)
+        self.assertEqual(machine_state(), before)
+
+
+if __name__ == "__main__":
+    unittest.main()
