@@ -16,7 +16,7 @@
 //            regdelvalue KEY VALUE | regenum KEY | regdwords KEY NAME=VALUE...
 //            each with --view=32 or --view=64 first for that registry view (default: wintool's own)
 // Devices:   open PATH | ioctl PATH CODE [HEXBYTES] [--out N]
-// Processes: pid-wait PID MS
+// Processes: pid-wait PID MS | wow64 PID|self (1 for a 32-bit process on a 64-bit system)
 // Self-test: testwindow TITLE   shows a window with a known menu and controls and
 //            prints what reaches it (commands, keys, system commands) until closed
 //
@@ -76,6 +76,7 @@ const Command kCommands[] = {
     {"open", CmdOpen},
     {"ioctl", CmdIoctl},
     {"pid-wait", CmdPidWait},
+    {"wow64", CmdWow64},
     {"testwindow", CmdTestwindow},
 };
 
