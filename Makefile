@@ -1,5 +1,5 @@
 # make        build everything into dist/ (installs the Debian packages the machine lacks)
-# make test   run every test: the cores' unit tests as 64-bit and as 32-bit code, and the
+# make test   run every test: the cores' unit tests natively and as 32-bit Windows programs, and the
 #             end-to-end tests under Wine on both architectures' programs (the 32-bit ones as on
 #             64-bit Windows, under WoW64; emulated where the processor runs 64-bit code only)
 # make demo   run Orvanta and Lumbrix on their defaults against the simulated driver and Wine's shell
@@ -17,7 +17,7 @@ CMAKE_FLAGS ?=
 ARCH ?= x86_64
 CTEST = ctest --output-on-failure --timeout 600
 
-.PHONY: all deps i686-env native native32 cross-x86_64 cross-i686 test demo bench screenshots fuzz size reproducible release clean
+.PHONY: all deps i686-env native cross-x86_64 cross-i686 test demo bench screenshots fuzz size reproducible release clean
 
 all: deps native cross-x86_64 cross-i686
 
@@ -32,14 +32,6 @@ native: deps
 	cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS) >/dev/null
 	cmake --build build/native -j $(JOBS)
 
-# The cores and their unit tests as 32-bit code. Where the processor runs 64-bit
-# user code only, CTest runs them through the emulator of scripts/i686/emulated/,
-# named on each test's command line (no binfmt handler is involved).
-native32: i686-env
-	cmake -S . -B build/native32 -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS=-m32 -DCMAKE_CXX_FLAGS=-m32 \
-	    -DUNIT_TEST_EMULATOR="$$(scripts/i686/emulator.sh)" $(CMAKE_FLAGS) >/dev/null
-	cmake --build build/native32 -j $(JOBS)
-
 cross-x86_64: deps
 	cmake -S . -B build/x86_64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
 	cmake --build build/x86_64 -j $(JOBS)
@@ -51,14 +43,12 @@ cross-i686: deps
 # The end-to-end groups each have their own Wine session and spend most of their
 # time waiting on Wine and the simulated driver, so more tests run at once than
 # there are cores. CTest ends with the time per group (its label time summary).
-# Both test trees run even when the first has failures; either fails the target.
+# The cores' unit tests built by cross-i686 run there too, as 32-bit Windows
+# programs on the i686 programs' Wine (label unit-i686).
 TEST_JOBS ?= 8
 
-test: all i686-env native32
-	@rc=0; \
-	(cd build/native32 && $(CTEST) -j $(TEST_JOBS)) || rc=1; \
-	(cd build/native && $(CTEST) -j $(TEST_JOBS)) || rc=1; \
-	exit $$rc
+test: all i686-env
+	cd build/native && $(CTEST) -j $(TEST_JOBS)
 
 DEMO_ENV = $(if $(filter i686,$(ARCH)),i686-env)
 demo: all $(DEMO_ENV)

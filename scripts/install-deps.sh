@@ -12,7 +12,7 @@ set -e
 cd "$(dirname "$0")/.."
 need=""
 have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
-# g++-multilib: the cores' unit tests as 32-bit code and the emulated Wine's preload library;
+# g++-multilib: the emulated Wine's preload library (and a 32-bit probe program of its test);
 # debootstrap, bubblewrap and the archive keyring: the 32-bit programs' Wine and entering it;
 # clang and its runtime: make fuzz.
 for pkg in cmake make g++ g++-multilib python3 mingw-w64 wine wine64 xvfb x11-apps imagemagick \
