@@ -12,7 +12,8 @@ import os
 import re
 import unittest
 
-from harness import session
+from harness import session, session_arch
+from harness.wine import runs_on_64_bit_windows
 
 BASE = "Software\\LumbrixRegClean"
 RUNNER = "regclean_runner.exe"
@@ -82,6 +83,14 @@ class RegistryCleanupTest(unittest.TestCase):
 
     # ---- helpers ----------------------------------------------------------
 
+    @staticmethod
+    def programs_view():
+        """reg.exe's option for the registry view the programs under test use: the system's
+        reg.exe is a 64-bit program, and a 32-bit program on 64-bit Windows sees the 32-bit
+        view."""
+        arch = session_arch()
+        return ["/reg:32"] if arch == "i686" and runs_on_64_bit_windows(arch) else []
+
     def import_tree(self, keys):
         """keys: {full key path: {value name ('@' unnamed): str (REG_SZ) or bytes (REG_BINARY)}}."""
         out = ["REGEDIT4", ""]
@@ -94,7 +103,7 @@ class RegistryCleanupTest(unittest.TestCase):
             out.append("")
         path = self.dir / "tree.reg"
         path.write_bytes(("\r\n".join(out) + "\r\n").encode("cp1252"))
-        result = self.s.run("reg", ["import", self.s.win_path(path)], timeout=60)
+        result = self.s.run("reg", ["import", self.s.win_path(path)] + self.programs_view(), timeout=60)
         self.assertEqual(result.returncode, 0, result.stderr)
 
     def export(self):
@@ -102,7 +111,7 @@ class RegistryCleanupTest(unittest.TestCase):
         lines = set()
         for n, key in enumerate((self.cu, self.lm)):
             path = self.dir / ("export%d.reg" % n)
-            result = self.s.run("reg", ["export", key, self.s.win_path(path), "/y"], timeout=60)
+            result = self.s.run("reg", ["export", key, self.s.win_path(path), "/y"] + self.programs_view(), timeout=60)
             self.assertEqual(result.returncode, 0, result.stderr)
             lines |= flatten(read_reg_export(path))
         return lines
