@@ -12,7 +12,6 @@ from pathlib import Path
 
 from harness.wine import I686_DIR, i686_runtime
 
-REPO = Path(__file__).resolve().parents[2]
 BINFMT = Path("/proc/sys/fs/binfmt_misc")
 # Each runtime's set-up and entry, and the variable naming its cache folder.
 RUNTIMES = {
@@ -37,9 +36,13 @@ class CacheFolderTest(unittest.TestCase):
     and so does every entry into it."""
 
     def setUp(self):
-        # A root-owned, private parent for the cases, inside the build tree.
-        base = REPO / "build"
-        base.mkdir(exist_ok=True)
+        # A root-owned, private parent for the cases, in the cache folder of this machine's
+        # runtime, which the set-up has found trusted (the clone may be anywhere, /tmp too).
+        variable, folder_of = RUNTIMES[i686_runtime()]
+        default = {"wow64": "/var/cache/orvanta-wow64", "emulated": "/var/cache/orvanta-emulated32"}
+        base = Path(os.environ.get(variable) or default[i686_runtime()])
+        if not (folder_of / "setup.sh").exists() or not (base / "ready").exists():
+            self.skipTest("no finished set-up in %s (make i686-env makes one)" % base)
         self.parent = Path(tempfile.mkdtemp(prefix="cache-folder-test-", dir=base))
         os.chmod(self.parent, 0o755)
         self.addCleanup(shutil.rmtree, self.parent, ignore_errors=True)

@@ -5,6 +5,8 @@ simulated driver reaching both outputs unchanged."""
 # e2e-timeout: 300
 import unittest
 
+from harness import session_arch
+from harness.lifecycle import slower
 from orvanta_e2e import (BLANK, EXECUTED, FLAG_DRIVER_ERROR, FLAG_EXECUTED, FLAG_NO_DRIVER, FLAG_SKIPPED,
                          KEY_SUFFIX, REG_BASE, TEST_MOVE, VALUE_NAMES, OrvantaTestCase, verdict_text)
 
@@ -14,7 +16,9 @@ SENTINEL = 0x55555555
 class RegistryTest(OrvantaTestCase):
     def test_running_reads_0_from_window_creation_until_the_results_then_1_written_last(self):
         self.seed_registry(SENTINEL)
-        self.sim.script(Verdict_101=3)
+        # The driver holds the start request a while, so that the run can be watched
+        # more than once however slowly the watching goes (emulated, a read takes seconds).
+        self.sim.script(Verdict_101=3, DelayMs_Start=2000 * slower(session_arch()))
         proc = self.start("/A", "/TS0", "/R", self.root, self.sim.name)
         self.main_window()
         # The mark was written while the window was created, before any test.
