@@ -2,52 +2,24 @@
 # Sets up what runs the 32-bit programs on this machine: the WoW64 Wine (wow64/)
 # or, on a machine whose processor runs 64-bit user code only, the emulated
 # 32-bit Wine (emulated/); runtime.sh says which. First it removes what an
-# earlier recipe of this project left on the machine: a qemu-i386 binfmt handler
-# registered for the whole machine, pointing into the cache folder
-# /var/cache/orvanta-wine32 (or $ORVANTA_WINE32_DIR), and that folder. A handler
-# that is not that one is left as it is, whatever its name.
+# earlier recipe of this project left on the machine (remove-old-setup.sh).
 #
 #   setup.sh           (root) set up what is missing, reusing what is there
 #   setup.sh --check   exit 0 when the set-up is complete and nothing old is left
 set -eu
 HERE=$(cd "$(dirname "$0")" && pwd)
-OLD_DIR=${ORVANTA_WINE32_DIR:-/var/cache/orvanta-wine32}
-OLD_HANDLER=/proc/sys/fs/binfmt_misc/qemu-i386
 
 log() { echo "setup-i686: $*"; }
 die() { echo "setup-i686: $*" >&2; exit 1; }
 
-old_handler_present() {
-    [ -r "$OLD_HANDLER" ] && grep -qx "interpreter $OLD_DIR/qemu/qemu-i386" "$OLD_HANDLER"
-}
-
-old_cache_present() {
-    [ -d "$OLD_DIR" ] && { grep -q '^orvanta-wine32 recipe' "$OLD_DIR/ready" 2>/dev/null ||
-        [ -e "$OLD_DIR/qemu/qemu-i386" ]; }
-}
-
-remove_old_setup() {
-    if old_handler_present; then
-        echo -1 >"$OLD_HANDLER"
-        log "removed the machine's qemu-i386 binfmt handler that pointed into $OLD_DIR"
-    fi
-    if old_cache_present; then
-        if awk -v p="$OLD_DIR" 'index($5, p "/") == 1 { found = 1 } END { exit !found }' /proc/self/mountinfo; then
-            die "something is still mounted below $OLD_DIR: not removing it"
-        fi
-        rm -rf --one-file-system "$OLD_DIR"
-        log "removed the earlier 32-bit set-up in $OLD_DIR"
-    fi
-}
-
 runtime=$("$HERE/runtime.sh")
 case "${1:-}" in
 --check)
-    ! old_handler_present && ! old_cache_present && "$HERE/$runtime/setup.sh" --check
+    "$HERE/remove-old-setup.sh" --check && "$HERE/$runtime/setup.sh" --check
     ;;
 "")
     [ "$(id -u)" -eq 0 ] || die "setting up the 32-bit programs' Wine needs root"
-    remove_old_setup
+    "$HERE/remove-old-setup.sh"
     log "this machine runs the 32-bit programs $( [ "$runtime" = wow64 ] &&
         echo "under WoW64, as on 64-bit Windows" || echo "emulated: its processor runs 64-bit user code only")"
     "$HERE/$runtime/setup.sh"

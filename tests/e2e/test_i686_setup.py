@@ -113,6 +113,77 @@ class CacheFolderTest(unittest.TestCase):
                 self.assertNotIn("ran", entry.stderr)
 
 
+# In a binfmt_misc instance of its own: the handlers of the case, then the removal, then
+# what is left, one name a line after "left:".
+REMOVAL_SCRIPT = r"""
+set -e
+echo -1 > /proc/sys/fs/binfmt_misc/qemu-i386
+for handler in "$@"; do
+    printf '%s' "$handler" > /proc/sys/fs/binfmt_misc/register
+done
+"$REMOVE"
+echo left:
+ls /proc/sys/fs/binfmt_misc
+"""
+
+
+@unittest.skipUnless(os.geteuid() == 0, "the set-up runs as root")
+class OldSetupRemovalTest(unittest.TestCase):
+    """The machine-wide qemu-i386 handler of the earlier recipe, and its cache folder, go;
+    nothing else does. Shown in a binfmt_misc instance of a namespace's own, where such
+    handlers can be registered without touching the machine's."""
+
+    def setUp(self):
+        self.work = Path(tempfile.mkdtemp(prefix="old-setup-"))
+        self.addCleanup(shutil.rmtree, self.work, ignore_errors=True)
+        self.old = self.work / "orvanta-wine32"
+        (self.old / "qemu").mkdir(parents=True)
+        (self.old / "root" / "usr" / "bin").mkdir(parents=True)
+        self.other = self.work / "someone-elses-qemu"
+        for interpreter in (self.old / "qemu" / "qemu-i386", self.other):
+            interpreter.write_text("#!/bin/sh\n")
+            interpreter.chmod(0o755)
+
+    def rule(self, name, interpreter, magic="\\x7fELF\\x01\\x01\\x01"):
+        return ":%s:M::%s::%s:F" % (name, magic, interpreter)
+
+    def remove(self, *handlers, stamp=True):
+        if stamp:
+            (self.old / "ready").write_text("orvanta-wine32 recipe 1: bookworm i386 minbase\n")
+        env = dict(os.environ, ORVANTA_WINE32_DIR=str(self.old),
+                   REMOVE=str(I686_DIR / "remove-old-setup.sh"))
+        before = machine_state()
+        ran = subprocess.run(["python3", str(I686_DIR / "emulated" / "private_binfmt.py"), "/bin/true",
+                              "sh", "-c", REMOVAL_SCRIPT, "sh", *handlers], env=env, capture_output=True,
+                             text=True, timeout=60)
+        self.assertEqual(ran.returncode, 0, ran.stderr)
+        self.assertEqual(machine_state(), before)
+        left = ran.stdout.split("left:")[1].split()
+        return sorted(set(left) - {"register", "status"}), ran.stdout
+
+    def test_the_earlier_handler_and_cache_go_and_nothing_else(self):
+        left, said = self.remove(self.rule("qemu-i386", self.old / "qemu" / "qemu-i386"),
+                                 self.rule("qemu-arm", self.other, magic="\\x7fELF\\x01\\x01\\x01\\x02"))
+        self.assertEqual(left, ["qemu-arm"])
+        self.assertIn("removed the machine's qemu-i386 binfmt handler", said)
+        self.assertFalse(self.old.exists())
+        self.assertTrue(self.other.exists())
+
+    def test_a_handler_of_that_name_pointing_elsewhere_stays(self):
+        left, said = self.remove(self.rule("qemu-i386", self.other))
+        self.assertEqual(left, ["qemu-i386"])
+        self.assertNotIn("handler", said)
+        # The folder is the earlier recipe's all the same (its stamp says so).
+        self.assertFalse(self.old.exists())
+
+    def test_a_folder_of_that_name_that_the_earlier_recipe_did_not_make_stays(self):
+        (self.old / "qemu" / "qemu-i386").unlink()
+        left, said = self.remove(stamp=False)
+        self.assertEqual(left, [])
+        self.assertTrue((self.old / "root").is_dir())
+        self.assertEqual(said.split("left:")[0].strip(), "")
+
+
 class MachineLeftAsItWasTest(unittest.TestCase):
     def test_a_32_bit_program_runs_and_leaves_no_handler_and_no_mount(self):
         if i686_runtime() != "emulated":
