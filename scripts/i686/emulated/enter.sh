@@ -14,17 +14,12 @@ repo=$(cd "$here/../../.." && pwd -P)
 dir=${ORVANTA_EMULATED32_DIR:-/var/cache/orvanta-emulated32}
 root=$dir/root
 qemu=$dir/qemu/qemu-i386
-. "$here/../trusted_path.sh"
+. "$here/../cache_folder.sh"
 if [ ! -x "$root/usr/bin/wine" ] || [ ! -x "$qemu" ]; then
     echo "enter.sh: no emulated 32-bit Wine in $dir: run scripts/i686/setup.sh (make i686-env does)" >&2
     exit 127
 fi
-for folder in "$dir" "$dir/qemu" "$root" "$root/usr" "$root/etc"; do
-    if ! trusted_path "$folder"; then
-        echo "enter.sh: refusing to run from $dir: $TRUST_PROBLEM" >&2
-        exit 126
-    fi
-done
+refuse_untrusted enter.sh "$dir" "$dir/qemu" "$root" "$root/usr" "$root/etc"
 cwd=$(pwd -P)
 prefix=""
 [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ] && prefix=$(cd "$WINEPREFIX" && pwd -P)

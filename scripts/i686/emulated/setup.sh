@@ -28,14 +28,7 @@ log() { echo "setup-emulated32: $*"; }
 die() { echo "setup-emulated32: $*" >&2; exit 1; }
 elapsed() { echo $(($(date +%s) - START)); }
 
-. "$HERE/../trusted_path.sh"
-
-mirror() {
-    # The Debian mirror the machine already uses, else the default one.
-    uri=$(sed -n 's/^URIs: *\([^ ]*\).*/\1/p' /etc/apt/sources.list.d/debian.sources 2>/dev/null | grep -v security | head -n1)
-    [ -n "$uri" ] || uri=$(sed -n 's/^deb \(\[[^]]*\] \)\{0,1\}\([^ ]*\) bookworm .*/\2/p' /etc/apt/sources.list 2>/dev/null | head -n1)
-    echo "${uri:-http://deb.debian.org/debian}"
-}
+. "$HERE/../cache_folder.sh"
 
 complete() {
     [ -f "$STAMP" ] && [ "$(cat "$STAMP")" = "$RECIPE" ] && [ -x "$ROOT/usr/bin/wine" ] && [ -x "$QEMU" ]
@@ -77,9 +70,6 @@ in_root() {
         exec chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
             DEBIAN_FRONTEND=noninteractive LC_ALL=C "$@"' sh "$ROOT" "$@"
 }
-
-step_done() { [ "$(cat "$DIR/.$1" 2>/dev/null)" = "$RECIPE" ]; }
-mark_done() { echo "$RECIPE" >"$DIR/.$1"; }
 
 bootstrap() {
     step_done bootstrapped && return 0
@@ -144,15 +134,8 @@ main() {
         command -v $tool >/dev/null || die "$tool is missing (scripts/install-deps.sh installs it)"
     done
     [ -r "$KEYRING" ] || die "$KEYRING is missing (package debian-archive-keyring)"
-    # The folder is made root's and private to root before anything goes in; one
-    # that is already there must already be so (with every folder above it).
-    trusted_path "$(dirname "$DIR")" || die "refusing $DIR: $TRUST_PROBLEM"
-    [ -e "$DIR" ] || (umask 022 && mkdir "$DIR")
-    trusted_path "$DIR" || die "refusing $DIR: $TRUST_PROBLEM"
+    prepare_cache_folder
     (umask 022 && mkdir -p "$DIR/qemu")
-    # Only one set-up at a time; a second one waits for the first.
-    exec 9>"$DIR/lock"
-    flock 9
     if complete; then
         return
     fi

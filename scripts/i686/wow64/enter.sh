@@ -13,17 +13,12 @@ here=$(cd "$(dirname "$0")" && pwd -P)
 repo=$(cd "$here/../../.." && pwd -P)
 dir=${ORVANTA_WOW64_DIR:-/var/cache/orvanta-wow64}
 root=$dir/root
-. "$here/../trusted_path.sh"
+. "$here/../cache_folder.sh"
 if [ ! -x "$root/usr/bin/wine" ]; then
     echo "enter.sh: no WoW64 Wine in $root: run scripts/i686/setup.sh (make i686-env does)" >&2
     exit 127
 fi
-for folder in "$dir" "$root" "$root/usr" "$root/etc"; do
-    if ! trusted_path "$folder"; then
-        echo "enter.sh: refusing to run from $dir: $TRUST_PROBLEM" >&2
-        exit 126
-    fi
-done
+refuse_untrusted enter.sh "$dir" "$root" "$root/usr" "$root/etc"
 cwd=$(pwd -P)
 prefix=""
 [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ] && prefix=$(cd "$WINEPREFIX" && pwd -P)
