@@ -9,8 +9,8 @@
 Everything runs in a private Wine prefix on a private X display that this
 script makes and ends (build/demo-session, or build/demo-session-i686).
 With ARCH=i686 in the environment (make demo ARCH=i686) the 32-bit programs,
-the ones users install, run as on 64-bit Windows: under the WoW64 Wine of
-scripts/setup-wow64.sh, against the 64-bit simulated driver.
+the ones users install, run on the Wine of scripts/i686/: as on 64-bit Windows
+under WoW64, or emulated where the processor runs 64-bit user code only.
 """
 import configparser
 import os

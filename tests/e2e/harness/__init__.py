@@ -6,8 +6,8 @@
 
 `tests/e2e/session.py [--arch x86_64|i686] start|stop` makes and ends the session (a CTest
 fixture per architecture and group of test files); tests run with E2E_ARCH naming the
-architecture of the programs (x86_64 on the machine's Wine, i686 as on 64-bit Windows: under
-the WoW64 Wine of scripts/setup-wow64.sh). The package is imported as `harness` with tests/e2e on the module path: CTest
+architecture of the programs (x86_64 on the machine's Wine, i686 on the Wine of scripts/i686/:
+under WoW64 as on 64-bit Windows, or emulated where the processor runs 64-bit user code only). The package is imported as `harness` with tests/e2e on the module path: CTest
 sets PYTHONPATH for the tests, scripts/with-harness.sh for the demo, benchmark and
 screenshot runners.
 
