@@ -45,6 +45,24 @@ refuse_untrusted() {
     done
 }
 
+# start_setup WHAT TOOL...: what every set-up from nothing does first: checks
+# that it runs as root and has its tools and Debian's keyring, starts the clock
+# (elapsed), and prepares the cache folder (below).
+KEYRING=/usr/share/keyrings/debian-archive-keyring.gpg
+start_setup() {
+    what=$1
+    shift
+    [ "$(id -u)" -eq 0 ] || die "setting up $what in $DIR needs root"
+    START=$(date +%s)
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || die "$tool is missing (scripts/install-deps.sh installs it)"
+    done
+    [ -r "$KEYRING" ] || die "$KEYRING is missing (package debian-archive-keyring)"
+    prepare_cache_folder
+}
+
+elapsed() { echo $(($(date +%s) - START)); }
+
 # prepare_cache_folder: makes $DIR, root's and private to root, before anything
 # goes in (one that is already there must already be so, with every folder
 # above it), then waits for any other set-up in it to end.

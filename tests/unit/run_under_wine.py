@@ -48,9 +48,9 @@ class Failure(Exception):
 
 def harness_wine():
     """The end-to-end harness's module that says how Wine runs (it imports nothing else)."""
-    spec = importlib.util.spec_from_file_location("e2e_harness_wine", HARNESS_WINE)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("e2e_harness_wine", HARNESS_WINE)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 

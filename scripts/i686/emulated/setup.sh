@@ -22,11 +22,9 @@ ROOT=$DIR/root
 QEMU=$DIR/qemu/qemu-i386
 STAMP=$DIR/ready
 HERE=$(cd "$(dirname "$0")" && pwd)
-KEYRING=/usr/share/keyrings/debian-archive-keyring.gpg
 
 log() { echo "setup-emulated32: $*"; }
 die() { echo "setup-emulated32: $*" >&2; exit 1; }
-elapsed() { echo $(($(date +%s) - START)); }
 
 . "$HERE/../cache_folder.sh"
 
@@ -128,13 +126,7 @@ main() {
         log "reusing $DIR"
         return
     fi
-    [ "$(id -u)" -eq 0 ] || die "setting up the emulated 32-bit Wine in $DIR needs root"
-    START=$(date +%s)
-    for tool in debootstrap python3 gcc dpkg-deb readelf flock; do
-        command -v $tool >/dev/null || die "$tool is missing (scripts/install-deps.sh installs it)"
-    done
-    [ -r "$KEYRING" ] || die "$KEYRING is missing (package debian-archive-keyring)"
-    prepare_cache_folder
+    start_setup "the emulated 32-bit Wine" debootstrap python3 gcc dpkg-deb readelf flock
     (umask 022 && mkdir -p "$DIR/qemu")
     if complete; then
         return

@@ -23,11 +23,9 @@ DIR=${ORVANTA_WOW64_DIR:-/var/cache/orvanta-wow64}
 ROOT=$DIR/root
 STAMP=$DIR/ready
 HERE=$(cd "$(dirname "$0")" && pwd)
-KEYRING=/usr/share/keyrings/debian-archive-keyring.gpg
 
 log() { echo "setup-wow64: $*"; }
 die() { echo "setup-wow64: $*" >&2; exit 1; }
-elapsed() { echo $(($(date +%s) - START)); }
 
 . "$HERE/../cache_folder.sh"
 
@@ -113,13 +111,7 @@ main() {
         log "reusing $DIR"
         return
     fi
-    [ "$(id -u)" -eq 0 ] || die "setting up the WoW64 Wine in $DIR needs root"
-    START=$(date +%s)
-    for tool in debootstrap bwrap flock; do
-        command -v $tool >/dev/null || die "$tool is missing (scripts/install-deps.sh installs it)"
-    done
-    [ -r "$KEYRING" ] || die "$KEYRING is missing (package debian-archive-keyring)"
-    prepare_cache_folder
+    start_setup "the WoW64 Wine" debootstrap bwrap flock
     if complete; then
         return
     fi
