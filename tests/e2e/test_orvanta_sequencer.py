@@ -7,6 +7,8 @@ import struct
 import time
 import unittest
 
+from harness import session_arch
+from harness.lifecycle import slower
 from orvanta_e2e import (CMD_ALL, CMD_MOVE, CMD_NOTHING, CMD_SCROLL, CMD_SETTINGS, DRIVER_NAME_FIELD,
                          DRIVER_NAME_TITLE, FLAG_DRIVER_ERROR, FLAG_EXECUTED, FLAG_NO_DRIVER, FLAG_SKIPPED, IDCANCEL,
                          IDOK, PANE_ID, SETTINGS_FIELDS, SETTINGS_TITLE, TEST_COMMANDS, TEST_MOVE, TEST_NOTHING,
@@ -155,7 +157,9 @@ class ManualModeTest(OrvantaTestCase):
         self.assertEqual((values[0],) + values[1::2], (1,) + (FLAG_NO_DRIVER,) * 3)
 
     def test_each_test_command_runs_its_test_with_the_menu_disabled_meanwhile(self):
-        proc = self.start("/R", self.root, self.sim.name)
+        # Each look at the menu starts a program; on a slow runtime the scroll test
+        # is made to last as much longer as that does, so it is still running.
+        proc = self.start("/TS%d" % slower(session_arch()), "/R", self.root, self.sim.name)
         main = self.main_window()
         self.wait_idle(main)
         # Commands whose load keeps reading messages (the scroll test's timer): the

@@ -39,7 +39,23 @@ class ModemSim:
         """Clears every script value, ends any measurement in progress and empties the log."""
         self._s.reg_delete_key(self.parameters_key)
         self._s.wintool("ioctl", self.device, hex(ctl.IOCTL_RESET))
+        # The reset's own handle is closed on the driver's side after wintool has exited:
+        # Wine queues the close to the driver's process. Empty the log only once that CLOSE
+        # is in, so that it does not show up as the first event of the next test.
+        self._wait_for_close_after_reset(timeout=10)
         self.clear_log()
+
+    def _wait_for_close_after_reset(self, timeout):
+        deadline = time.monotonic() + timeout
+        while True:
+            kinds = [e.kind for e in self.events()]
+            if "RESET" in kinds:
+                last_reset = len(kinds) - 1 - kinds[::-1].index("RESET")
+                if "CLOSE" in kinds[last_reset:]:
+                    return
+            if time.monotonic() >= deadline:
+                raise HarnessTimeout("modemsim logged no CLOSE after its RESET within %s s" % timeout)
+            time.sleep(0.02)
 
     def clear_log(self):
         if self.log_path.exists():
