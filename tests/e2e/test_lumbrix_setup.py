@@ -4,38 +4,15 @@ applies the file's registry clean-up rules, and ends with exit status 0 in every
 # e2e-timeout: 300
 import os
 import shutil
-import struct
-import time
 import unittest
 
 from harness import session
+from progman_e2e import CLOSE_WITHIN_MS, assert_group_window_closed, programs_dir, shortcut_target
 
 HKCU_BASE = "HKEY_CURRENT_USER\\Software\\LumbrixE2E"
-# How long a group window that Lumbrix asked to close may take to go away.
-CLOSE_WITHIN_MS = 8000
-# How long after Lumbrix has ended the shell may still open the group's window.
-LATE_WINDOW_MS = 3000
 # Lumbrix's limits on the counts of Lumbrix.dat (lumbrix/core/config_limits.h).
 MAX_RULES = 1000
 MAX_VALUES_PER_RULE = 1000
-
-
-def shortcut_target(path):
-    """The target of a shell link file: the local base path of its LinkInfo block."""
-    data = path.read_bytes()
-    if struct.unpack_from("<I", data, 0)[0] != 0x4C:
-        raise AssertionError("%s is not a shell link" % path)
-    flags = struct.unpack_from("<I", data, 0x14)[0]
-    pos = 0x4C
-    if flags & 0x1:  # HasLinkTargetIDList
-        pos += 2 + struct.unpack_from("<H", data, pos)[0]
-    if not flags & 0x2:  # HasLinkInfo
-        return None
-    _size, _header, info_flags, _volume, local = struct.unpack_from("<IIIII", data, pos)
-    if not info_flags & 0x1:  # VolumeIDAndLocalBasePath
-        return None
-    end = data.index(b"\0", pos + local)
-    return data[pos + local:end].decode("cp1252")
 
 
 class LumbrixSetupTest(unittest.TestCase):
@@ -60,10 +37,7 @@ class LumbrixSetupTest(unittest.TestCase):
     # ---- helpers ----------------------------------------------------------
 
     def programs_dir(self):
-        found = [p for p in (self.s.drive_c / "users").glob("*/AppData/Roaming/Microsoft/Windows/Start Menu/Programs")
-                 if p.parts[-7].lower() != "public"]
-        self.assertEqual(len(found), 1, found)
-        return found[0]
+        return programs_dir(self.s)
 
     def group_dir(self):
         return self.programs_dir() / self.group
@@ -90,17 +64,7 @@ class LumbrixSetupTest(unittest.TestCase):
         return result
 
     def assert_group_window_closed(self):
-        """No window titled with the group's name stays: one that shows up (the shell opens it
-        asynchronously, possibly after Lumbrix has ended) must go away again, as the explorer
-        process handles the close request once it has opened the folder (2 to 3 s)."""
-        deadline = time.monotonic() + CLOSE_WITHIN_MS / 1000.0
-        while True:
-            hwnd = self.s.find_window(self.group, wait_ms=LATE_WINDOW_MS)
-            if hwnd is None:
-                return
-            left = int(max(0.0, deadline - time.monotonic()) * 1000)
-            gone = self.s.wintool_run("wait-gone", hwnd, str(left), timeout=60)
-            self.assertEqual(gone.returncode, 0, "the group's window was not closed: " + gone.stderr)
+        assert_group_window_closed(self.s, self.group)
 
     def assert_no_message_box(self):
         titles = [w["title"] for w in self.s.windows()]
