@@ -12,7 +12,9 @@
 ;   makensis -DARCH=x86_64 samples/installer/modem-package.nsi  a 64-bit installer of the
 ;                                                               64-bit programs (dist/x86_64)
 ;   -DDRIVER_NAME=name   the driver's device name (default modemsim, the simulated driver)
-;   -DDIST=folder        where the programs are;  -DOUT=file  the installer to write
+;   -DDIST=folder        where the programs are (default dist/ARCH of this tree; a
+;                        relative path starts from the folder of this file)
+;   -DOUT=file           the installer to write (default ExampleModem-ARCH.exe beside this file)
 ;
 ; Run: ExampleModem-i686.exe [/S] [/D=folder]   (/S silent; /D the installation folder,
 ; last and unquoted). Exit code: 0 every graphics test that ran was successful, 1 a test
@@ -137,11 +139,17 @@ Section "Install"
 
   ; Lumbrix: the program group with Orvanta as its item (quoted: "Program Files (x86)"
   ; holds parentheses, which end an unquoted argument of the shell's commands), then the
-  ; clean-up rules of Lumbrix.dat. It always ends with exit code 0.
+  ; clean-up rules of Lumbrix.dat. It always ends with exit code 0; where the shell offers
+  ; no DDE it first shows "Cannot connect with DDEML" and waits for the user.
   WriteINIStr "$INSTDIR\Lumbrix.dat" "Program Group" "FoldName" "${GROUP}"
   WriteINIStr "$INSTDIR\Lumbrix.dat" "FoldItem" "0" '"$INSTDIR\Orvanta.exe",${SHORTCUT}'
+  ClearErrors
   ExecWait '"$INSTDIR\Lumbrix.exe"' $0
-  !insertmacro Log "Lumbrix ended with exit code $0"
+  ${If} ${Errors}
+    !insertmacro Log "Lumbrix did not start"
+  ${Else}
+    !insertmacro Log "Lumbrix ended with exit code $0"
+  ${EndIf}
 
   ; Orvanta: the graphics test, unattended (/A), recording to the registry (/R) and to the
   ; result file (/F), which must exist: Orvanta writes into it but never creates it. An

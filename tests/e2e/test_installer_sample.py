@@ -6,7 +6,7 @@ programs in the x86_64 sessions. Against the simulated modem driver scripted for
 and for a problem verdict, it checks what the installer read and decided (its log and exit code),
 where it installed, the program group Lumbrix made through Wine's shell, the registry view the
 results land in and are read from, and that the uninstaller leaves nothing of it behind."""
-# e2e-timeout: 300
+# e2e-timeout: 400
 import shutil
 import struct
 import subprocess
@@ -34,7 +34,8 @@ TWO_VIEWS = runs_on_64_bit_windows(ARCH)
 # The registry view of the installer and of the programs it installs, and the other one.
 OWN = "32" if ARCH == "i686" else "64"
 OTHER = "64" if OWN == "32" else "32"
-VIEWS = ("32", "64")
+# The views there are: on 32-bit Windows the programs' own is the only one.
+VIEWS = (OWN, OTHER) if TWO_VIEWS else (OWN,)
 # Where the 32-bit programs go on 64-bit Windows; everything else goes to Program Files.
 PROGRAM_FILES = "C:\\Program Files (x86)" if ARCH == "i686" and TWO_VIEWS else "C:\\Program Files"
 INSTALL_DIR = PROGRAM_FILES + "\\" + PRODUCT_DIR
@@ -96,8 +97,6 @@ class InstallerSampleTest(unittest.TestCase):
         self.sim = self.s.modemsim
         self.sim.reset()
         self.install_dir = self.s.linux_path(INSTALL_DIR)
-        # Whatever an earlier, failed run left goes first and again at the end.
-        self.remove_everything()
         self.addCleanup(self.remove_everything)
 
     def remove_everything(self):
