@@ -48,6 +48,7 @@ Unicode true
 !define GROUP "Example Modem"                   ; the program group Lumbrix makes
 !define SHORTCUT "Graphics adapter test"        ; its item, Orvanta
 !define VENDOR_KEY "Software\ExampleModem"      ; below HKLM; Orvanta's results go below it
+                                                ; (with a blank, quote it in the ExecWait below)
 !define RESULT_KEY "${VENDOR_KEY}\HostBasedModemData\Parameters\PropPage\TestApp"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\ExampleModem"
 !define RESULT_FILE "orvanta-result.bin"
