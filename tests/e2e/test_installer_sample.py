@@ -160,11 +160,11 @@ class InstallerSampleTest(unittest.TestCase):
             for key in (VENDOR_KEY, UNINSTALL_KEY):
                 self.assertIsNone(self.s.reg_query(key, view=OTHER), "%s in the %s-bit view" % (key, OTHER))
 
-        # The program group Lumbrix made through the shell, its window closed again. Lumbrix
-        # waits up to 10 s for the shell to open that window; emulated on a busy machine the
-        # shell has taken longer (the window then stays, and the clean-up closes it), so the
-        # closing is checked where the programs run at the machine's speed (test_lumbrix_setup
-        # checks it everywhere, with Lumbrix alone).
+        # The program group Lumbrix made through the shell, its window closed again. Emulated,
+        # on a busy machine, the window of the first group of a fresh session has stayed open
+        # (Lumbrix waits up to 10 s for the shell to open it; test_lumbrix_setup's first group
+        # there did the same), so the closing is checked where the programs run at the
+        # machine's speed; emulated, an open window is noted and the clean-up closes it.
         user_group, common_group = self.group_dirs()
         self.assertEqual(sorted(p.name for p in user_group.iterdir()), [SHORTCUT])
         self.assertEqual(shortcut_target(user_group / SHORTCUT).lower(), (INSTALL_DIR + "\\Orvanta.exe").lower())
