@@ -4,6 +4,8 @@ window, which the shell opens some time after the group is made."""
 import struct
 import time
 
+from harness.lifecycle import slower
+
 # How long a group window that was asked to close may take to go away.
 CLOSE_WITHIN_MS = 8000
 # How long after the group was made the shell may still open its window.
@@ -46,7 +48,8 @@ def assert_group_window_closed(s, title):
     """No window titled `title` stays: one that shows up (the shell opens it asynchronously,
     possibly after the program that made the group has ended) must go away again, as the
     explorer process handles the close request once it has opened the folder (2 to 3 s)."""
-    deadline = time.monotonic() + CLOSE_WITHIN_MS / 1000.0
+    # Each look at the window starts a program, which takes seconds on a slow runtime.
+    deadline = time.monotonic() + CLOSE_WITHIN_MS * slower(s.arch) / 1000.0
     while True:
         hwnd = s.find_window(title, wait_ms=LATE_WINDOW_MS)
         if hwnd is None:
