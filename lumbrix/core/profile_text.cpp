@@ -95,13 +95,13 @@ ProfileText::ProfileText(std::string_view bytes) {
     }
 
     // The first section and the first key of a name win: later ones are not
-    // entered (emplace keeps what is there).
+    // entered (try_emplace keeps what is there).
     for (std::size_t s = 0; s < m_sections.size(); ++s) {
-        m_sectionIndex.emplace(Folded(m_sections[s].name), s);
+        m_sectionIndex.try_emplace(Folded(m_sections[s].name), s);
         const std::vector<ProfileKey>& keys = m_sections[s].keys;
         if (keys.empty()) continue;
         NameIndex& index = m_keyIndex[s];
-        for (std::size_t k = 0; k < keys.size(); ++k) index.emplace(Folded(keys[k].name), k);
+        for (std::size_t k = 0; k < keys.size(); ++k) index.try_emplace(Folded(keys[k].name), k);
     }
 }
 

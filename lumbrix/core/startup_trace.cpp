@@ -1,6 +1,7 @@
 #include "startup_trace.h"
 
 #include <algorithm>
+#include <set>
 
 #include "lumbrix_setup.h"
 #include "reg_cleaner.h"
@@ -49,7 +50,7 @@ private:
                 m_trace.rules.emplace_back();
                 m_trace.rules.back().section = section;
             }
-            if (RuleRun* rule = Current(m_trace)) rule->reads.emplace(key, value);
+            if (RuleRun* rule = Current(m_trace)) rule->reads.try_emplace(key, value);
         } else if (section == kGroupSection || section == kItemSection) {
             m_trace.groupReads.emplace_back(key, value);
         }
@@ -127,9 +128,18 @@ public:
         size = static_cast<std::uint32_t>(length + 1);
         return true;
     }
+    // A value is deleted once: a rule that names it again (up to a thousand
+    // missing Del_Item names all mean the unnamed value) deletes nothing more.
     bool DeleteValue(RegKey key, const std::string& name) override {
-        if (RuleRun* rule = Current(m_trace))
-            rule->deletions.push_back(RuleRun::Deletion{Path(key), true, name});
+        RuleRun* rule = Current(m_trace);
+        if (rule == nullptr) return true;
+        if (m_deletedFor != m_trace.rules.size()) {
+            m_deletedValues.clear();
+            m_deletedFor = m_trace.rules.size();
+        }
+        const std::string path = Path(key);
+        if (!m_deletedValues.insert(path + '\n' + name).second) return false;
+        rule->deletions.push_back(RuleRun::Deletion{path, true, name});
         return true;
     }
     bool DeleteKey(RegKey key, const std::string& path) override {
@@ -157,6 +167,8 @@ private:
     std::map<RegKey, std::string> m_paths;
     std::map<RegKey, int> m_enumerated;
     RegKey m_next = 0x1000;
+    std::set<std::string> m_deletedValues;  // key path, '\n', name: of the rule numbered m_deletedFor
+    std::size_t m_deletedFor = 0;
 };
 
 // The shell as the checker plays it: every command accepted and noted.
