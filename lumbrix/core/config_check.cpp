@@ -199,14 +199,20 @@ std::string DescribeRule(const RuleRun& rule) {
 void NoteRedirection(Checker& check, const RuleRun& rule, std::size_t n) {
     const std::pair<const std::string*, const char*> opened[] = {
         {&rule.start, kStartKeyKey}, {&rule.parent, kCheckParentKeyKey}, {&rule.checkKey, kCheckSubKeyKey}};
-    std::vector<std::pair<std::string, const char*>> keys;
+    std::vector<std::pair<const std::string*, const char*>> keys;
     for (const auto& [key, setting] : opened)
-        if (!key->empty()) keys.emplace_back(*key, setting);
-    for (const RuleRun::Deletion& deletion : rule.deletions) keys.emplace_back(deletion.key, kCheckSubKeyKey);
+        if (!key->empty()) keys.emplace_back(key, setting);
+    // A rule deletes its values (up to 1,000) from one key: each key once.
+    const std::string* previous = nullptr;
+    for (const RuleRun::Deletion& deletion : rule.deletions) {
+        if (previous == nullptr || *previous != deletion.key)
+            keys.emplace_back(&deletion.key, kCheckSubKeyKey);
+        previous = &deletion.key;
+    }
     for (const auto& [key, setting] : keys) {
-        if (const auto redirected = RedirectedFor32Bit(key)) {
+        if (const auto redirected = RedirectedFor32Bit(*key)) {
             check.Add(check.LineOf(rule.section, setting), Severity::Warning,
-                      "rule " + std::to_string(n) + " acts on " + key +
+                      "rule " + std::to_string(n) + " acts on " + *key +
                           ", which the 32-bit Lumbrix on 64-bit Windows reaches as " + *redirected +
                           " (the 32-bit registry view)");
             return;
@@ -324,17 +330,38 @@ void CheckRules(Checker& check, const StartupTrace& trace) {
             NoteRedirection(check, rule, n);
         }
         if (type == kDeleteValues) {
-            for (std::int32_t k = 0; k < std::min(itemNum, kMaxValuesPerRule); ++k) {
+            // Names missing one after another make one finding (on the line of
+            // Del_ItemNum): their number comes from the count, not the file.
+            const int itemNumLine = check.LineOf(rule.section, kItemNumKey);
+            const auto itemKey = [](std::int32_t k) {
                 std::string key = kItemKeyFormat;
-                key.replace(key.find("%d"), 2, std::to_string(k));
+                return key.replace(key.find("%d"), 2, std::to_string(k));
+            };
+            const auto missing = [&](std::int32_t first, std::int32_t last) {
+                const std::string which =
+                    first == last ? itemKey(first) + " is" : itemKey(first) + " to " + itemKey(last) + " are";
+                check.Add(itemNumLine, Severity::Warning,
+                          which + " missing or empty: rule " + std::to_string(n) +
+                              " deletes the unnamed (default) value there");
+            };
+            const std::int32_t items = std::min(itemNum, kMaxValuesPerRule);
+            std::int32_t firstMissing = -1;
+            for (std::int32_t k = 0; k < items; ++k) {
+                const std::string key = itemKey(k);
                 const ProfileKey* found = text.FindKey(rule.section, key);
+                if (found == nullptr) {
+                    if (firstMissing < 0) firstMissing = k;
+                    continue;
+                }
+                if (firstMissing >= 0) missing(firstMissing, k - 1);
+                firstMissing = -1;
                 check.NoteCut(rule.section, key, kRuleTextBufferSize, key.c_str());
-                if (found == nullptr || check.Uncut(rule.section, key).empty())
-                    check.Add(found != nullptr ? found->line : check.LineOf(rule.section, kItemNumKey),
-                              Severity::Warning,
+                if (check.Uncut(rule.section, key).empty())
+                    check.Add(found->line, Severity::Warning,
                               key + " is missing or empty: rule " + std::to_string(n) +
                                   " deletes the unnamed (default) value there");
             }
+            if (firstMissing >= 0) missing(firstMissing, items - 1);
         }
         check.m_report.rules.push_back("rule " + std::to_string(n) + " (line " + std::to_string(line) +
                                        "): " + DescribeRule(rule));
@@ -344,7 +371,7 @@ void CheckRules(Checker& check, const StartupTrace& trace) {
 }  // namespace
 
 ConfigReport CheckConfig(const ProfileText& text, ProfileReader& reader, const std::string& path,
-                         const CodePage& codePage) {
+                         const CodePage& codePage, WorkBudget& budget) {
     ConfigReport report;
     Checker check(text, report);
     if (text.Encoding() == ProfileEncoding::Utf16)
@@ -356,17 +383,19 @@ ConfigReport CheckConfig(const ProfileText& text, ProfileReader& reader, const s
             "the file starts with a UTF-8 byte-order mark: Wine converts its text, Windows may read the mark "
             "as part of the first line; save it in the ANSI code page");
 
-    const StartupTrace trace = TraceStartup(reader, path, codePage);
-    if (trace.budgetExceeded)
-        check.Add(0, Severity::Error,
-                  "the clean-up rules take more than " + std::to_string(kStartupReadBudget) +
-                      " reads of the file: not checked further");
+    const StartupTrace trace = TraceStartup(reader, path, codePage, budget);
     report.commands = trace.commands;
     report.closesWindow = trace.closesWindow;
     report.windowTitle = trace.windowTitle;
-
-    CheckGroup(check, trace, codePage);
-    CheckRules(check, trace);
+    try {
+        if (trace.budgetExceeded) throw WorkBudgetExceeded();
+        CheckGroup(check, trace, codePage);
+        CheckRules(check, trace);
+    } catch (const WorkBudgetExceeded&) {
+        check.Add(0, Severity::Error,
+                  "checking the file takes more than " + std::to_string(budget.Limit()) +
+                      " steps (reads of the file, entries compared by look-ups in it): not checked further");
+    }
     std::stable_sort(report.findings.begin(), report.findings.end(),
                      [](const Finding& a, const Finding& b) { return a.line < b.line; });
     return report;
@@ -379,9 +408,80 @@ int ExitStatusOf(const ConfigReport& report) {
     return status;
 }
 
-void RunCleanup(ProfileReader& reader, const std::string& path, Registry& registry) {
-    CRegCleaner cleaner(registry, reader);
-    cleaner.CleanRegistry(path);
+namespace {
+
+// The ports of the clean-up, each call spending a step of the budget.
+class BudgetedProfile : public ProfileReader {
+public:
+    BudgetedProfile(ProfileReader& inner, WorkBudget& budget) : m_inner(inner), m_budget(budget) {}
+    std::string GetString(const std::string& file, const std::string& section, const std::string& key,
+                          const std::string& defaultText, std::size_t bufferSize) override {
+        m_budget.Spend();
+        return m_inner.GetString(file, section, key, defaultText, bufferSize);
+    }
+    std::int32_t GetInt(const std::string& file, const std::string& section, const std::string& key,
+                        std::int32_t defaultValue) override {
+        m_budget.Spend();
+        return m_inner.GetInt(file, section, key, defaultValue);
+    }
+
+private:
+    ProfileReader& m_inner;
+    WorkBudget& m_budget;
+};
+
+class BudgetedRegistry : public Registry {
+public:
+    BudgetedRegistry(Registry& inner, WorkBudget& budget) : m_inner(inner), m_budget(budget) {}
+    bool OpenKey(RegKey key, const std::string& path, RegKey& result) override {
+        m_budget.Spend();
+        return m_inner.OpenKey(key, path, result);
+    }
+    bool EnumKey(RegKey key, std::uint32_t index, std::string& name) override {
+        m_budget.Spend();
+        return m_inner.EnumKey(key, index, name);
+    }
+    bool QueryValue(RegKey key, const std::string& name, RegValueBuffer& buffer,
+                    std::uint32_t& size) override {
+        m_budget.Spend();
+        return m_inner.QueryValue(key, name, buffer, size);
+    }
+    bool DeleteValue(RegKey key, const std::string& name) override {
+        m_budget.Spend();
+        return m_inner.DeleteValue(key, name);
+    }
+    bool DeleteKey(RegKey key, const std::string& path) override {
+        m_budget.Spend();
+        return m_inner.DeleteKey(key, path);
+    }
+    // Closing costs nothing and never throws: an unwinding ScopedKey closes
+    // its key after the budget has run out.
+    void CloseKey(RegKey key) override { m_inner.CloseKey(key); }
+
+private:
+    Registry& m_inner;
+    WorkBudget& m_budget;
+};
+
+}  // namespace
+
+bool RunCleanup(ProfileReader& reader, const std::string& path, Registry& registry, WorkBudget& budget) {
+    BudgetedProfile profile(reader, budget);
+    BudgetedRegistry budgeted(registry, budget);
+    CRegCleaner cleaner(budgeted, profile);
+    try {
+        cleaner.CleanRegistry(path);
+    } catch (const WorkBudgetExceeded&) {
+        return false;
+    }
+    return true;
+}
+
+Finding DryRunStoppedFinding(const WorkBudget& budget) {
+    return Finding{0, Severity::Error,
+                   "the dry run takes more than " + std::to_string(budget.Limit()) +
+                       " steps (reads of the file, registry calls): stopped there, so the list of deletions "
+                       "is incomplete"};
 }
 
 }  // namespace lumbrix

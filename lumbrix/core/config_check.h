@@ -11,6 +11,7 @@
 #include "code_page.h"
 #include "profile_text.h"
 #include "registry.h"
+#include "work_budget.h"
 
 namespace lumbrix {
 
@@ -30,16 +31,24 @@ struct ConfigReport {
     std::vector<std::string> rules;  // each clean-up rule that runs, in words
 };
 
-// Runs Lumbrix's start-up on the file at `path`, read through `reader` (the
-// platform's profile functions, or a ProfileTextReader holding `text`);
-// `text` is the same file, for line numbers and values before their cut.
+// Runs Lumbrix's start-up on the file at `path`, read through `reader` (a
+// ProfileTextReader holding `text`); `text` is the same file, for line
+// numbers and values before their cut. Every read spends a step of `budget`,
+// and so does every entry a look-up in `text` compares when `text` charges
+// it (ProfileText::ChargeLookupsTo): when it runs out the check stops, with
+// an error finding that says so.
 ConfigReport CheckConfig(const ProfileText& text, ProfileReader& reader, const std::string& path,
-                         const CodePage& codePage);
+                         const CodePage& codePage, WorkBudget& budget);
 
 // 0 without findings, 1 with warnings only, 2 with an error.
 int ExitStatusOf(const ConfigReport& report);
 
-// Runs the clean-up rules of the file at `path` with the real engine.
-void RunCleanup(ProfileReader& reader, const std::string& path, Registry& registry);
+// Runs the clean-up rules of the file at `path` with the real engine. Every
+// read of the file and every registry call spends a step of `budget`; false
+// when it ran out and the clean-up was stopped there.
+bool RunCleanup(ProfileReader& reader, const std::string& path, Registry& registry, WorkBudget& budget);
+
+// The finding that says a dry run of the clean-up was stopped by its budget.
+Finding DryRunStoppedFinding(const WorkBudget& budget);
 
 }  // namespace lumbrix

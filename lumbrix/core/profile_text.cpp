@@ -28,13 +28,12 @@ unsigned char Fold(unsigned char c) {
     return c;
 }
 
-bool SameName(std::string_view stored, std::string_view asked) {
-    if (stored.size() != asked.size()) return false;
-    for (std::size_t i = 0; i < stored.size(); ++i) {
-        if (Fold(static_cast<unsigned char>(stored[i])) != Fold(static_cast<unsigned char>(asked[i])))
-            return false;
-    }
-    return true;
+// A name as the index holds it: two names are the same to the platform when
+// their folded forms are equal.
+std::string Folded(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded) c = static_cast<char>(Fold(static_cast<unsigned char>(c)));
+    return folded;
 }
 
 // UTF-16 text as single bytes: code units up to 0xFF as they are, others '?'.
@@ -94,24 +93,32 @@ ProfileText::ProfileText(std::string_view bytes) {
         }
         m_sections.back().keys.push_back(std::move(key));
     }
+
+    // The first section and the first key of a name win: later ones are not
+    // entered (try_emplace keeps what is there).
+    for (std::size_t s = 0; s < m_sections.size(); ++s) {
+        m_sectionIndex.try_emplace(Folded(m_sections[s].name), s);
+        const std::vector<ProfileKey>& keys = m_sections[s].keys;
+        if (keys.empty()) continue;
+        NameIndex& index = m_keyIndex[s];
+        for (std::size_t k = 0; k < keys.size(); ++k) index.try_emplace(Folded(keys[k].name), k);
+    }
 }
 
 const ProfileSection* ProfileText::FindSection(std::string_view name) const {
-    name = TrimBlanks(name);
-    for (const ProfileSection& section : m_sections) {
-        if (SameName(section.name, name)) return &section;
-    }
-    return nullptr;
+    Charge(1);
+    const auto found = m_sectionIndex.find(Folded(TrimBlanks(name)));
+    return found == m_sectionIndex.end() ? nullptr : &m_sections[found->second];
 }
 
 const ProfileKey* ProfileText::FindKey(std::string_view section, std::string_view key) const {
     const ProfileSection* found = FindSection(section);
     if (found == nullptr) return nullptr;
-    key = TrimBlanks(key);
-    for (const ProfileKey& entry : found->keys) {
-        if (SameName(entry.name, key)) return &entry;
-    }
-    return nullptr;
+    Charge(1);
+    const auto keys = m_keyIndex.find(static_cast<std::size_t>(found - m_sections.data()));
+    if (keys == m_keyIndex.end()) return nullptr;
+    const auto entry = keys->second.find(Folded(TrimBlanks(key)));
+    return entry == keys->second.end() ? nullptr : &found->keys[entry->second];
 }
 
 std::string CopyProfileValue(std::string_view value, std::size_t bufferSize, bool stripQuotes) {
@@ -174,12 +181,16 @@ std::int32_t ProfileInteger(std::string_view text) {
 }
 
 void ProfileTextReader::AddFile(const std::string& path, ProfileText text) {
+    AddFile(path, std::make_shared<const ProfileText>(std::move(text)));
+}
+
+void ProfileTextReader::AddFile(const std::string& path, std::shared_ptr<const ProfileText> text) {
     m_files.insert_or_assign(path, std::move(text));
 }
 
 const ProfileText* ProfileTextReader::File(const std::string& path) const {
     const auto it = m_files.find(path);
-    return it == m_files.end() ? nullptr : &it->second;
+    return it == m_files.end() ? nullptr : it->second.get();
 }
 
 std::string ProfileTextReader::GetString(const std::string& file, const std::string& section,

@@ -21,12 +21,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "profile_reader.h"
+#include "work_budget.h"
 
 namespace lumbrix {
 
@@ -71,9 +74,27 @@ public:
     // What GetPrivateProfileIntA gives.
     std::int32_t GetInt(std::string_view section, std::string_view key, std::int32_t defaultValue) const;
 
+    // From now on every look-up (the ones above, and the reads of a reader
+    // holding a copy of this text) spends one step of `budget` per entry it
+    // compares with the name asked for; null: no budget. Sections and keys
+    // are found through an index by folded name, so a look-up compares one
+    // entry (of a section, and of a key in it) however large the file is.
+    void ChargeLookupsTo(WorkBudget* budget) { m_budget = budget; }
+
 private:
+    void Charge(std::size_t steps) const {
+        if (m_budget != nullptr) m_budget->Spend(steps);
+    }
+
+    // Folded name -> position of the first section or key of that name (the
+    // one the platform finds), built once with the text.
+    using NameIndex = std::unordered_map<std::string, std::size_t>;
+
     ProfileEncoding m_encoding = ProfileEncoding::Ansi;
     std::vector<ProfileSection> m_sections;
+    NameIndex m_sectionIndex;
+    std::unordered_map<std::size_t, NameIndex> m_keyIndex;  // position of a section with keys -> its keys
+    WorkBudget* m_budget = nullptr;
 };
 
 // A value copied into a buffer of `bufferSize` as the platform copies it:
@@ -93,6 +114,8 @@ std::int32_t ProfileInteger(std::string_view text);
 class ProfileTextReader : public ProfileReader {
 public:
     void AddFile(const std::string& path, ProfileText text);
+    // A text shared with its owner (a large file is held once).
+    void AddFile(const std::string& path, std::shared_ptr<const ProfileText> text);
     const ProfileText* File(const std::string& path) const;
 
     std::string GetString(const std::string& file, const std::string& section, const std::string& key,
@@ -101,7 +124,7 @@ public:
                         std::int32_t defaultValue) override;
 
 private:
-    std::map<std::string, ProfileText> m_files;
+    std::map<std::string, std::shared_ptr<const ProfileText>> m_files;
 };
 
 }  // namespace lumbrix

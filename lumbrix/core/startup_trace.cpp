@@ -1,7 +1,7 @@
 #include "startup_trace.h"
 
 #include <algorithm>
-#include <stdexcept>
+#include <set>
 
 #include "lumbrix_setup.h"
 #include "reg_cleaner.h"
@@ -13,10 +13,6 @@ namespace {
 // Lumbrix's own name; the reads it makes are sent to the file being checked.
 constexpr char kModulePath[] = "Lumbrix.exe";
 
-struct ReadBudgetExceeded : std::runtime_error {
-    ReadBudgetExceeded() : std::runtime_error("read budget exceeded") {}
-};
-
 RuleRun* Current(StartupTrace& trace) { return trace.rules.empty() ? nullptr : &trace.rules.back(); }
 
 bool IsRuleSection(const std::string& section) {
@@ -27,18 +23,20 @@ bool IsRuleSection(const std::string& section) {
 // The reader Lumbrix gets: the file being checked, each read noted in the trace.
 class RecordingProfile : public ProfileReader {
 public:
-    RecordingProfile(ProfileReader& files, const std::string& path, StartupTrace& trace)
-        : m_files(files), m_path(path), m_trace(trace) {}
+    RecordingProfile(ProfileReader& files, const std::string& path, StartupTrace& trace, WorkBudget& budget)
+        : m_files(files), m_path(path), m_trace(trace), m_budget(budget) {}
 
     // Every read goes to the file being checked, whatever name Lumbrix gives it.
     std::string GetString(const std::string&, const std::string& section, const std::string& key,
                           const std::string& defaultText, std::size_t bufferSize) override {
+        m_budget.Spend();
         const std::string value = m_files.GetString(m_path, section, key, defaultText, bufferSize);
         Note(section, key, value);
         return value;
     }
     std::int32_t GetInt(const std::string&, const std::string& section, const std::string& key,
                         std::int32_t defaultValue) override {
+        m_budget.Spend();
         const std::int32_t value = m_files.GetInt(m_path, section, key, defaultValue);
         Note(section, key, std::to_string(value));
         return value;
@@ -46,14 +44,13 @@ public:
 
 private:
     void Note(const std::string& section, const std::string& key, const std::string& value) {
-        if (++m_reads > kStartupReadBudget) throw ReadBudgetExceeded();
         if (IsRuleSection(section)) {
             // Each rule reads its own section, first its texts, later its value names.
             if (m_trace.rules.empty() || m_trace.rules.back().section != section) {
                 m_trace.rules.emplace_back();
                 m_trace.rules.back().section = section;
             }
-            if (RuleRun* rule = Current(m_trace)) rule->reads.emplace(key, value);
+            if (RuleRun* rule = Current(m_trace)) rule->reads.try_emplace(key, value);
         } else if (section == kGroupSection || section == kItemSection) {
             m_trace.groupReads.emplace_back(key, value);
         }
@@ -62,7 +59,7 @@ private:
     ProfileReader& m_files;
     std::string m_path;
     StartupTrace& m_trace;
-    std::size_t m_reads = 0;
+    WorkBudget& m_budget;
 };
 
 struct RootName {
@@ -131,9 +128,18 @@ public:
         size = static_cast<std::uint32_t>(length + 1);
         return true;
     }
+    // A value is deleted once: a rule that names it again (up to a thousand
+    // missing Del_Item names all mean the unnamed value) deletes nothing more.
     bool DeleteValue(RegKey key, const std::string& name) override {
-        if (RuleRun* rule = Current(m_trace))
-            rule->deletions.push_back(RuleRun::Deletion{Path(key), true, name});
+        RuleRun* rule = Current(m_trace);
+        if (rule == nullptr) return true;
+        if (m_deletedFor != m_trace.rules.size()) {
+            m_deletedValues.clear();
+            m_deletedFor = m_trace.rules.size();
+        }
+        const std::string path = Path(key);
+        if (!m_deletedValues.insert(path + '\n' + name).second) return false;
+        rule->deletions.push_back(RuleRun::Deletion{path, true, name});
         return true;
     }
     bool DeleteKey(RegKey key, const std::string& path) override {
@@ -161,6 +167,8 @@ private:
     std::map<RegKey, std::string> m_paths;
     std::map<RegKey, int> m_enumerated;
     RegKey m_next = 0x1000;
+    std::set<std::string> m_deletedValues;  // key path, '\n', name: of the rule numbered m_deletedFor
+    std::size_t m_deletedFor = 0;
 };
 
 // The shell as the checker plays it: every command accepted and noted.
@@ -210,9 +218,10 @@ private:
 
 }  // namespace
 
-StartupTrace TraceStartup(ProfileReader& reader, const std::string& path, const CodePage& codePage) {
+StartupTrace TraceStartup(ProfileReader& reader, const std::string& path, const CodePage& codePage,
+                          WorkBudget& budget) {
     StartupTrace trace;
-    RecordingProfile profile(reader, path, trace);
+    RecordingProfile profile(reader, path, trace, budget);
     SymbolicRegistry registry(trace);
     RecordingDde dde;
     NoMessages messages;
@@ -223,7 +232,7 @@ StartupTrace TraceStartup(ProfileReader& reader, const std::string& path, const 
     LumbrixSetup setup;
     try {
         setup.RunStartup(ports, kModulePath, configPath);
-    } catch (const ReadBudgetExceeded&) {
+    } catch (const WorkBudgetExceeded&) {
         trace.budgetExceeded = true;
     }
     trace.commands = dde.commands;

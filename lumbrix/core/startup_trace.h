@@ -13,6 +13,7 @@
 
 #include "code_page.h"
 #include "profile_reader.h"
+#include "work_budget.h"
 
 namespace lumbrix {
 
@@ -46,15 +47,13 @@ struct StartupTrace {
     std::vector<std::string> commands;                            // DDE commands, as sent
     bool closesWindow = false;
     std::string windowTitle;
-    bool budgetExceeded = false;  // stopped after kStartupReadBudget reads
+    bool budgetExceeded = false;  // stopped when the work budget ran out
 };
 
-// A bound on the reads of one run, so that no file keeps it busy for long (a
-// rule reads ten keys, and its value names once per key it acts on).
-inline constexpr std::size_t kStartupReadBudget = 4u * 1000u * 1000u;
-
 // Runs the start-up with every read of the configuration file sent to the
-// file at `path` through `reader`.
-StartupTrace TraceStartup(ProfileReader& reader, const std::string& path, const CodePage& codePage);
+// file at `path` through `reader`; each read spends a step of `budget` (the
+// reader's look-ups may spend more), and the run stops where it runs out.
+StartupTrace TraceStartup(ProfileReader& reader, const std::string& path, const CodePage& codePage,
+                          WorkBudget& budget);
 
 }  // namespace lumbrix

@@ -83,6 +83,32 @@ class PeImage:
             offset += 20
         raise ValueError("%s: import directory without end" % self.path)
 
+    @property
+    def imported_functions(self):
+        """Every function imported by name, as "dll!name" (the DLL's name in lower case)."""
+        if len(self.directories) < 2 or not self.directories[1][0]:
+            return []
+        wide = self.magic == 0x20B
+        thunk_size, ordinal_flag = (8, 1 << 63) if wide else (4, 1 << 31)
+        functions = []
+        offset = self.offset_of(self.directories[1][0])
+        for _ in range(1024):
+            lookup_rva, name_rva, first_thunk = (self._unpack("<I", offset)[0], self._unpack("<I", offset + 12)[0],
+                                                 self._unpack("<I", offset + 16)[0])
+            if name_rva == 0:
+                return functions
+            dll = self._c_string(self.offset_of(name_rva)).lower()
+            entry = self.offset_of(lookup_rva or first_thunk)
+            for _ in range(65536):
+                thunk = self._unpack("<Q" if wide else "<I", entry)[0]
+                if thunk == 0:
+                    break
+                if not thunk & ordinal_flag:
+                    functions.append(dll + "!" + self._c_string(self.offset_of(thunk & 0x7FFFFFFF) + 2))
+                entry += thunk_size
+            offset += 20
+        raise ValueError("%s: import directory without end" % self.path)
+
     def section_names(self):
         return [section[0] for section in self.sections]
 

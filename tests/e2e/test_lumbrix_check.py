@@ -205,6 +205,38 @@ class LumbrixCheckTest(unittest.TestCase):
         self.assertEqual((result.returncode, result.stderr), (0, ""))
         self.assertRegex(result.stdout, r"^lumbrix-check [0-9]+(\.[0-9]+)+\r?\n$")
 
+    # ---- the file is read once, at its full path -------------------------------------
+
+    def test_a_folder_and_a_path_that_does_not_fit_are_refused_not_read_elsewhere(self):
+        folder = self.dir / "Folder.dat"
+        folder.mkdir()
+        result = self.check_exe(folder)
+        self.assertEqual((result.returncode, result.stdout), (2, ""))
+        self.assertIn("is a folder, not a file", result.stderr)
+
+        # A short relative name whose full path (the current folder's and its own) is MAX_PATH
+        # characters or more: the platform's profile functions, given such a name, look for it in
+        # the Windows folder, where another Lumbrix.dat may stand. It is refused instead.
+        deep = self.dir
+        while len(self.s.c_path(deep)) < 252:
+            deep = deep / ("d" * min(40, 252 - len(self.s.c_path(deep)) - 1))
+        deep.mkdir(parents=True)
+        (deep / "Lumbrix.dat").write_bytes(b"[Program Group]\r\nFoldName=Here\r\n[FoldItem]\r\nNumOfFoldItem=-1\r\n")
+        elsewhere = self.s.drive_c / "windows" / "Lumbrix.dat"
+        self.assertFalse(elsewhere.exists())
+        elsewhere.write_bytes(b"[Program Group]\r\nFoldName=Elsewhere\r\n[FoldItem]\r\nNumOfFoldItem=-1\r\n")
+        self.addCleanup(elsewhere.unlink)
+        for name in ("Lumbrix.dat", "x\\..\\Lumbrix.dat"):
+            with self.subTest(name=name):
+                result = self.s.run(self.s.exe("lumbrix-check.exe"), [name], cwd=deep, timeout=60)
+                self.assertEqual((result.returncode, result.stdout), (2, ""))
+                self.assertIn("characters long or longer (MAX_PATH): such a path is not read", result.stderr)
+        # The same file by a path that fits is read, and is the one meant.
+        os.symlink(deep / "Lumbrix.dat", self.dir / "short.dat")
+        result = self.s.run(self.s.exe("lumbrix-check.exe"), [self.s.c_path(self.dir) + "\\short.dat"], timeout=60)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("[CreateGroup(Here,1)]", result.stdout)
+
     # ---- the dry run lists what Lumbrix deletes ------------------------------------
 
     def snapshot(self, key):

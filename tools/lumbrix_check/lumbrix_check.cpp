@@ -1,9 +1,12 @@
 #include "lumbrix_check.h"
 
+#include <memory>
+
 #include "config_check.h"
 #include "json_writer.h"
 #include "profile_text.h"
 #include "tool_args.h"
+#include "work_budget.h"
 
 namespace lumbrix_check {
 
@@ -176,13 +179,20 @@ int Run(const std::vector<std::string>& args, Platform& platform, std::ostream& 
         return 2;
     }
 
-    const lumbrix::ProfileText text(bytes);
-    std::string readerPath;
-    lumbrix::ProfileReader& reader = platform.Reader(path, text, readerPath);
-    const lumbrix::ConfigReport report = lumbrix::CheckConfig(text, reader, readerPath, *codePage);
+    // Every look-up in the file spends the budget of the work under way: the
+    // check's, then the dry run's (both of the same size).
+    lumbrix::WorkBudget checkBudget(lumbrix::kCheckWorkBudget);
+    const auto text = std::make_shared<lumbrix::ProfileText>(bytes);
+    text->ChargeLookupsTo(&checkBudget);
+    lumbrix::ProfileTextReader reader;
+    reader.AddFile(path, text);
+    lumbrix::ConfigReport report = lumbrix::CheckConfig(*text, reader, path, *codePage, checkBudget);
     DryRun found;
     if (registry) {
-        lumbrix::RunCleanup(reader, readerPath, *registry);
+        lumbrix::WorkBudget dryRunBudget(lumbrix::kCheckWorkBudget);
+        text->ChargeLookupsTo(&dryRunBudget);
+        if (!lumbrix::RunCleanup(reader, path, *registry, dryRunBudget))
+            report.findings.insert(report.findings.begin(), lumbrix::DryRunStoppedFinding(dryRunBudget));
         found.view = platform.DryRunView();
         found.deletions = platform.DryRunDeletions();
     }

@@ -1,14 +1,15 @@
 #pragma once
 // lumbrix-check: reads a Lumbrix.dat exactly as Lumbrix does, reports what in
 // it will not do what its author meant (compiler-style findings), and says
-// what it will do. Portable; the platform's main gives the profile source and,
-// on Windows, the registry for a dry run of the clean-up.
+// what it will do. Portable; the platform's main gives the one read of the
+// file and, on Windows, the registry for a dry run of the clean-up. The file
+// is read once: the check and the dry run read those bytes, through the
+// portable reader that reads as the platform's profile functions do.
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "code_page.h"
-#include "profile_reader.h"
 #include "profile_text.h"
 #include "registry.h"
 #include "registry_view.h"
@@ -26,7 +27,8 @@ struct DryRunDeletion {
 class Platform {
 public:
     virtual ~Platform() = default;
-    // The file's bytes, at most `limit` of them; false when it cannot be read.
+    // The file's bytes, at most `limit` of them, read once; false when it
+    // cannot be read (a folder, a read error, a path that does not fit).
     virtual bool ReadFile(const std::string& path, std::size_t limit, std::string& bytes,
                           std::string& why) = 0;
     // A registry whose deletions are only recorded, or null without one.
@@ -36,10 +38,6 @@ public:
     // What the dry run recorded, in order.
     virtual std::vector<DryRunDeletion> DryRunDeletions() = 0;
     virtual const lumbrix::CodePage& CodePage() = 0;
-    // The profile reader Lumbrix would use on this platform for the file at
-    // `path`, holding `text`, and the path to ask it with.
-    virtual lumbrix::ProfileReader& Reader(const std::string& path, const lumbrix::ProfileText& text,
-                                           std::string& readerPath) = 0;
 };
 
 int Run(const std::vector<std::string>& args, Platform& platform, std::ostream& out, std::ostream& err);

@@ -1,5 +1,5 @@
-// lumbrix-check on Linux: the file through the portable profile reader; no
-// registry, so no dry run.
+// lumbrix-check on Linux: the file read once and checked through the portable
+// profile reader; no registry, so no dry run.
 #include <iostream>
 
 #include "lumbrix_check.h"
@@ -10,7 +10,7 @@ namespace {
 class NativePlatform : public lumbrix_check::Platform {
 public:
     bool ReadFile(const std::string& path, std::size_t limit, std::string& bytes, std::string& why) override {
-        return lumbrix_check::ReadFileBounded(path, limit, bytes, why);
+        return tools::ReadFileOnce(path, limit, bytes, why);
     }
     lumbrix::Registry* DryRunRegistry(std::string& why) override {
         why = "--registry needs the Windows build (lumbrix-check.exe) and a registry";
@@ -23,16 +23,8 @@ public:
     // take the single-byte reading.
     const lumbrix::CodePage& CodePage() override { return m_codePage; }
 
-    lumbrix::ProfileReader& Reader(const std::string& path, const lumbrix::ProfileText& text,
-                                   std::string& readerPath) override {
-        m_reader.AddFile(path, text);
-        readerPath = path;
-        return m_reader;
-    }
-
 private:
     lumbrix::SingleByteCodePage m_codePage;
-    lumbrix::ProfileTextReader m_reader;
 };
 
 }  // namespace

@@ -1,14 +1,13 @@
-// lumbrix-check.exe: the file through the platform's own profile functions,
-// as Lumbrix reads it (line numbers from the portable reader),
-// the system's ANSI code page, and the dry run against this machine's registry
-// in this build's own view.
+// lumbrix-check.exe: the file read once (its full path, which must fit
+// MAX_PATH) and checked through the portable reader, which reads as the
+// platform's profile functions do; the system's ANSI code page, and the dry
+// run against this machine's registry in this build's own view.
 #include <iostream>
 
 #include <windows.h>
 
 #include "code_page_win32.h"
 #include "dry_run_registry_win32.h"
-#include "profile_reader_win32.h"
 #include "lumbrix_check.h"
 #include "read_file.h"
 #include "registry_view_win32.h"
@@ -18,7 +17,7 @@ namespace {
 class Win32Platform : public lumbrix_check::Platform {
 public:
     bool ReadFile(const std::string& path, std::size_t limit, std::string& bytes, std::string& why) override {
-        return lumbrix_check::ReadFileBounded(path, limit, bytes, why);
+        return tools::ReadFileOnce(path, limit, bytes, why);
     }
     lumbrix::Registry* DryRunRegistry(std::string&) override { return &m_registry; }
     // The dry run asks for no view, as Lumbrix of the same build does.
@@ -26,17 +25,7 @@ public:
     std::vector<lumbrix_check::DryRunDeletion> DryRunDeletions() override { return m_registry.Deletions(); }
     const lumbrix::CodePage& CodePage() override { return m_codePage; }
 
-    // The platform's profile functions, with the full path they need.
-    lumbrix::ProfileReader& Reader(const std::string& path, const lumbrix::ProfileText&,
-                                   std::string& readerPath) override {
-        char full[MAX_PATH] = "";
-        const DWORD length = ::GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
-        readerPath = length > 0 && length < MAX_PATH ? std::string(full, length) : path;
-        return m_reader;
-    }
-
 private:
-    lumbrix::win32::Win32ProfileReader m_reader;
     lumbrix_check::win32::Win32DryRunRegistry m_registry;
     lumbrix::win32::Win32CodePage m_codePage;
 };

@@ -1,8 +1,7 @@
 #include "orvanta_result.h"
 
-#include <fstream>
-
 #include "json_writer.h"
+#include "read_file.h"
 #include "run_settings.h"
 #include "tool_args.h"
 
@@ -26,18 +25,18 @@ constexpr char kUsage[] =
     "Exit status: 0 every executed test successful, 1 a test reported a problem, could not\n"
     "start or no driver was found, 2 the run has not finished or nothing readable.\n";
 
-// Reads the first bytes of the file; only RESULT_FILE_BYTES are ever needed,
-// so a file of any size costs no more than that.
+// Reads the first bytes of the file, once; only RESULT_FILE_BYTES are ever
+// needed, so a file of any size costs no more than that. A file that cannot
+// be read (a folder, a read error) is unreadable, never a short file.
 orvanta::ReadOutcome ReadFromFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    std::string bytes;
+    std::string why;
+    if (!tools::ReadFileOnce(path, orvanta::RESULT_FILE_BYTES, bytes, why)) {
         orvanta::ReadOutcome read;
-        read.problem = "cannot open " + path;
+        read.problem = why;
         return read;
     }
-    std::uint8_t bytes[orvanta::RESULT_FILE_BYTES] = {};
-    file.read(reinterpret_cast<char*>(bytes), sizeof bytes);
-    return orvanta::DecodeResultFile(bytes, static_cast<std::size_t>(file.gcount()));
+    return orvanta::DecodeResultFile(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
 orvanta::ReadOutcome ReadFromRegistry(const std::string& rootAndKey, ResultValues& registry) {

@@ -8,15 +8,27 @@
 
 #include "code_page.h"
 #include "config_check.h"
+#include "fake_profile.h"
+#include "fake_registry.h"
 #include "profile_text.h"
+#include "reg_cleaner.h"
+#include "work_budget.h"
 
 namespace {
 
-lumbrix::ConfigReport Check(const std::string& content, const lumbrix::CodePage& codePage) {
-    const lumbrix::ProfileText text(content);
+// Checks `content` as lumbrix-check does: every look-up in it charged to the
+// check's budget, whose spending `spent` receives.
+lumbrix::ConfigReport Check(const std::string& content, const lumbrix::CodePage& codePage,
+                            std::size_t* spent = nullptr) {
+    lumbrix::WorkBudget budget(lumbrix::kCheckWorkBudget);
+    lumbrix::ProfileText text(content);
+    text.ChargeLookupsTo(&budget);
     lumbrix::ProfileTextReader reader;
     reader.AddFile("C:\\app\\Lumbrix.dat", text);
-    return lumbrix::CheckConfig(text, reader, "C:\\app\\Lumbrix.dat", codePage);
+    lumbrix::ConfigReport report =
+        lumbrix::CheckConfig(text, reader, "C:\\app\\Lumbrix.dat", codePage, budget);
+    if (spent != nullptr) *spent = budget.Spent();
+    return report;
 }
 
 lumbrix::ConfigReport Check(const std::string& content) {
@@ -165,6 +177,15 @@ TEST(ConfigCheck, FindingsByLineWithTheirSeverity) {
               "a\n"),
          {"7: warning: Del_Item1 is missing or empty: rule 0 deletes the unnamed (default) value there"},
          1},
+        // Names missing one after another are one finding, however high the count.
+        {__LINE__,
+         Rule("Del_RootKey=HKEY_USERS\nDel_StartKey=S\nDel_CheckParentKey=P\nDel_DoubleCheck=0\nDel_ItemNum="
+              "5\n"
+              "Del_Item0=a\nDel_Item4=b\n"),
+         {"8: warning: Del_Item1 to Del_Item3 are missing or empty: rule 0 deletes the unnamed (default) "
+          "value "
+          "there"},
+         1},
         {__LINE__,
          Rule("Del_RootKey=HKEY_USERS\nDel_StartKey=S\nDel_CheckParentKey=P\nDel_DoubleCheck=0\nDel_Type=3\n"
               "Del_CheckItem=Owner\nDel_CheckValue=\"\"\n"),
@@ -310,6 +331,99 @@ TEST(ConfigCheck, RulesInWords) {
         ASSERT_EQ(report.rules.size(), 1u);
         EXPECT_EQ(report.rules[0], c.words);
     }
+}
+
+// A file of many entries that no look-up asks for (sections before the rule
+// sections, keys before the ones a rule reads) costs a check no more work
+// than the same rules alone: look-ups go by name, not through the entries.
+// With look-ups that compare entry after entry, the padded file spends the
+// whole budget (20,000 sections for each of some 70,000 look-ups).
+TEST(ConfigCheck, WorkDoesNotGrowWithEntriesNoLookUpAsksFor) {
+    constexpr int kRules = 100;
+    constexpr int kItems = 100;
+    std::string rules;
+    std::string padding;
+    for (int k = 0; k < 20000; ++k) padding += "[]\nx" + std::to_string(k) + "=1\n";
+    for (int n = 0; n < kRules; ++n) {
+        rules += "[Del_Registry_" + std::to_string(n) + "]\n";
+        if (n == 0)
+            for (int k = 0; k < 20000; ++k) rules += "Junk" + std::to_string(k) + "=1\n";
+        rules +=
+            "Del_RootKey=HKEY_CURRENT_USER\nDel_StartKey=Software\\Acme\nDel_CheckParentKey=Old\n"
+            "Del_DoubleCheck=0\nDel_Type=1\nDel_ItemNum=" +
+            std::to_string(kItems) + "\n";
+        for (int k = 0; k < kItems; ++k)
+            rules += "Del_Item" + std::to_string(k) + "=v" + std::to_string(k) + "\n";
+    }
+    const std::string head = "[Del_Registry]\nDel_RegNum=" + std::to_string(kRules) + "\n";
+    lumbrix::SingleByteCodePage codePage;
+    std::size_t plainSpent = 0;
+    std::size_t paddedSpent = 0;
+    const lumbrix::ConfigReport plain = Check(head + rules, codePage, &plainSpent);
+    const lumbrix::ConfigReport padded = Check(head + padding + rules, codePage, &paddedSpent);
+    EXPECT_EQ(FindingLines(plain), std::vector<std::string>{});
+    EXPECT_EQ(FindingLines(padded), std::vector<std::string>{});
+    EXPECT_EQ(padded.rules.size(), static_cast<std::size_t>(kRules));
+    EXPECT_EQ(paddedSpent, plainSpent);
+    // Each read of the file, and each look-up of a section or a key, is one step.
+    EXPECT_LT(plainSpent, static_cast<std::size_t>(kRules) * kItems * 10);
+}
+
+// A check that runs out of its budget stops and says so, as an error of the
+// file as a whole.
+TEST(ConfigCheck, ACheckStoppedByItsBudgetSaysSo) {
+    std::string file = "[Del_Registry]\nDel_RegNum=1000\n";
+    for (int n = 0; n < 1000; ++n)
+        file += "[Del_Registry_" + std::to_string(n) +
+                "]\nDel_RootKey=HKEY_USERS\nDel_StartKey=S\nDel_CheckParentKey=P\nDel_DoubleCheck=0\n"
+                "Del_ItemNum=1000\n";
+    lumbrix::WorkBudget budget(100000);
+    lumbrix::ProfileText text(file);
+    text.ChargeLookupsTo(&budget);
+    lumbrix::ProfileTextReader reader;
+    reader.AddFile("C:\\app\\Lumbrix.dat", text);
+    lumbrix::SingleByteCodePage codePage;
+    const lumbrix::ConfigReport report =
+        lumbrix::CheckConfig(text, reader, "C:\\app\\Lumbrix.dat", codePage, budget);
+    ASSERT_FALSE(report.findings.empty());
+    EXPECT_EQ(
+        FindingLines(report)[0],
+        "0: error: checking the file takes more than 100000 steps (reads of the file, entries compared by "
+        "look-ups in it): not checked further");
+    EXPECT_EQ(lumbrix::ExitStatusOf(report), 2);
+}
+
+// The dry run of the clean-up works under a budget too: a file whose rules
+// would walk a large key a thousand times over stops at the budget, having
+// made no more registry calls and reads than it allows, and says so.
+TEST(ConfigCheck, TheDryRunStopsAtItsBudget) {
+    lumbrix_test::FakeRegistry registry;
+    for (int k = 0; k < 2000; ++k) registry.AddKey(lumbrix::kHkeyLocalMachine, "Wide\\K" + std::to_string(k));
+    // Every rule walks the 2,000 subkeys of HKEY_LOCAL_MACHINE\Wide: some 8,000 registry calls a rule.
+    std::string file = "[Del_Registry]\nDel_RegNum=1000\n";
+    for (int n = 0; n < 1000; ++n)
+        file += "[Del_Registry_" + std::to_string(n) +
+                "]\nDel_RootKey=HKEY_LOCAL_MACHINE\nDel_StartKey=Wide\nDel_CheckItem=Owner\n"
+                "Del_CheckValue=Acme\nDel_Type=3\n";
+    lumbrix::ProfileTextReader reader;
+    reader.AddFile("C:\\app\\Lumbrix.dat", lumbrix::ProfileText(file));
+    constexpr std::size_t kLimit = 50000;
+    lumbrix::WorkBudget budget(kLimit);
+    EXPECT_FALSE(lumbrix::RunCleanup(reader, "C:\\app\\Lumbrix.dat", registry, budget));
+    // Closing is free (an unwinding key holder closes its key): the rest is budgeted.
+    EXPECT_LE(registry.CallCount() - registry.CloseCount(), static_cast<long>(kLimit));
+    EXPECT_EQ(registry.OpenHandleCount(), 0u);
+    EXPECT_EQ(
+        lumbrix::DryRunStoppedFinding(budget).text,
+        "the dry run takes more than 50000 steps (reads of the file, registry calls): stopped there, so "
+        "the list of deletions is incomplete");
+
+    lumbrix::WorkBudget enough(lumbrix::kCheckWorkBudget);
+    reader.AddFile("C:\\app\\Lumbrix.dat",
+                   lumbrix::ProfileText(
+                       "[Del_Registry]\nDel_RegNum=1\n[Del_Registry_0]\nDel_RootKey=HKEY_LOCAL_MACHINE\n"
+                       "Del_StartKey=Wide\nDel_CheckItem=Owner\nDel_CheckValue=Acme\nDel_Type=3\n"));
+    EXPECT_TRUE(lumbrix::RunCleanup(reader, "C:\\app\\Lumbrix.dat", registry, enough));
 }
 
 }  // namespace

@@ -1,0 +1,102 @@
+// lumbrix-check's check of a whole Lumbrix.dat, as the tool runs it: the
+// input's first byte picks the code page (932 or a single-byte one), the rest
+// is the file. Hostile files are the point: counts of 2147483647, thousands of
+// sections, duplicate and unreachable rules, names without end.
+//
+// Besides the sanitizers' checks it requires that
+//  - the work is bounded by what the file asks for: every read of the file
+//    and every look-up in it costs a step, and a check spends at most
+//    kStepsPerRead steps for each read its counts make it take, plus
+//    kStepsPerByte for each byte of the file (look-ups go by name, loops by
+//    the bounded counts), and never runs out of its budget;
+//  - every finding stands on a real line: one that holds a section or a key
+//    of the file (or line 0, the file as a whole; line 1 for its encoding);
+//  - findings come in line order, and the exit status is that of the worst;
+//  - every DDE command the check shows is whole: one '[' at its start, one
+//    ']' at its end, and at most 255 characters.
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "code_page.h"
+#include "config_check.h"
+#include "fuzz_check.h"
+#include "profile_text.h"
+#include "work_budget.h"
+
+namespace {
+
+using fuzz::Require;
+
+constexpr std::size_t kStepsPerRead = 16;
+constexpr std::size_t kStepsPerByte = 16;
+constexpr char kPath[] = "C:\\app\\Lumbrix.dat";
+
+// The file's reader, counting what the check reads.
+class CountingReader : public lumbrix::ProfileReader {
+public:
+    explicit CountingReader(lumbrix::ProfileReader& inner) : m_inner(inner) {}
+    std::string GetString(const std::string& file, const std::string& section, const std::string& key,
+                          const std::string& defaultText, std::size_t bufferSize) override {
+        ++reads;
+        return m_inner.GetString(file, section, key, defaultText, bufferSize);
+    }
+    std::int32_t GetInt(const std::string& file, const std::string& section, const std::string& key,
+                        std::int32_t defaultValue) override {
+        ++reads;
+        return m_inner.GetInt(file, section, key, defaultValue);
+    }
+    std::size_t reads = 0;
+
+private:
+    lumbrix::ProfileReader& m_inner;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    const lumbrix::SingleByteCodePage singleByte;
+    const lumbrix::ShiftJisCodePage shiftJis;
+    const lumbrix::CodePage& codePage =
+        (data[0] & 1) != 0 ? static_cast<const lumbrix::CodePage&>(shiftJis) : singleByte;
+    const std::string file(reinterpret_cast<const char*>(data) + 1, size - 1);
+
+    lumbrix::WorkBudget budget(lumbrix::kCheckWorkBudget);
+    const auto shared = std::make_shared<lumbrix::ProfileText>(file);
+    lumbrix::ProfileText& text = *shared;
+    text.ChargeLookupsTo(&budget);
+    lumbrix::ProfileTextReader files;
+    files.AddFile(kPath, shared);
+    CountingReader reader(files);
+    const lumbrix::ConfigReport report = lumbrix::CheckConfig(text, reader, kPath, codePage, budget);
+
+    Require(!budget.Exceeded(), "a check of a small file never runs out of its budget");
+    Require(budget.Spent() <= kStepsPerRead * reader.reads + kStepsPerByte * file.size(),
+            "the work of a check is bounded by the reads its counts ask for and the size of the file");
+
+    std::set<int> realLines = {0, 1};
+    for (const lumbrix::ProfileSection& section : text.Sections()) {
+        realLines.insert(section.line);
+        for (const lumbrix::ProfileKey& key : section.keys) realLines.insert(key.line);
+    }
+    int previous = 0;
+    int worst = 0;
+    for (const lumbrix::Finding& finding : report.findings) {
+        Require(realLines.count(finding.line) != 0,
+                "a finding stands on a line that holds a section or a key");
+        Require(finding.line >= previous, "findings come in line order");
+        Require(!finding.text.empty(), "a finding says something");
+        previous = finding.line;
+        worst = std::max(worst, finding.severity == lumbrix::Severity::Error ? 2 : 1);
+    }
+    Require(lumbrix::ExitStatusOf(report) == worst, "the exit status is that of the worst finding");
+
+    for (const std::string& command : report.commands) {
+        Require(command.size() >= 2 && command.size() <= 255, "a command fits the shell's buffer");
+        Require(command.front() == '[' && command.back() == ']', "a command is whole");
+    }
+    return 0;
+}

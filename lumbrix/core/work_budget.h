@@ -1,0 +1,41 @@
+#pragma once
+// A bound on the work of one check of a configuration file, so that no file,
+// however it is built, keeps lumbrix-check busy for long. A step is a read of
+// the file, an entry a look-up in the file compares, or a registry call of
+// the dry run; the check and the dry run each get kCheckWorkBudget of them.
+// A maximal real file (1,000 rules of 1,000 value names each) needs about a
+// tenth of it.
+#include <cstddef>
+#include <algorithm>
+#include <exception>
+
+namespace lumbrix {
+
+inline constexpr std::size_t kCheckWorkBudget = 16u * 1000u * 1000u;
+
+// Thrown by the step that goes past the budget; whoever started the work
+// catches it and says that the work was cut short.
+struct WorkBudgetExceeded : std::exception {
+    const char* what() const noexcept override { return "work budget exceeded"; }
+};
+
+class WorkBudget {
+public:
+    explicit WorkBudget(std::size_t limit) : m_limit(limit) {}
+
+    // Counts `steps`; throws WorkBudgetExceeded once the total passes the limit
+    // (and at every step after that).
+    void Spend(std::size_t steps = 1) {
+        m_spent = steps > m_limit - std::min(m_spent, m_limit) ? m_limit + 1 : m_spent + steps;
+        if (m_spent > m_limit) throw WorkBudgetExceeded();
+    }
+    std::size_t Spent() const { return m_spent; }
+    std::size_t Limit() const { return m_limit; }
+    bool Exceeded() const { return m_spent > m_limit; }
+
+private:
+    std::size_t m_limit;
+    std::size_t m_spent = 0;
+};
+
+}  // namespace lumbrix

@@ -1,0 +1,71 @@
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "read_file.h"
+
+namespace tools {
+
+namespace {
+
+std::string Reason(const char* what, int error) { return std::string(what) + ": " + std::strerror(error); }
+
+class ScopedFd {
+public:
+    explicit ScopedFd(int fd) : m_fd(fd) {}
+    ~ScopedFd() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    ScopedFd(const ScopedFd&) = delete;
+    ScopedFd& operator=(const ScopedFd&) = delete;
+    int Get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+}  // namespace
+
+bool ReadFileOnce(const std::string& path, std::size_t limit, std::string& bytes, std::string& why) {
+    bytes.clear();
+    // Non-blocking, so that a pipe without a writer cannot hold the open; it
+    // is refused below as not a regular file.
+    const ScopedFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (file.Get() < 0) {
+        why = Reason("cannot open the file", errno);
+        return false;
+    }
+    struct stat status {};
+    if (::fstat(file.Get(), &status) != 0) {
+        why = Reason("cannot read the file", errno);
+        return false;
+    }
+    if (S_ISDIR(status.st_mode)) {
+        why = "is a folder, not a file";
+        return false;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        why = "is not a regular file (a device, pipe or socket)";
+        return false;
+    }
+    bytes.resize(limit);
+    std::size_t got = 0;
+    while (got < limit) {
+        const ssize_t n = ::read(file.Get(), bytes.data() + got, limit - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            bytes.clear();
+            why = Reason("cannot read the file", errno);
+            return false;
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+    return true;
+}
+
+}  // namespace tools
