@@ -9,7 +9,8 @@
 # make fuzz   fuzz every harness in fuzz/ for FUZZ_SECONDS each (default 180) and print the rates
 # make size   where the bytes of each shipped program go, per section and per object
 # make reproducible  build what ships twice in two temporary folders and compare the bytes
-# make release  dist/release/orvanta-lumbrix-<version>.zip (and its symbols), with SHA256SUMS
+# make release  dist/release/orvanta-lumbrix-<version>.zip (and its symbols), with SHA256SUMS;
+#             signed when ORVANTA_SIGN_PKCS12 names a code-signing key (docs/release.md)
 
 JOBS ?= $(shell nproc)
 MAKEFLAGS += --no-print-directory

@@ -22,7 +22,11 @@ endif()
 
 # A shipped program throws the C++ library's own errors without the library's
 # message-carrying exception classes (framework/runtime/library_throws.cpp):
-# they bring a second string implementation along, some 55 KB of the 32-bit image.
+# they bring a second string implementation along, some 55 KB of the 32-bit
+# image. It takes the members of std::string it calls from its own copy
+# (framework/runtime/string_members.cpp), not from the library's object that
+# holds them all, whose unwind tables keep every one (some 27 KB on i686).
 function(trim_windows_program target)
-    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/framework/runtime/library_throws.cpp)
+    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/framework/runtime/library_throws.cpp
+                                     ${CMAKE_SOURCE_DIR}/framework/runtime/string_members.cpp)
 endfunction()

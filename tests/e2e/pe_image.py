@@ -7,6 +7,9 @@ import zlib
 from pathlib import Path
 
 DEBUG_SECTION_PREFIXES = (".debug", ".zdebug", ".stab")
+# The data directory entry of the certificate table (an Authenticode signature): a file
+# offset and a size, not an address.
+DIRECTORY_SECURITY = 4
 RT_VERSION = 16
 VS_FIXEDFILEINFO_SIGNATURE = 0xFEEF04BD
 
@@ -27,6 +30,8 @@ class PeImage:
          self.characteristics) = self._unpack("<HHIIIHH", pe + 4)
         opt = pe + 24
         self.magic = self._unpack("<H", opt)[0]
+        # The checksum covers the whole file, a signature included.
+        self.checksum_offset = opt + 64
         self.subsystem, self.dll_characteristics = self._unpack("<HH", opt + 68)
         directories = opt + (96 if self.magic == 0x10B else 112)
         directory_count = self._unpack("<I", directories - 4)[0]

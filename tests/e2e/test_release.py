@@ -4,6 +4,7 @@ the builds put in dist/, unpacked here and checked the way its receiver would: t
 of files, every line of SHA256SUMS against the bytes, the programs' version resources
 against the file VERSION, and the same bytes when it is made again."""
 import hashlib
+import os
 import subprocess
 import sys
 import tempfile
@@ -20,8 +21,11 @@ TOOLS = ("lumbrix-check.exe", "orvanta-result.exe")
 
 
 def make_release(out):
+    # The release as the builds made it: unsigned, whatever key the environment names
+    # (e2e.test_release_signing checks the signed one).
+    environment = {key: value for key, value in os.environ.items() if not key.startswith("ORVANTA_SIGN")}
     subprocess.run([sys.executable, str(REPO / "scripts" / "make_release.py"), "--out", str(out)],
-                   check=True, stdout=subprocess.DEVNULL, timeout=120)
+                   check=True, stdout=subprocess.DEVNULL, timeout=120, env=environment)
 
 
 class ReleaseArchiveTest(unittest.TestCase):
