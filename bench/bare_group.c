@@ -8,6 +8,7 @@
 #include <windows.h>
 #include <ddeml.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #define MAX_ITEMS 50

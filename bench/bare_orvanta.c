@@ -9,6 +9,7 @@
  */
 #include <windows.h>
 #include <stdio.h>
+#include <stdlib.h>
 
 #define RESULT_KEY_SUFFIX "\\HostBasedModemData\\Parameters\\PropPage\\TestApp"
 #define PANE_ENTRIES 900

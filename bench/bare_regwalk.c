@@ -9,6 +9,7 @@
  */
 #include <windows.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #define SECTION "Del_Registry_0"
