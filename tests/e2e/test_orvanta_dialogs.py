@@ -145,12 +145,14 @@ class DriverNameDialogTest(OrvantaTestCase):
 ID_FILE_OPEN, ID_FILE_SAVE = 0xE101, 0xE103
 # The file name box of the common file dialog (dlgs.h: cmb13).
 FILE_NAME_BOX = 0x47C
+# The first file dialog of a run loads its DLLs (shell32, ole32, ...): slow under emulation.
+FILE_DIALOG_WAIT_MS = 60000
 
 
 class FileDialogTest(ManualOrvantaTestCase):
     def test_save_asks_for_a_name_and_the_document_is_written_there(self):
         self.s.wintool("command", self.main, str(ID_FILE_SAVE))
-        dialog = self.dialog("Save As")
+        dialog = self.dialog("Save As", wait_ms=FILE_DIALOG_WAIT_MS)
         target = self.dir / "saved.doc"
         self.s.wintool("settext", dialog, str(FILE_NAME_BOX), self.s.c_path(self.dir) + "\\saved.doc")
         self.s.wintool("click", dialog, str(IDOK))
@@ -163,7 +165,7 @@ class FileDialogTest(ManualOrvantaTestCase):
     def test_open_comes_again_after_a_cancel(self):
         for _ in range(2):
             self.s.wintool("command", self.main, str(ID_FILE_OPEN))
-            dialog = self.dialog("Open")
+            dialog = self.dialog("Open", wait_ms=FILE_DIALOG_WAIT_MS)
             self.press(dialog, VK_ESCAPE)
             self.wait_gone(dialog)
         self.assertTrue(self.proc.running)
@@ -182,7 +184,7 @@ class WithoutCommonDialogsTest(OrvantaTestCase):
             self.s.wintool("command", main, str(command))
         # The commands were handled in turn before the settings command that follows them.
         self.s.wintool("command", main, str(CMD_SETTINGS))
-        settings = self.dialog(SETTINGS_TITLE)
+        settings = self.dialog(SETTINGS_TITLE, wait_ms=FILE_DIALOG_WAIT_MS)
         titles = {w["title"] for w in self.s.windows() if w["visible"]}
         self.assertNotIn("Save As", titles)
         self.assertNotIn("Open", titles)
