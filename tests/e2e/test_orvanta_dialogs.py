@@ -180,14 +180,14 @@ class WithoutCommonDialogsTest(OrvantaTestCase):
                             env={"WINEDLLOVERRIDES": WINE_DLL_OVERRIDES + ";comdlg32=d"})
         self.addCleanup(self._end, proc)
         main = self.main_window()
+        file_dialogs = lambda: {w["hwnd"] for w in self.s.windows() if w["title"] in ("Save As", "Open")}
+        before = file_dialogs()
         for command in (ID_FILE_SAVE, ID_FILE_OPEN):
             self.s.wintool("command", main, str(command))
         # The commands were handled in turn before the settings command that follows them.
         self.s.wintool("command", main, str(CMD_SETTINGS))
         settings = self.dialog(SETTINGS_TITLE, wait_ms=FILE_DIALOG_WAIT_MS)
-        titles = {w["title"] for w in self.s.windows() if w["visible"]}
-        self.assertNotIn("Save As", titles)
-        self.assertNotIn("Open", titles)
+        self.assertEqual(file_dialogs() - before, set(), "a file dialog came up")
         self.press(settings, VK_ESCAPE)
         self.wait_gone(settings)
         self.assertEqual(list(self.dir.iterdir()), [])
