@@ -1,7 +1,8 @@
 #include "framework/app.h"
 
-#include <commdlg.h>
 #include <cstdlib>
+
+#include "common_dialogs.h"
 
 namespace {
 CWinApp* g_theApp = nullptr;
@@ -64,7 +65,7 @@ void CWinApp::OnFileOpen() {
     ofn.lpstrFile = path;
     ofn.nMaxFile = sizeof(path);
     ofn.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
-    if (!::GetOpenFileNameA(&ofn) || !m_pDocTemplate || !m_pDocTemplate->m_pDocument) return;
+    if (!framework::GetOpenFileName(&ofn) || !m_pDocTemplate || !m_pDocTemplate->m_pDocument) return;
     CFile file;
     if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite)) return;
     CArchive archive(file, false);

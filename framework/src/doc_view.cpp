@@ -1,8 +1,8 @@
 #include "framework/doc_view.h"
 
-#include <commdlg.h>
-
 #include <string>
+
+#include "common_dialogs.h"
 
 namespace {
 // Asks for a file name with the common dialog; empty when the user cancels.
@@ -15,7 +15,7 @@ std::string AskFileName(HWND owner, bool save) {
     ofn.lpstrFile = path;
     ofn.nMaxFile = sizeof(path);
     ofn.Flags = save ? OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY : OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
-    const BOOL ok = save ? ::GetSaveFileNameA(&ofn) : ::GetOpenFileNameA(&ofn);
+    const BOOL ok = save ? framework::GetSaveFileName(&ofn) : framework::GetOpenFileName(&ofn);
     return ok ? std::string(path) : std::string();
 }
 
@@ -86,7 +86,7 @@ BOOL CView::OnPreparePrinting() {
     pd.lStructSize = sizeof(pd);
     pd.hwndOwner = ::GetParent(m_hWnd);
     pd.Flags = PD_RETURNDC | PD_NOSELECTION | PD_NOPAGENUMS;
-    if (!::PrintDlgA(&pd)) return FALSE;
+    if (!framework::PrintDlg(&pd)) return FALSE;
     m_hPrinterDC = pd.hDC;
     if (pd.hDevMode) ::GlobalFree(pd.hDevMode);
     if (pd.hDevNames) ::GlobalFree(pd.hDevNames);

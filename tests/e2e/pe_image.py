@@ -1,5 +1,5 @@
 """A small reader of the PE images we ship: the header fields that Windows acts on, the
-sections, the imported DLLs, the .gnu_debuglink that names the symbols file, and the
+sections, the imported DLLs and their functions, the .gnu_debuglink that names the symbols file, and the
 VERSIONINFO resource. Every offset read from a file is checked against its length: a
 broken image raises ValueError, never reads past its end."""
 import struct
@@ -88,30 +88,35 @@ class PeImage:
             offset += 20
         raise ValueError("%s: import directory without end" % self.path)
 
-    @property
     def imported_functions(self):
-        """Every function imported by name, as "dll!name" (the DLL's name in lower case)."""
+        """{DLL name: [function name, or "#<ordinal>"]} in the order of the import table."""
         if len(self.directories) < 2 or not self.directories[1][0]:
-            return []
+            return {}
         wide = self.magic == 0x20B
-        thunk_size, ordinal_flag = (8, 1 << 63) if wide else (4, 1 << 31)
-        functions = []
-        offset = self.offset_of(self.directories[1][0])
+        entry_format, ordinal_flag = ("<Q", 1 << 63) if wide else ("<I", 1 << 31)
+        entry_size = 8 if wide else 4
+        imports = {}
+        descriptor = self.offset_of(self.directories[1][0])
         for _ in range(1024):
-            lookup_rva, name_rva, first_thunk = (self._unpack("<I", offset)[0], self._unpack("<I", offset + 12)[0],
-                                                 self._unpack("<I", offset + 16)[0])
+            lookup_rva, _, _, name_rva, address_rva = self._unpack("<IIIII", descriptor)
             if name_rva == 0:
-                return functions
-            dll = self._c_string(self.offset_of(name_rva)).lower()
-            entry = self.offset_of(lookup_rva or first_thunk)
+                return imports
+            # The lookup table, or the address table where a linker left the lookup table out.
+            entry = self.offset_of(lookup_rva or address_rva)
+            functions = []
             for _ in range(65536):
-                thunk = self._unpack("<Q" if wide else "<I", entry)[0]
-                if thunk == 0:
+                value = self._unpack(entry_format, entry)[0]
+                if value == 0:
                     break
-                if not thunk & ordinal_flag:
-                    functions.append(dll + "!" + self._c_string(self.offset_of(thunk & 0x7FFFFFFF) + 2))
-                entry += thunk_size
-            offset += 20
+                if value & ordinal_flag:
+                    functions.append("#%d" % (value & 0xFFFF))
+                else:
+                    functions.append(self._c_string(self.offset_of(value & 0x7FFFFFFF) + 2))
+                entry += entry_size
+            else:
+                raise ValueError("%s: import lookup table without end" % self.path)
+            imports[self._c_string(self.offset_of(name_rva))] = functions
+            descriptor += 20
         raise ValueError("%s: import directory without end" % self.path)
 
     def section_names(self):

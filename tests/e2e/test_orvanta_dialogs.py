@@ -1,10 +1,13 @@
 """Orvanta's three dialogs as a user meets them, read and driven through their control
 identifiers: the result dialog's texts for each kind of outcome, the settings dialog's
-keys and buttons, and the driver-name dialog's limit of 39 characters."""
+keys and buttons, and the driver-name dialog's limit of 39 characters; and the stock
+file dialogs of the framework, whose DLL is loaded only when one is asked for, and
+whose absence costs the program nothing but the dialog."""
 # e2e-timeout: 300
 import time
 import unittest
 
+from harness.wine import WINE_DLL_OVERRIDES
 from orvanta_e2e import ManualOrvantaTestCase
 from orvanta_e2e import (BLANK, COMM_ERROR, DRIVER_NAME_FIELD, DRIVER_NAME_TITLE, EXECUTED, IDCANCEL, IDOK,
                          NO_DRIVER, RESULT_TITLE, SETTINGS_FIELDS, SETTINGS_TITLE, TEST_MOVE, TEST_NOTHING,
@@ -136,6 +139,60 @@ class DriverNameDialogTest(OrvantaTestCase):
         self.press(dialog, VK_ESCAPE)
         self.assertEqual(self.wait_exit(proc), 0)
         self.assertEqual(self.requests(), [])
+
+
+# The framework's stock commands (framework_ids.h), which the accelerators issue.
+ID_FILE_OPEN, ID_FILE_SAVE = 0xE101, 0xE103
+# The file name box of the common file dialog (dlgs.h: cmb13).
+FILE_NAME_BOX = 0x47C
+# The first file dialog of a run loads its DLLs (shell32, ole32, ...): slow under emulation.
+FILE_DIALOG_WAIT_MS = 60000
+
+
+class FileDialogTest(ManualOrvantaTestCase):
+    def test_save_asks_for_a_name_and_the_document_is_written_there(self):
+        self.s.wintool("command", self.main, str(ID_FILE_SAVE))
+        dialog = self.dialog("Save As", wait_ms=FILE_DIALOG_WAIT_MS)
+        target = self.dir / "saved.doc"
+        self.s.wintool("settext", dialog, str(FILE_NAME_BOX), self.s.c_path(self.dir) + "\\saved.doc")
+        self.s.wintool("click", dialog, str(IDOK))
+        self.wait_gone(dialog)
+        self.s.wait_until(target.exists, 10, what="the saved document")
+        # The program goes on as before: its own dialogs still come.
+        self.s.wintool("command", self.main, str(CMD_SETTINGS))
+        self.press(self.dialog(SETTINGS_TITLE), VK_ESCAPE)
+
+    def test_open_comes_again_after_a_cancel(self):
+        for _ in range(2):
+            self.s.wintool("command", self.main, str(ID_FILE_OPEN))
+            dialog = self.dialog("Open", wait_ms=FILE_DIALOG_WAIT_MS)
+            self.press(dialog, VK_ESCAPE)
+            self.wait_gone(dialog)
+        self.assertTrue(self.proc.running)
+
+
+class WithoutCommonDialogsTest(OrvantaTestCase):
+    """The common dialogs' DLL cannot be loaded (Wine disables it): the program starts and
+    runs all the same, and asking for a file dialog shows nothing and changes nothing."""
+
+    def test_a_run_needs_no_file_dialog_and_a_missing_one_is_a_cancel(self):
+        proc = self.s.start(self.s.exe("Orvanta.exe"), ["/R", self.root, self.sim.name],
+                            env={"WINEDLLOVERRIDES": WINE_DLL_OVERRIDES + ";comdlg32=d"})
+        self.addCleanup(self._end, proc)
+        main = self.main_window()
+        file_dialogs = lambda: {w["hwnd"] for w in self.s.windows() if w["title"] in ("Save As", "Open")}
+        before = file_dialogs()
+        for command in (ID_FILE_SAVE, ID_FILE_OPEN):
+            self.s.wintool("command", main, str(command))
+        # The commands were handled in turn before the settings command that follows them.
+        self.s.wintool("command", main, str(CMD_SETTINGS))
+        settings = self.dialog(SETTINGS_TITLE, wait_ms=FILE_DIALOG_WAIT_MS)
+        self.assertEqual(file_dialogs() - before, set(), "a file dialog came up")
+        self.press(settings, VK_ESCAPE)
+        self.wait_gone(settings)
+        self.assertEqual(list(self.dir.iterdir()), [])
+        self.s.wintool_run("close", main)
+        self.assertEqual(self.wait_exit(proc), 0)
 
 
 if __name__ == "__main__":

@@ -69,7 +69,8 @@ class ToolFileReadsTest(unittest.TestCase):
             if arch == "i686" and not path.is_file():
                 continue  # the i686 tree is built only for the full run
             with self.subTest(arch=arch):
-                functions = PeImage(path).imported_functions
+                functions = ["%s!%s" % (dll.lower(), name)
+                             for dll, names in PeImage(path).imported_functions().items() for name in names]
                 self.assertIn("kernel32.dll!CreateFileA", functions)
                 self.assertEqual([f for f in functions if "PrivateProfile" in f], [],
                                  "a profile function reads the file again, by its path")

@@ -255,12 +255,13 @@ class Session:
         err_path.unlink(missing_ok=True)
         return result
 
-    def start(self, exe, args=(), cwd=None):
-        """Starts a Windows program and returns at once (a Proc: wait(timeout), kill())."""
+    def start(self, exe, args=(), cwd=None, env=None):
+        """Starts a Windows program and returns at once (a Proc: wait(timeout), kill()).
+        `env`: entries that replace the session's environment for this program alone."""
         cmd = self.wine.command(exe, args)
         out_path, err_path = self._output_files()
         with open(out_path, "wb") as out, open(err_path, "wb") as err:
-            popen = subprocess.Popen(cmd, env=self.env, cwd=str(cwd) if cwd else None,
+            popen = subprocess.Popen(cmd, env=dict(self.env, **(env or {})), cwd=str(cwd) if cwd else None,
                                      stdin=subprocess.DEVNULL, stdout=out, stderr=err)
         return Proc(popen, cmd, out_path, err_path)
 
