@@ -7,11 +7,16 @@
 #define QUEUE_LIMIT 64u   /* lines waiting for the file; more are dropped and counted */
 #define AWAIT_SLICE_MS 10 /* a request waits for its line in slices of this ... */
 /* ... at most this many times: 5 s, which a loaded or emulated machine needs;
-   the wait ends as soon as the line is written */
+   the wait ends as soon as the line is written (the unit tests shorten both
+   waits, to keep their runs short) */
+#ifndef AWAIT_SLICES
 #define AWAIT_SLICES 500
+#endif
 /* How long the unload waits for the writer to finish what is queued; after it
    the writer drops (and counts) what is left and ends after its file call. */
+#ifndef STOP_WAIT_MS
 #define STOP_WAIT_MS 5000
+#endif
 #define POOL_TAG 0x6D646D53u /* "Smdm" */
 
 typedef struct {
@@ -286,10 +291,11 @@ typedef NTSTATUS(NTAPI* IO_CREATE_SYSTEM_THREAD)(PVOID ioObject, PHANDLE thread,
    (IoCreateSystemThread, Windows 8 and later): the driver's image then stays
    until the thread has ended, even after the unload has returned. */
 static NTSTATUS StartWriterThread(PDRIVER_OBJECT driver) {
+    WCHAR nameBuf[24];
     UNICODE_STRING name;
     IO_CREATE_SYSTEM_THREAD create;
     PVOID routine;
-    RtlInitUnicodeString(&name, L"IoCreateSystemThread");
+    Widen("IoCreateSystemThread", nameBuf, &name);
     routine = MmGetSystemRoutineAddress(&name);
     /* The routine's address as the kernel hands it out (through an integer:
        ISO C converts no object pointer to a function pointer). */
