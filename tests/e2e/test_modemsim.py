@@ -143,7 +143,7 @@ class ModemSimTest(unittest.TestCase):
         self.m.script(DelayMs_Stop=400)
         self.send(START, 100)
         self.send(STOP, 100)
-        events = self.m.events()
+        events = self.m.events_once_closed()
         kinds = [e.kind for e in events]
         self.assertEqual(kinds, ["OPEN", "REQ", "CLOSE"] * 2)
         stop, closed = events[4], events[5]
