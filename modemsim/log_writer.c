@@ -1,13 +1,22 @@
 #include "log_writer.h"
 
 #include "script_registry.h"
+#include "security.h"
 #include "text.h"
 
 #define QUEUE_LIMIT 64u   /* lines waiting for the file; more are dropped and counted */
 #define AWAIT_SLICE_MS 10 /* a request waits for its line in slices of this ... */
 /* ... at most this many times: 5 s, which a loaded or emulated machine needs;
-   the wait ends as soon as the line is written */
+   the wait ends as soon as the line is written (the unit tests shorten both
+   waits, to keep their runs short) */
+#ifndef AWAIT_SLICES
 #define AWAIT_SLICES 500
+#endif
+/* How long the unload waits for the writer to finish what is queued; after it
+   the writer drops (and counts) what is left and ends after its file call. */
+#ifndef STOP_WAIT_MS
+#define STOP_WAIT_MS 5000
+#endif
 #define POOL_TAG 0x6D646D53u /* "Smdm" */
 
 typedef struct {
@@ -15,12 +24,21 @@ typedef struct {
     ULONG length;
 } LOG_RECORD;
 
+/* Lines that never reached the file, by cause; reported in the next LOST line. */
+typedef struct {
+    ULONG full;    /* the queue was full */
+    ULONG open;    /* the file (or its folder) did not open, or was a reparse point */
+    ULONG write;   /* the write failed or wrote less than the line */
+    ULONG stopped; /* still queued when the stop's wait ran out */
+} LOST_COUNTS;
+
 static LOG_RECORD g_queue[QUEUE_LIMIT];
 static ULONG g_head, g_count;          /* the ring of waiting lines */
 static ULONG64 g_submitted, g_written; /* tickets handed out and lines finished */
-static ULONG g_dropped;                /* lines lost since the last report */
+static ULONG g_dropped;                /* lines the queue had no room for, since the last report */
 static BOOLEAN g_stalled;              /* a wait timed out: do not wait until the queue drains */
 static BOOLEAN g_stopping;
+static BOOLEAN g_abandon; /* the stop stopped waiting: drop what is queued */
 /* Held only to move pointers and flip events, never over file I/O. A spin lock:
    the queue is shared with the writer thread, and a KMUTEX waited for by a
    second thread was never handed over by Wine 8's kernel (measured). */
@@ -29,14 +47,26 @@ static KIRQL g_queueIrql;
 static KEVENT g_wake;     /* lines are waiting */
 static KEVENT g_progress; /* g_written moved */
 static HANDLE g_thread;
+/* The kernel keeps the driver's image while the writer runs (the thread was
+   made by IoCreateSystemThread): the stop may return before the writer ends. */
+static BOOLEAN g_threadHoldsImage;
 
-/* \SystemRoot\Temp\NAME.log; where the kernel has no \SystemRoot link (Wine 8),
-   \??\C:\windows\temp\NAME.log, resolved by this system thread in the global
+/* Only the writer thread touches these. */
+static LOST_COUNTS g_lost;
+static HANDLE g_folder; /* the log folder, opened (and made) on first use */
+
+/* The log folder: \SystemRoot\System32\LogFiles\modemsim, where only
+   SYSTEM and Administrators may create anything (LogFiles grants standard users
+   reading only), made with the driver's own access list, which its files
+   inherit. Where the kernel has no \SystemRoot link (Wine 8), the same folder
+   through \??\C:\windows, resolved by this system thread in the global
    namespace, never through a caller's drive letters. */
-static WCHAR g_defaultPathBuf[PATH_MAX_CHARS + 1];
-static UNICODE_STRING g_defaultPath;
-static WCHAR g_fallbackPathBuf[PATH_MAX_CHARS + 1];
-static UNICODE_STRING g_fallbackPath;
+static const char* const kLogFolders[][2] = {
+    {"\\SystemRoot\\System32\\LogFiles", "\\SystemRoot\\System32\\LogFiles\\modemsim"},
+    {"\\??\\C:\\windows\\system32\\LogFiles", "\\??\\C:\\windows\\system32\\LogFiles\\modemsim"},
+};
+static WCHAR g_fileNameBuf[PATH_MAX_CHARS + 1]; /* NAME.log, opened in the folder */
+static UNICODE_STRING g_fileName;
 
 static void LockQueue(void) {
     KIRQL irql;
@@ -46,7 +76,7 @@ static void LockQueue(void) {
 
 static void UnlockQueue(void) { KeReleaseSpinLock(&g_queueLock, g_queueIrql); }
 
-char* MsLineAllocate(ULONG cap) { return (char*)ExAllocatePoolWithTag(NonPagedPool, cap, POOL_TAG); }
+char* MsLineAllocate(ULONG cap) { return (char*)ExAllocatePoolWithTag(NonPagedPoolNx, cap, POOL_TAG); }
 
 static void FreeLine(char* line) { ExFreePoolWithTag(line, POOL_TAG); }
 
@@ -89,18 +119,64 @@ void MsLogAwait(ULONG64 ticket) {
     }
 }
 
-/* Opened with access checks against the writer's own (system) token. */
-static NTSTATUS OpenForAppend(UNICODE_STRING* path, HANDLE* file) {
+/* Opens a file or folder without following a reparse point: with
+   FILE_OPEN_REPARSE_POINT a link is opened itself rather than what it names,
+   and then refused. `root` is NULL or the folder `path` is relative to; `sd`
+   applies only when the object is made. */
+static NTSTATUS OpenNoReparse(HANDLE root, UNICODE_STRING* path, ACCESS_MASK access, ULONG disposition,
+                              ULONG options, PSECURITY_DESCRIPTOR sd, HANDLE* handle) {
     OBJECT_ATTRIBUTES oa;
     IO_STATUS_BLOCK iosb;
-    InitializeObjectAttributes(&oa, path, OBJ_CASE_INSENSITIVE | OBJ_KERNEL_HANDLE | OBJ_FORCE_ACCESS_CHECK,
-                               NULL, NULL);
-    return ZwCreateFile(file, FILE_APPEND_DATA | SYNCHRONIZE, &oa, &iosb, NULL, FILE_ATTRIBUTE_NORMAL,
-                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN_IF,
-                        FILE_SYNCHRONOUS_IO_NONALERT | FILE_NON_DIRECTORY_FILE, NULL, 0);
+    FILE_BASIC_INFORMATION basic;
+    NTSTATUS status;
+    InitializeObjectAttributes(&oa, path, OBJ_CASE_INSENSITIVE | OBJ_KERNEL_HANDLE, root, sd);
+    status =
+        ZwCreateFile(handle, access | FILE_READ_ATTRIBUTES | SYNCHRONIZE, &oa, &iosb, NULL,
+                     FILE_ATTRIBUTE_NORMAL, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                     disposition, options | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT, NULL, 0);
+    if (!NT_SUCCESS(status)) return status;
+    status = ZwQueryInformationFile(*handle, &iosb, &basic, sizeof(basic), FileBasicInformation);
+    if (NT_SUCCESS(status) && (basic.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        status = STATUS_REPARSE_POINT_NOT_RESOLVED;
+    if (!NT_SUCCESS(status)) {
+        ZwClose(*handle);
+        *handle = NULL;
+    }
+    return status;
 }
 
-static void AppendToFile(const char* line, ULONG length) {
+static void Widen(const char* text, WCHAR* buf, UNICODE_STRING* out) {
+    ULONG n = 0;
+    for (; text[n]; ++n) buf[n] = (WCHAR)text[n];
+    buf[n] = 0;
+    RtlInitUnicodeString(out, buf);
+}
+
+/* Opens the log folder, making it (and LogFiles, where a Wine prefix lacks it)
+   with the administrators-only list. */
+static NTSTATUS OpenLogFolder(HANDLE* folder) {
+    MS_ADMIN_ONLY descriptor;
+    WCHAR buf[64];
+    UNICODE_STRING path;
+    NTSTATUS status = MsAdminOnlyDescriptor(&descriptor, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE);
+    ULONG i, step;
+    if (!NT_SUCCESS(status)) return status;
+    for (i = 0; i < sizeof(kLogFolders) / sizeof(kLogFolders[0]); ++i) {
+        for (step = 0; step < 2; ++step) {
+            Widen(kLogFolders[i][step], buf, &path);
+            status = OpenNoReparse(NULL, &path, FILE_LIST_DIRECTORY | FILE_ADD_FILE, FILE_OPEN_IF,
+                                   FILE_DIRECTORY_FILE, &descriptor.sd, folder);
+            if (!NT_SUCCESS(status)) break;
+            if (step == 0) ZwClose(*folder);
+        }
+        if (NT_SUCCESS(status)) return status;
+        *folder = NULL;
+    }
+    return status;
+}
+
+/* Appends one line; FALSE (counted in g_lost) when it did not reach the file. */
+static BOOLEAN AppendToFile(const char* line, ULONG length) {
     WCHAR pathBuf[PATH_MAX_CHARS + 1];
     UNICODE_STRING path;
     IO_STATUS_BLOCK iosb;
@@ -111,22 +187,37 @@ static void AppendToFile(const char* line, ULONG length) {
     MsScriptClose(script);
     if (scripted) {
         RtlInitUnicodeString(&path, pathBuf);
-        status = OpenForAppend(&path, &file);
+        status =
+            OpenNoReparse(NULL, &path, FILE_APPEND_DATA, FILE_OPEN_IF, FILE_NON_DIRECTORY_FILE, NULL, &file);
     } else {
-        status = OpenForAppend(&g_defaultPath, &file);
-        if (status == STATUS_OBJECT_PATH_NOT_FOUND || status == STATUS_OBJECT_NAME_NOT_FOUND)
-            status = OpenForAppend(&g_fallbackPath, &file);
+        status = g_folder ? STATUS_SUCCESS : OpenLogFolder(&g_folder);
+        if (NT_SUCCESS(status))
+            status = OpenNoReparse(g_folder, &g_fileName, FILE_APPEND_DATA, FILE_OPEN_IF,
+                                   FILE_NON_DIRECTORY_FILE, NULL, &file);
     }
-    if (!NT_SUCCESS(status)) return;
-    ZwWriteFile(file, NULL, NULL, NULL, &iosb, (PVOID)line, length, NULL, NULL);
+    if (!NT_SUCCESS(status)) {
+        ++g_lost.open;
+        return FALSE;
+    }
+    iosb.Information = 0;
+    status = ZwWriteFile(file, NULL, NULL, NULL, &iosb, (PVOID)line, length, NULL, NULL);
     ZwClose(file);
+    if (!NT_SUCCESS(status) || iosb.Information != length) {
+        ++g_lost.write;
+        return FALSE;
+    }
+    return TRUE;
 }
 
-/* "LOST t=... wall=... count=N": lines dropped while the queue was full. */
-static void ReportDropped(ULONG dropped) {
-    char line[96];
+/* "LOST t=... wall=... count=N full=.. open=.. write=.. stopped=..": the lines
+   that never reached the file since the last report, in all and by cause. When
+   this line itself does not get through, the counts wait for the next one. */
+static void ReportLost(void) {
+    char line[192];
+    LOST_COUNTS lost = g_lost;
     STAMP when;
     TEXT t;
+    if (!lost.full && !lost.open && !lost.write && !lost.stopped) return;
     MsTakeStamp(&when);
     TextInit(&t, line, sizeof(line));
     TextStr(&t, "LOST t=");
@@ -134,9 +225,21 @@ static void ReportDropped(ULONG dropped) {
     TextStr(&t, " wall=");
     TextMillis(&t, when.unixMicros);
     TextStr(&t, " count=");
-    TextDec(&t, dropped);
+    TextDec(&t, (ULONG64)lost.full + lost.open + lost.write + lost.stopped);
+    TextStr(&t, " full=");
+    TextDec(&t, lost.full);
+    TextStr(&t, " open=");
+    TextDec(&t, lost.open);
+    TextStr(&t, " write=");
+    TextDec(&t, lost.write);
+    TextStr(&t, " stopped=");
+    TextDec(&t, lost.stopped);
     TextChar(&t, '\n');
-    AppendToFile(line, t.len);
+    if (AppendToFile(line, t.len)) {
+        g_lost.full = g_lost.open = g_lost.write = g_lost.stopped = 0;
+    } else {
+        g_lost = lost; /* the report's own failure is no lost request */
+    }
 }
 
 static VOID NTAPI WriterThread(PVOID context) {
@@ -146,23 +249,28 @@ static VOID NTAPI WriterThread(PVOID context) {
         KeWaitForSingleObject(&g_wake, Executive, KernelMode, FALSE, NULL);
         for (;;) {
             LOG_RECORD record;
-            ULONG dropped;
+            BOOLEAN abandon;
             LockQueue();
-            dropped = g_dropped;
+            g_lost.full += g_dropped;
             g_dropped = 0;
+            abandon = g_abandon;
             if (g_count == 0) {
                 g_stalled = FALSE;
                 stopping = g_stopping;
                 UnlockQueue();
-                if (dropped) ReportDropped(dropped);
+                ReportLost();
                 break;
             }
             record = g_queue[g_head];
             g_head = (g_head + 1) % QUEUE_LIMIT;
             --g_count;
             UnlockQueue();
-            if (dropped) ReportDropped(dropped);
-            AppendToFile(record.line, record.length);
+            if (abandon) {
+                ++g_lost.stopped;
+            } else {
+                ReportLost();
+                AppendToFile(record.line, record.length);
+            }
             FreeLine(record.line);
             LockQueue();
             ++g_written;
@@ -170,44 +278,73 @@ static VOID NTAPI WriterThread(PVOID context) {
             UnlockQueue();
         }
     }
+    if (g_folder) ZwClose(g_folder);
+    g_folder = NULL;
     PsTerminateSystemThread(STATUS_SUCCESS);
 }
 
-/* folder + name + ".log" into buf (PATH_MAX_CHARS + 1 characters). */
-static BOOLEAN LogPathIn(const char* folder, const UNICODE_STRING* name, WCHAR* buf, UNICODE_STRING* path) {
-    static const char suffix[] = ".log";
-    ULONG count = name->Length / sizeof(WCHAR);
-    ULONG i, n = 0;
-    for (i = 0; folder[i]; ++i) continue;
-    if (i + count + sizeof(suffix) > PATH_MAX_CHARS) return FALSE;
-    for (i = 0; folder[i]; ++i) buf[n++] = (WCHAR)folder[i];
-    for (i = 0; i < count; ++i) buf[n++] = name->Buffer[i];
-    for (i = 0; suffix[i]; ++i) buf[n++] = (WCHAR)suffix[i];
-    buf[n] = 0;
-    RtlInitUnicodeString(path, buf);
-    return TRUE;
-}
+typedef NTSTATUS(NTAPI* IO_CREATE_SYSTEM_THREAD)(PVOID ioObject, PHANDLE thread, ULONG access,
+                                                 POBJECT_ATTRIBUTES attributes, HANDLE process,
+                                                 PCLIENT_ID client, PKSTART_ROUTINE routine, PVOID context);
 
-NTSTATUS MsLogWriterStart(const UNICODE_STRING* name) {
-    if (!LogPathIn("\\SystemRoot\\Temp\\", name, g_defaultPathBuf, &g_defaultPath) ||
-        !LogPathIn("\\??\\C:\\windows\\temp\\", name, g_fallbackPathBuf, &g_fallbackPath))
-        return STATUS_NAME_TOO_LONG;
-
-    g_head = g_count = g_dropped = 0;
-    g_submitted = g_written = 0;
-    g_stalled = g_stopping = FALSE;
-    KeInitializeSpinLock(&g_queueLock);
-    KeInitializeEvent(&g_wake, SynchronizationEvent, FALSE);
-    KeInitializeEvent(&g_progress, NotificationEvent, FALSE);
+/* The writer thread, tied to the driver object where the kernel offers it
+   (IoCreateSystemThread, Windows 8 and later): the driver's image then stays
+   until the thread has ended, even after the unload has returned. */
+static NTSTATUS StartWriterThread(PDRIVER_OBJECT driver) {
+    WCHAR nameBuf[24];
+    UNICODE_STRING name;
+    IO_CREATE_SYSTEM_THREAD create;
+    PVOID routine;
+    Widen("IoCreateSystemThread", nameBuf, &name);
+    routine = MmGetSystemRoutineAddress(&name);
+    /* The routine's address as the kernel hands it out (through an integer:
+       ISO C converts no object pointer to a function pointer). */
+    create = (IO_CREATE_SYSTEM_THREAD)(ULONG_PTR)routine;
+    g_threadHoldsImage = create != NULL;
+    if (create) return create(driver, &g_thread, THREAD_ALL_ACCESS, NULL, NULL, NULL, WriterThread, NULL);
     return PsCreateSystemThread(&g_thread, THREAD_ALL_ACCESS, NULL, NULL, NULL, WriterThread, NULL);
 }
 
-void MsLogWriterStop(void) {
+NTSTATUS MsLogWriterStart(PDRIVER_OBJECT driver, const UNICODE_STRING* name) {
+    static const char suffix[] = ".log";
+    ULONG count = name->Length / sizeof(WCHAR);
+    ULONG i, n = 0;
+    if (count + sizeof(suffix) > PATH_MAX_CHARS) return STATUS_NAME_TOO_LONG;
+    for (i = 0; i < count; ++i) g_fileNameBuf[n++] = name->Buffer[i];
+    for (i = 0; suffix[i]; ++i) g_fileNameBuf[n++] = (WCHAR)suffix[i];
+    g_fileNameBuf[n] = 0;
+    RtlInitUnicodeString(&g_fileName, g_fileNameBuf);
+
+    g_head = g_count = g_dropped = 0;
+    g_submitted = g_written = 0;
+    g_stalled = g_stopping = g_abandon = FALSE;
+    g_lost.full = g_lost.open = g_lost.write = g_lost.stopped = 0;
+    g_folder = NULL;
+    KeInitializeSpinLock(&g_queueLock);
+    KeInitializeEvent(&g_wake, SynchronizationEvent, FALSE);
+    KeInitializeEvent(&g_progress, NotificationEvent, FALSE);
+    return StartWriterThread(driver);
+}
+
+BOOLEAN MsLogWriterStop(void) {
+    LARGE_INTEGER bound;
+    NTSTATUS status;
     LockQueue();
     g_stopping = TRUE;
     UnlockQueue();
     KeSetEvent(&g_wake, IO_NO_INCREMENT, FALSE);
-    /* The image must stay until the writer has left it. */
-    ZwWaitForSingleObject(g_thread, FALSE, NULL);
+    bound.QuadPart = -(LONGLONG)STOP_WAIT_MS * 10000;
+    status = ZwWaitForSingleObject(g_thread, FALSE, &bound);
+    if (status == STATUS_TIMEOUT) {
+        /* The writer is held in a file call: what is still queued is dropped. */
+        LockQueue();
+        g_abandon = TRUE;
+        UnlockQueue();
+        KeSetEvent(&g_wake, IO_NO_INCREMENT, FALSE);
+        /* Without the kernel's hold on the image, the image must stay until the
+           writer has left it: no bound is safe there. */
+        if (!g_threadHoldsImage) status = ZwWaitForSingleObject(g_thread, FALSE, NULL);
+    }
     ZwClose(g_thread);
+    return status != STATUS_TIMEOUT;
 }

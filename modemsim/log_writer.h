@@ -8,10 +8,12 @@
 
 #include "platform.h"
 
-/* Starts the writer; lines go to \SystemRoot\Temp\<name>.log unless the
-   script's LogFile names another file. */
-NTSTATUS MsLogWriterStart(const UNICODE_STRING* name);
-/* Writes what is queued, then ends the writer. */
-void MsLogWriterStop(void);
+/* Starts the writer; lines go to \SystemRoot\System32\LogFiles\modemsim\<name>.log
+   unless the script's LogFile names another file. */
+NTSTATUS MsLogWriterStart(PDRIVER_OBJECT driver, const UNICODE_STRING* name);
+/* Writes what is queued, then ends the writer. Waits at most 5 s where the
+   kernel keeps the image for the writer (the rest of the queue is then dropped
+   and counted); FALSE when it returned before the writer ended. */
+BOOLEAN MsLogWriterStop(void);
 
 #endif

@@ -21,6 +21,7 @@
 #include "log_writer.h"
 #include "platform.h"
 #include "script_registry.h"
+#include "security.h"
 
 #define NAME_MAX_CHARS 64
 
@@ -69,52 +70,17 @@ static NTSTATUS NTAPI DispatchDeviceControl(PDEVICE_OBJECT device, PIRP irp) {
 
 /* ---- who may open the device --------------------------------------------- */
 
-/* A SID with up to two sub-authorities, laid out as the kernel reads a SID. */
-typedef struct {
-    UCHAR Revision;
-    UCHAR SubAuthorityCount;
-    SID_IDENTIFIER_AUTHORITY IdentifierAuthority;
-    ULONG SubAuthority[2];
-} SMALL_SID;
-
-static void InitNtSid(SMALL_SID* sid, UCHAR count, ULONG first, ULONG second) {
-    static const SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
-    sid->Revision = SID_REVISION;
-    sid->SubAuthorityCount = count;
-    sid->IdentifierAuthority = nt;
-    sid->SubAuthority[0] = first;
-    sid->SubAuthority[1] = second;
-}
-
-/*
- * The device's DACL becomes "D:P(A;;GA;;;SY)(A;;GA;;;BA)": full access for
- * SYSTEM and Administrators, nobody else. (IoCreateDeviceSecure lives in a
- * static library mingw-w64 does not have, so the descriptor is set here.)
- */
+/* The device's access list: SYSTEM and Administrators (security.c).
+   IoCreateDeviceSecure lives in a static library mingw-w64 does not have, so
+   the descriptor is set here. */
 static NTSTATUS RestrictToAdministrators(PDEVICE_OBJECT device) {
-    SMALL_SID system, admins;
-    SECURITY_DESCRIPTOR sd;
-    union {
-        ACL acl;
-        UCHAR bytes[sizeof(ACL) + 2 * (sizeof(ACCESS_ALLOWED_ACE) + sizeof(SMALL_SID))];
-    } dacl;
+    MS_ADMIN_ONLY descriptor;
     HANDLE handle = NULL;
-    NTSTATUS status;
-
-    InitNtSid(&system, 1, SECURITY_LOCAL_SYSTEM_RID, 0);
-    InitNtSid(&admins, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS);
-    status = RtlCreateSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION);
-    if (NT_SUCCESS(status)) status = RtlCreateAcl(&dacl.acl, sizeof(dacl), ACL_REVISION);
-    if (NT_SUCCESS(status))
-        status = RtlAddAccessAllowedAce(&dacl.acl, ACL_REVISION, FILE_ALL_ACCESS, (PSID)&system);
-    if (NT_SUCCESS(status))
-        status = RtlAddAccessAllowedAce(&dacl.acl, ACL_REVISION, FILE_ALL_ACCESS, (PSID)&admins);
-    if (NT_SUCCESS(status)) status = RtlSetDaclSecurityDescriptor(&sd, TRUE, &dacl.acl, FALSE);
+    NTSTATUS status = MsAdminOnlyDescriptor(&descriptor, 0);
     if (!NT_SUCCESS(status)) return status;
-    sd.Control |= SE_DACL_PROTECTED;
     status = ObOpenObjectByPointer(device, OBJ_KERNEL_HANDLE, NULL, WRITE_DAC, NULL, KernelMode, &handle);
     if (!NT_SUCCESS(status)) return status;
-    status = ZwSetSecurityObject(handle, DACL_SECURITY_INFORMATION, &sd);
+    status = ZwSetSecurityObject(handle, DACL_SECURITY_INFORMATION, &descriptor.sd);
     ZwClose(handle);
     return status;
 }
@@ -164,7 +130,15 @@ NTSTATUS NTAPI DriverEntry(PDRIVER_OBJECT driver, PUNICODE_STRING registryPath) 
     KeInitializeMutex(&g_stateLock, 0);
     KeQueryPerformanceCounter(&g_qpcFrequency);
 
-    status = MsLogWriterStart(&g_name);
+    /* The dispatch table is complete before the device exists, so no request
+       can find an entry missing. */
+    driver->MajorFunction[IRP_MJ_CREATE] = DispatchCreateClose;
+    driver->MajorFunction[IRP_MJ_CLEANUP] = DispatchCreateClose;
+    driver->MajorFunction[IRP_MJ_CLOSE] = DispatchCreateClose;
+    driver->MajorFunction[IRP_MJ_DEVICE_CONTROL] = DispatchDeviceControl;
+    driver->DriverUnload = DriverUnload;
+
+    status = MsLogWriterStart(driver, &g_name);
     if (!NT_SUCCESS(status)) return status;
     status =
         IoCreateDevice(driver, 0, &deviceName, FILE_DEVICE_UNKNOWN, FILE_DEVICE_SECURE_OPEN, FALSE, &device);
@@ -181,13 +155,8 @@ NTSTATUS NTAPI DriverEntry(PDRIVER_OBJECT driver, PUNICODE_STRING registryPath) 
         return status;
     }
     device->Flags |= DO_BUFFERED_IO;
+    /* Last: from here on the I/O manager lets requests reach the device. */
     device->Flags &= ~(ULONG)DO_DEVICE_INITIALIZING;
-
-    driver->MajorFunction[IRP_MJ_CREATE] = DispatchCreateClose;
-    driver->MajorFunction[IRP_MJ_CLEANUP] = DispatchCreateClose;
-    driver->MajorFunction[IRP_MJ_CLOSE] = DispatchCreateClose;
-    driver->MajorFunction[IRP_MJ_DEVICE_CONTROL] = DispatchDeviceControl;
-    driver->DriverUnload = DriverUnload;
 
     MsLogEventNow("LOAD");
     return STATUS_SUCCESS;

@@ -73,9 +73,10 @@ def driver_windows_path(name=DEFAULT_NAME):
 
 
 def log_path(prefix, name=DEFAULT_NAME):
-    """Where the driver appends its log (\\SystemRoot\\Temp\\NAME.log, C:\\windows\\temp in a Wine
-    prefix, unless LogFile is set)."""
-    return Path(prefix) / "drive_c" / "windows" / "temp" / (name + ".log")
+    """Where the driver appends its log (\\SystemRoot\\System32\\LogFiles\\modemsim\\NAME.log, a folder
+    only SYSTEM and administrators can write; in a Wine prefix under C:\\windows\\system32, unless
+    LogFile is set)."""
+    return Path(prefix) / "drive_c" / "windows" / "system32" / "LogFiles" / "modemsim" / (name + ".log")
 
 
 def check_setting_name(setting):
@@ -221,7 +222,9 @@ class LogRecord:
     """One line of the driver's log.
 
     kind: "REQ" for a device I/O control request, or "LOAD", "OPEN", "CLOSE", "RESET";
-          "LOST" (with count=N) when N lines were dropped because the writer fell behind.
+          "LOST" (with count=N) when N lines never reached the file: full= the writer fell
+          behind, open= the file did not open (or was a reparse point), write= the write
+          failed, stopped= still queued when the unload stopped waiting.
     time: milliseconds of the performance counter when it arrived (monotonic; under
           Wine the host's CLOCK_MONOTONIC_RAW), wall: milliseconds since 1970 (UTC).
     For REQ: code, length (input bytes received), out_length, raw (the input block as it

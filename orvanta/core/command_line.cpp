@@ -48,15 +48,15 @@ void ApplyCountForm(RunSettingsRecord& s, std::string_view flag) {
     const std::string_view form = flag.substr(0, 2);
     const int number = ParseDigits(flag.substr(2));
     if (EqualsNoCase(form, "TS")) {
-        s.nScrollRepeat = number;
+        s.nScrollRepeat = BoundedCount(number, SCROLL_REPEAT_LIMIT);
         if (number == 0) s.bScrollTest = false;
     } else if (EqualsNoCase(form, "TM")) {
-        s.nMoveRepeat = number;
+        s.nMoveRepeat = BoundedCount(number, MOVE_REPEAT_LIMIT);
         if (number == 0) s.bMoveTest = false;
     } else if (EqualsNoCase(form, "US")) {
-        s.nScrollSpeed = number;
+        s.nScrollSpeed = BoundedCount(number, SCROLL_SPEED_LIMIT);
     } else if (EqualsNoCase(form, "UM")) {
-        s.nMoveSpeed = number;
+        s.nMoveSpeed = BoundedCount(number, MOVE_SPEED_LIMIT);
     }
 }
 

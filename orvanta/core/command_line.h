@@ -8,7 +8,12 @@
 //  - a result-file path of 304 characters or more: the F sink is cancelled;
 //  - a driver name of 40 characters or more: no driver name (szDriverName
 //    empty, bDriverMissing true), as if none had been given.
-// Numbers of the TS/TM/US/UM forms beyond INT_MAX are taken as INT_MAX.
+// Numbers of the TS/TM/US/UM forms beyond INT_MAX are taken as INT_MAX, and
+// then any above its bound (run_settings.h) as the bound: scroll repeats 100,
+// move cycles 1,000, scroll speed 20 ticks a step, move speed 1,000. At the
+// bounds an automatic run makes 40,000 placements and at most
+// 200 x (pane lines - 14) scroll steps of 20 ticks (with a pane of 88 lines:
+// 14,800 steps, about 90 minutes), then ends.
 #include <string>
 #include <vector>
 

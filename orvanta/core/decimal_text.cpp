@@ -43,6 +43,8 @@ int ParseDecimal(std::string_view text) {
 
 int ParseDigits(std::string_view text) { return Saturate(DigitsMagnitude(text, 0)); }
 
+int BoundedCount(int value, int limit) { return value > limit ? limit : value; }
+
 std::string FormatDecimal(int value) { return std::to_string(value); }
 
 }  // namespace orvanta

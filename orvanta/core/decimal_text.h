@@ -14,6 +14,9 @@ int ParseDecimal(std::string_view text);
 // The digits at the start of `text` (no blanks, no sign); none gives 0.
 int ParseDigits(std::string_view text);
 
+// `value`, or `limit` when it is larger (a count or speed from outside).
+int BoundedCount(int value, int limit);
+
 // Decimal text of `value` ("-12", "0").
 std::string FormatDecimal(int value);
 

@@ -15,10 +15,10 @@ SettingsFieldTexts LoadSettingsFields(const RunSettingsRecord& settings) {
 }
 
 void StoreSettingsFields(RunSettingsRecord& settings, const SettingsFieldTexts& fields) {
-    settings.nMoveRepeat = ParseDecimal(fields.moveRepeat);
-    settings.nScrollRepeat = ParseDecimal(fields.scrollRepeat);
-    settings.nMoveSpeed = ParseDecimal(fields.moveSpeed);
-    settings.nScrollSpeed = ParseDecimal(fields.scrollSpeed);
+    settings.nMoveRepeat = BoundedCount(ParseDecimal(fields.moveRepeat), MOVE_REPEAT_LIMIT);
+    settings.nScrollRepeat = BoundedCount(ParseDecimal(fields.scrollRepeat), SCROLL_REPEAT_LIMIT);
+    settings.nMoveSpeed = BoundedCount(ParseDecimal(fields.moveSpeed), MOVE_SPEED_LIMIT);
+    settings.nScrollSpeed = BoundedCount(ParseDecimal(fields.scrollSpeed), SCROLL_SPEED_LIMIT);
 }
 
 }  // namespace orvanta

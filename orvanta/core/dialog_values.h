@@ -11,7 +11,8 @@ namespace orvanta {
 void StoreDriverNameFromDialog(RunSettingsRecord& settings, std::string_view typed);
 
 // Settings dialog: the four fields' texts, loaded as decimal text and stored
-// back through ParseDecimal (blanks, sign, digits; no digits 0; saturating).
+// back through ParseDecimal (blanks, sign, digits; no digits 0; saturating),
+// each then bounded as on the command line (run_settings.h).
 struct SettingsFieldTexts {
     std::string moveRepeat;    // 1008
     std::string scrollRepeat;  // 1006

@@ -8,6 +8,13 @@ namespace orvanta {
 constexpr std::size_t DRIVER_NAME_SIZE = 40;
 constexpr std::size_t RESULT_FILE_SIZE = 304;
 constexpr std::size_t REGISTRY_PATH_SIZE = 352;
+// Bounds of the counts and speeds, far past any real use: a larger value, from
+// the command line or the settings dialog, counts as the bound, so that even an
+// automatic run with the largest values ends (command_line.h says what that costs).
+constexpr int SCROLL_REPEAT_LIMIT = 100;
+constexpr int MOVE_REPEAT_LIMIT = 1000;
+constexpr int SCROLL_SPEED_LIMIT = 20;
+constexpr int MOVE_SPEED_LIMIT = 1000;
 // Appended to the registry root given on the command line (47 characters).
 constexpr char RESULT_KEY_SUFFIX[] = "\\HostBasedModemData\\Parameters\\PropPage\\TestApp";
 

@@ -1,9 +1,9 @@
 #include "test_sequencer.h"
 
-#include <climits>
 #include <memory>
 
 #include "common/bounded_text.h"
+#include "decimal_text.h"
 
 namespace orvanta {
 
@@ -230,8 +230,9 @@ void TestSequencer::EndRun() {
 void TestSequencer::StartScrollTest() {
     m_firstUnfinished = STEP_SCROLL;
     const int lines = m_host.PaneLineCount();
-    const int repeat = m_settings.nScrollRepeat < 0 ? 0 : m_settings.nScrollRepeat;
-    const int passes = repeat > INT_MAX / 2 ? INT_MAX - 1 : 2 * repeat;
+    const int repeat =
+        m_settings.nScrollRepeat < 0 ? 0 : BoundedCount(m_settings.nScrollRepeat, SCROLL_REPEAT_LIMIT);
+    const int passes = 2 * repeat;
     const int perPass = (passes == 0 || lines <= kPaneMarginLines) ? 0 : lines - kPaneMarginLines;
     m_state.nTickCount = 0;
     m_state.nDirection = 1;
@@ -258,7 +259,8 @@ void TestSequencer::OnTimer() noexcept {
 }
 
 void TestSequencer::ScrollStep() {
-    const int speed = m_settings.nScrollSpeed < 1 ? 1 : m_settings.nScrollSpeed;
+    const int speed =
+        m_settings.nScrollSpeed < 1 ? 1 : BoundedCount(m_settings.nScrollSpeed, SCROLL_SPEED_LIMIT);
     if (++m_state.nTickCount < speed) return;
     m_state.nTickCount = 0;
 
@@ -298,7 +300,8 @@ void TestSequencer::RunMoveTest() {
     // Clockwise round the edge of the 10 x 10 square, one pixel a placement.
     int x = kMoveStart;
     int y = kMoveStart;
-    for (int cycle = 0; cycle < m_settings.nMoveRepeat; ++cycle) {
+    const int cycles = BoundedCount(m_settings.nMoveRepeat, MOVE_REPEAT_LIMIT);
+    for (int cycle = 0; cycle < cycles; ++cycle) {
         for (int i = 0; i < kMoveSide; ++i) m_host.PlaceMainWindow(x--, y, width, height);
         for (int i = 0; i < kMoveSide; ++i) m_host.PlaceMainWindow(x, y--, width, height);
         for (int i = 0; i < kMoveSide; ++i) m_host.PlaceMainWindow(x++, y, width, height);
@@ -336,9 +339,13 @@ void TestSequencer::BeginMenuRun() {
     m_outcome.nNothingFlag = FLAG_EXECUTED;
 }
 
-void TestSequencer::OnSettings() {
+void TestSequencer::OnSettings() noexcept {
     if (!m_bCommandsEnabled) return;
-    m_host.ShowSettingsDialog();
+    try {
+        m_host.ShowSettingsDialog();
+    } catch (...) {
+        // No run is under way: the dialog is gone and the commands stay enabled.
+    }
 }
 
 void TestSequencer::OnMenuRun(MenuRun run) noexcept {

@@ -15,6 +15,8 @@
 //  - each menu run starts from clean flags (no -2 left from an earlier run),
 //    and "&All tests" runs scroll and move with the do-nothing test deselected;
 //  - commands are disabled until the first paint, and ignored while disabled;
+//  - repeat counts and speeds above their bounds (run_settings.h) count as the
+//    bounds, so that every test ends in a time known beforehand;
 //  - a test step that fails in any way (anything thrown by the platform, the
 //    driver link or an allocation) ends the run as a refusal would: the test
 //    under way and the selected tests after it are marked -2, and the run
@@ -44,7 +46,7 @@ public:
 
     // Menu commands; every update handler enables its item exactly when
     // CommandsEnabled() is true.
-    void OnSettings();
+    void OnSettings() noexcept;
     void OnMenuRun(MenuRun run) noexcept;
     bool CommandsEnabled() const { return m_bCommandsEnabled; }
 

@@ -42,7 +42,7 @@ class DriverLinkTest(unittest.TestCase):
         self.assertEqual(self.probe("stop", 100, "--p1", 0, "--payload", "11223344")[0], 0)
         self.assertEqual(self.probe("start", 101, "--p3", 7, "--p4", 9)[0], 0)
 
-        events = self.m.events()
+        events = self.m.events_once_closed()
         self.assertEqual([e.kind for e in events], ["OPEN", "REQ", "CLOSE"] * 3,
                          "the device must be opened and closed around every single request")
         requests = [e for e in events if e.kind == "REQ"]
@@ -103,7 +103,7 @@ class DriverLinkTest(unittest.TestCase):
     def test_presence_test_opens_and_closes_without_a_request(self):
         result = self.s.run(self.probe_exe, [self.m.name, "present"])
         self.assertEqual(result.stdout.strip(), "present=1")
-        self.assertEqual([e.kind for e in self.m.events()], ["OPEN", "CLOSE"])
+        self.assertEqual([e.kind for e in self.m.events_once_closed()], ["OPEN", "CLOSE"])
 
     def test_replies_that_do_not_count_as_successful_leave_the_callers_buffer_alone(self):
         # Every stop here follows a good start of test 100, and the driver writes a verdict

@@ -143,7 +143,7 @@ class ModemSimTest(unittest.TestCase):
         self.m.script(DelayMs_Stop=400)
         self.send(START, 100)
         self.send(STOP, 100)
-        events = self.m.events()
+        events = self.m.events_once_closed()
         kinds = [e.kind for e in events]
         self.assertEqual(kinds, ["OPEN", "REQ", "CLOSE"] * 2)
         stop, closed = events[4], events[5]
@@ -225,6 +225,33 @@ class ModemSimTest(unittest.TestCase):
         moved = ctl.parse_log(target.read_text("ascii"))
         self.assertEqual([(r.kind, r.command) for r in moved], [("OPEN", None), ("REQ", START), ("CLOSE", None)])
         self.assertEqual([r.command for r in self.m.log()], [STOP])
+
+    def test_the_log_is_kept_where_only_administrators_write_and_lines_it_missed_are_reported(self):
+        # The harness reads the log from System32\LogFiles\modemsim, the folder the driver made.
+        self.send(START, 100)
+        self.assertTrue(self.m.log_path.is_file())
+        self.assertEqual(self.m.log_path.parent.parent.name.lower(), "logfiles")
+        # While the log file cannot be opened (its folder does not exist) two requests' lines
+        # are lost, and the next line that reaches the file is preceded by their count.
+        missing = self.s.temp_dir() / "no-such-folder" / "x.log"
+        self.s.reg_add(self.m.parameters_key, "LogFile", "REG_SZ", "\\??\\" + self.s.c_path(missing))
+        self.send(STOP, 100)
+        self.send(START, 101)
+        self.s.reg_delete_value(self.m.parameters_key, "LogFile")
+        self.send(STOP, 101)
+        events = self.m.events()
+        kinds = [r.kind for r in events]
+        self.assertEqual(kinds.count("LOST"), 1, kinds)
+        after = [r for r in events[kinds.index("LOST") + 1:] if r.kind == "REQ"]
+        self.assertEqual([r.command for r in after], [STOP], "the report comes before the next request's line")
+        self.assertEqual([r.command for r in self.m.log()], [START, STOP], "the lost requests are not in the file")
+        lost = [line for line in self.m.log_path.read_text("ascii").splitlines() if line.startswith("LOST ")][0]
+        match = re.search(r" count=(\d+) full=0 open=(\d+) write=0 stopped=0$", lost)
+        self.assertIsNotNone(match, lost)
+        # Each request's REQ line and its OPEN at least (a CLOSE may come after the script changed).
+        self.assertEqual(match.group(1), match.group(2))
+        self.assertGreaterEqual(int(match.group(1)), 4, lost)
+        self.assertFalse(missing.parent.exists())
 
 
 class ModemSimImageTest(unittest.TestCase):

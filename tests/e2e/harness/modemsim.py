@@ -78,6 +78,17 @@ class ModemSim:
         """Every log record in order: LOAD, OPEN, CLOSE, RESET and REQ."""
         return ctl.read_log(self._s.prefix, self.name)
 
+    def events_once_closed(self, timeout=10):
+        """The log records once the last of them is a CLOSE: a program's handle is closed on
+        the driver's side after the program has exited (Wine queues the close to the driver's
+        process), so a log read at once may not hold it yet. After `timeout`, what there is."""
+        deadline = time.monotonic() + timeout
+        while True:
+            events = self.events()
+            if (events and events[-1].kind == "CLOSE") or time.monotonic() >= deadline:
+                return events
+            time.sleep(0.02)
+
     def log(self):
         """The requests received, in arrival order (records with time in ms, raw bytes,
         length, command, data_length, reserved, status, param1..param4, payload, and how

@@ -118,14 +118,34 @@ TEST(CommandLineTest, StartUpTable) {
              e.bResultWindow = true;
              e.nScrollSpeed = 0;
          }},
-        // Numbers beyond an int saturate.
+        // Numbers beyond an int saturate, and counts and speeds beyond their
+        // bounds count as the bounds.
         {__LINE__,
-         {"/TS99999999999999999999", "/UM2147483648", "/US2147483647"},
+         {"/TS99999999999999999999", "/UM2147483648", "/US2147483647", "/TM2147483647"},
          [](RunSettingsRecord& e) {
              e.bResultWindow = true;
-             e.nScrollRepeat = INT_MAX;
-             e.nMoveSpeed = INT_MAX;
-             e.nScrollSpeed = INT_MAX;
+             e.nScrollRepeat = SCROLL_REPEAT_LIMIT;
+             e.nMoveSpeed = MOVE_SPEED_LIMIT;
+             e.nScrollSpeed = SCROLL_SPEED_LIMIT;
+             e.nMoveRepeat = MOVE_REPEAT_LIMIT;
+         }},
+        {__LINE__,
+         {"/TS101", "/TM1001", "/US21", "/UM1001"},
+         [](RunSettingsRecord& e) {
+             e.bResultWindow = true;
+             e.nScrollRepeat = 100;
+             e.nMoveRepeat = 1000;
+             e.nScrollSpeed = 20;
+             e.nMoveSpeed = 1000;
+         }},
+        {__LINE__,
+         {"/TS100", "/TM1000", "/US20", "/UM1000"},
+         [](RunSettingsRecord& e) {
+             e.bResultWindow = true;
+             e.nScrollRepeat = 100;
+             e.nMoveRepeat = 1000;
+             e.nScrollSpeed = 20;
+             e.nMoveSpeed = 1000;
          }},
         // R root: the suffix is appended; a sink was given, so no dialog.
         {__LINE__,

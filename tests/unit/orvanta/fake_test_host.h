@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,6 +51,9 @@ public:
     // std::bad_alloc is thrown right after it is logged, `failures` times.
     std::string failAt;
     int failures = 1;
+    // A run that has not ended after this many placements never will: the
+    // placement past it throws, as a window system out of resources would.
+    std::size_t placementLimit = 1000000;
 
     unsigned SetScrollTimer() override {
         Log("timer on");
@@ -68,6 +72,7 @@ public:
     void ScrollPaneLine(bool down) override { Log(down ? "scroll down" : "scroll up"); }
     WindowRect MainWindowRect() override { return rect; }
     void PlaceMainWindow(int x, int y, int width, int height) override {
+        if (placements.size() >= placementLimit) throw std::length_error("placement limit");
         placements.emplace_back(x, y);
         Log(width == 1004 && height == 748 ? "place" : "place with a wrong size");
     }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "fake_test_host.h"
 
 namespace orvanta {
@@ -281,6 +282,23 @@ TEST(TestSequencerTest, ScrollBoundsAlwaysEnd) {
     }
 }
 
+// The largest counts and speeds a command line can give still make an
+// automatic run that ends: each test runs its bounded number of steps.
+TEST(TestSequencerTest, AutomaticRunWithTheLargestValuesEnds) {
+    Rig rig(true, nullptr);
+    PrepareRunSettings(rig.settings,
+                       {"/A", "/TS2147483647", "/TM2147483647", "/US99999999999", "/N", "modemsim"});
+    rig.host.lineCount = 100;
+    rig.Paint();
+    // 2 x 100 passes of 85 lines and a turning step, 20 ticks a step.
+    EXPECT_EQ(rig.ticks, 2 * SCROLL_REPEAT_LIMIT * (100 - 15 + 1) * SCROLL_SPEED_LIMIT);
+    EXPECT_EQ(rig.host.placements.size(), static_cast<std::size_t>(40 * MOVE_REPEAT_LIMIT));
+    ASSERT_FALSE(rig.host.log.empty());
+    EXPECT_EQ(rig.host.log.back(), "quit");
+    EXPECT_EQ(rig.host.records, 1);
+    rig.ExpectFlags(0, 0, 0);
+}
+
 TEST(TestSequencerTest, MoveRepeatZeroStillStartsWaitsAndStops) {
     Rig rig(true, "modemsim");
     rig.settings.bScrollTest = false;
@@ -394,6 +412,22 @@ TEST(TestSequencerTest, MenuCommandsRunOneTestWithCommandsDisabled) {
     EXPECT_FALSE(enabledDuringTests.empty());
     for (bool enabled : enabledDuringTests) EXPECT_FALSE(enabled);
     EXPECT_EQ(rig.host.sinks.dialogs.at(3).nothingFlag, "Skipped ");
+}
+
+// The settings command is an entry point like the others: what fails inside
+// the dialog stays inside, and the menu goes on working.
+TEST(TestSequencerTest, AFailingSettingsDialogLeavesTheMenuWorking) {
+    Rig rig(false, "modemsim");
+    rig.Paint();
+    rig.host.log.clear();
+    rig.host.failAt = "settings dialog";
+    EXPECT_NO_THROW(rig.seq.OnSettings());
+    EXPECT_TRUE(rig.seq.CommandsEnabled());
+    rig.seq.OnMenuRun(MenuRun::Nothing);
+    const Log expected = {"settings dialog", "START 102", "sleep 1000", "sleep 1000",
+                          "sleep 1000",      "STOP 102",  "record"};
+    EXPECT_EQ(rig.host.log, expected);
+    rig.ExpectFlags(1, 1, 0);
 }
 
 TEST(TestSequencerTest, ManualRefusedStartIsNotReportedByTheNextRun) {

@@ -84,7 +84,15 @@ TEST(DialogValuesTest, SettingsFieldsRoundTripAndConvert) {
     EXPECT_EQ(s.nMoveRepeat, 5);
     EXPECT_EQ(s.nScrollRepeat, 0);
     EXPECT_EQ(s.nMoveSpeed, 0);
-    EXPECT_EQ(s.nScrollSpeed, INT_MAX);
+    EXPECT_EQ(s.nScrollSpeed, SCROLL_SPEED_LIMIT);
+
+    // Counts and speeds past their bounds are stored as the bounds.
+    fields = {"2147483647", " +101", "1001", "21"};
+    StoreSettingsFields(s, fields);
+    EXPECT_EQ(s.nMoveRepeat, 1000);
+    EXPECT_EQ(s.nScrollRepeat, 100);
+    EXPECT_EQ(s.nMoveSpeed, 1000);
+    EXPECT_EQ(s.nScrollSpeed, 20);
 }
 
 }  // namespace

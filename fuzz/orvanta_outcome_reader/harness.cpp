@@ -1,0 +1,182 @@
+// The outcome reader of orvanta-result: a result file's bytes, or the seven
+// registry values (each missing, or a type, a length and its first bytes),
+// through the decoders and through the tool itself (words and JSON, over an
+// in-memory registry). Besides the sanitizers' checks, what is read is never
+// guessed at: the state and exit status equal what a model computes from the
+// raw input, a run is decoded only from input that holds every value it
+// needs, exactly as recorded, and anything else is reported as unreadable
+// (exit status 2, "unreadable" in JSON, a message on standard error).
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fuzz_check.h"
+#include "fuzz_input.h"
+#include "orvanta_result.h"
+#include "outcome_reader.h"
+#include "result_outputs.h"
+
+namespace {
+
+using fuzz::Require;
+using orvanta::RecordedState;
+using orvanta::RegistryValueRead;
+
+constexpr std::size_t kValues = 7;  // the six results, then Running (registry order)
+
+// A finished run's state from its seven values in registry order, as the
+// README defines it: a flag other than executed or skipped, or an executed
+// test with a verdict other than 0, is a problem.
+RecordedState ModelState(const std::int32_t (&v)[kValues]) {
+    if (v[6] != 1) return RecordedState::NotReadable;
+    for (std::size_t test = 0; test < 3; ++test) {
+        const std::int32_t flag = v[2 * test];
+        const std::int32_t verdict = v[2 * test + 1];
+        if (flag == orvanta::FLAG_SKIPPED) continue;
+        if (flag != orvanta::FLAG_EXECUTED || verdict != orvanta::VERDICT_SUCCESS)
+            return RecordedState::ProblemFound;
+    }
+    return RecordedState::AllSuccessful;
+}
+
+void RequireSameRun(const orvanta::ReadOutcome& read, const std::int32_t (&v)[kValues]) {
+    Require(read.run.has_value(), "a finished run was not decoded");
+    const orvanta::TestOutcomeRecord& o = read.run->outcome;
+    const std::int32_t got[kValues] = {o.nScrollFlag,  o.nScrollResult,  o.nMoveFlag,      o.nMoveResult,
+                                       o.nNothingFlag, o.nNothingResult, read.run->running};
+    Require(std::memcmp(got, v, sizeof got) == 0, "a decoded value differs from the one recorded");
+}
+
+// The registry, in memory: the values of the input, for the tool's one key.
+class InputValues : public orvanta_result::ResultValues {
+public:
+    explicit InputValues(std::vector<std::optional<RegistryValueRead>> values, bool keyOpens)
+        : m_values(std::move(values)), m_keyOpens(keyOpens) {}
+    bool Available(std::string&) const override { return true; }
+    tools::RegistryView View() const override { return {}; }
+    bool Read(orvanta::RegistryRoot, const std::string&, const std::vector<std::string>& names,
+              std::vector<std::optional<RegistryValueRead>>& values, std::string& why) override {
+        ++reads;
+        Require(names == orvanta::ResultValueNames(), "the tool asked for other values than Orvanta writes");
+        if (!m_keyOpens) {
+            why = "the key does not open";
+            return false;
+        }
+        values = m_values;
+        return true;
+    }
+    int reads = 0;
+
+private:
+    std::vector<std::optional<RegistryValueRead>> m_values;
+    bool m_keyOpens;
+};
+
+// The tool's two outputs agree with the expected state.
+void RequireToolSays(InputValues& registry, RecordedState expected) {
+    for (bool json : {false, true}) {
+        std::vector<std::string> args = {"--registry", "HKEY_CURRENT_USER\\Software\\Fuzz"};
+        if (json) args.insert(args.begin(), "--json");
+        std::ostringstream out, err;
+        const int status = orvanta_result::Run(args, registry, out, err);
+        Require(status == static_cast<int>(expected), "the exit status is not the state of what was read");
+        const std::string text = out.str();
+        if (expected == RecordedState::NotReadable) {
+            Require(text.find("The run has finished") == std::string::npos,
+                    "an unfinished or unreadable run described as finished");
+        }
+        if (json) {
+            const bool unreadable = text.find("\"state\":\"unreadable\"") != std::string::npos;
+            const bool running = text.find("\"state\":\"running\"") != std::string::npos;
+            Require((expected == RecordedState::NotReadable) == (unreadable || running),
+                    "JSON state does not match the exit status");
+            if (unreadable)
+                Require(text.find("\"tests\":null") != std::string::npos, "tests shown for unreadable input");
+        } else if (expected != RecordedState::NotReadable) {
+            Require(err.str().empty(), "a message on standard error for a readable run");
+        }
+    }
+}
+
+void FuzzFile(fuzz::FuzzInput& in) {
+    const std::string_view rest = in.Rest();
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(rest.data());
+    const orvanta::ReadOutcome read = orvanta::DecodeResultFile(rest.empty() ? nullptr : bytes, rest.size());
+    const RecordedState state = orvanta::StateOf(read);
+    if (rest.size() < orvanta::RESULT_FILE_BYTES) {
+        Require(!read.run && !read.problem.empty(), "a short file decoded as a run");
+        Require(state == RecordedState::NotReadable, "a short file not reported as unreadable");
+        return;
+    }
+    // The file: the running mark, then the six values of the registry order.
+    std::int32_t v[kValues];
+    for (std::size_t i = 0; i < kValues; ++i) {
+        const std::uint8_t* p = bytes + 4 * i;
+        v[(i + kValues - 1) % kValues] =
+            static_cast<std::int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24));
+    }
+    if (v[6] == 0 || v[6] == 1) {
+        RequireSameRun(read, v);
+    } else {
+        Require(!read.run && !read.problem.empty(), "a running mark other than 0 and 1 decoded as a run");
+    }
+    Require(state == ModelState(v), "the file's state differs from the model");
+    // Bytes after the 28th are never looked at.
+    const orvanta::ReadOutcome first = orvanta::DecodeResultFile(bytes, orvanta::RESULT_FILE_BYTES);
+    Require(orvanta::StateOf(first) == state && first.problem == read.problem,
+            "bytes after the 28th changed the outcome");
+}
+
+void FuzzRegistry(fuzz::FuzzInput& in) {
+    const bool keyOpens = in.Byte() != 0xFF;
+    std::vector<std::optional<RegistryValueRead>> values(kValues);
+    bool allDwords = true;
+    std::int32_t v[kValues] = {};
+    for (std::size_t i = 0; i < kValues; ++i) {
+        const std::uint8_t shape = in.Byte();
+        if (shape % 4 == 0) {
+            allDwords = false;
+            continue;  // missing
+        }
+        RegistryValueRead value;
+        // Mostly well-formed DWORDs, so that the decoding is reached.
+        value.type = shape % 4 == 3 ? in.U32() : orvanta::REG_TYPE_DWORD;
+        value.size = shape % 4 == 2 ? in.U32() : 4;
+        for (std::uint8_t& b : value.head) b = in.Byte();
+        if (value.type != orvanta::REG_TYPE_DWORD || value.size != 4) allDwords = false;
+        std::memcpy(&v[i], value.head.data(), 4);
+        values[i] = value;
+    }
+    const orvanta::ReadOutcome read = orvanta::DecodeResultValues(values);
+    const RecordedState state = orvanta::StateOf(read);
+    const auto& running = values[kValues - 1];
+    const bool runningReadable = running && running->type == orvanta::REG_TYPE_DWORD && running->size == 4;
+    RecordedState expected = RecordedState::NotReadable;
+    if (runningReadable && v[6] == 1 && allDwords) {
+        expected = ModelState(v);
+        RequireSameRun(read, v);
+    } else {
+        Require(!read.problem.empty(), "unreadable or unfinished values reported without a reason");
+        if (read.run) Require(read.run->running == 0, "a run decoded from values that are not all readable");
+    }
+    Require(state == expected, "the values' state differs from the model");
+
+    InputValues registry(values, keyOpens);
+    RequireToolSays(registry, keyOpens ? expected : RecordedState::NotReadable);
+    Require(registry.reads == 2, "the tool read the registry other than once a run");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::FuzzInput in(data, size);
+    if (in.Byte() & 1) {
+        FuzzRegistry(in);
+    } else {
+        FuzzFile(in);
+    }
+    return 0;
+}
