@@ -170,7 +170,8 @@ class NoOutputTest(OrvantaTestCase):
         return keys
 
     def files_snapshot(self):
-        skip = {self.s.drive_c / "windows" / "temp", self.s.drive_c / "e2e-tmp"}
+        # The simulated driver's own log records the run's requests: it is the peer's, not the program's.
+        skip = {self.s.drive_c / "windows" / "temp", self.s.drive_c / "e2e-tmp", self.sim.log_path.parent}
         files = {}
         for path in self.s.drive_c.rglob("*"):
             if any(part in path.parents or part == path for part in skip) or not path.is_file():
