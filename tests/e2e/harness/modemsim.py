@@ -18,6 +18,11 @@ def load_ctl():
 ctl = load_ctl()
 
 
+def _closed_after_last_reset(events):
+    kinds = [e.kind for e in events]
+    return "RESET" in kinds and "CLOSE" in kinds[len(kinds) - 1 - kinds[::-1].index("RESET"):]
+
+
 class ModemSim:
     """s.modemsim: the driver loaded in the session's prefix as `name` (device \\\\.\\name)."""
 
@@ -42,19 +47,19 @@ class ModemSim:
         # The reset's own handle is closed on the driver's side after wintool has exited:
         # Wine queues the close to the driver's process. Empty the log only once that CLOSE
         # is in, so that it does not show up as the first event of the next test.
-        self._wait_for_close_after_reset(timeout=10)
+        if self._wait_for(_closed_after_last_reset, timeout=10) is None:
+            raise HarnessTimeout("modemsim logged no CLOSE after its RESET within 10 s")
         self.clear_log()
 
-    def _wait_for_close_after_reset(self, timeout):
+    def _wait_for(self, ready, timeout):
+        """The log's records once ready(records) holds, or None after `timeout` seconds."""
         deadline = time.monotonic() + timeout
         while True:
-            kinds = [e.kind for e in self.events()]
-            if "RESET" in kinds:
-                last_reset = len(kinds) - 1 - kinds[::-1].index("RESET")
-                if "CLOSE" in kinds[last_reset:]:
-                    return
+            events = self.events()
+            if ready(events):
+                return events
             if time.monotonic() >= deadline:
-                raise HarnessTimeout("modemsim logged no CLOSE after its RESET within %s s" % timeout)
+                return None
             time.sleep(0.02)
 
     def clear_log(self):
@@ -82,12 +87,7 @@ class ModemSim:
         """The log records once the last of them is a CLOSE: a program's handle is closed on
         the driver's side after the program has exited (Wine queues the close to the driver's
         process), so a log read at once may not hold it yet. After `timeout`, what there is."""
-        deadline = time.monotonic() + timeout
-        while True:
-            events = self.events()
-            if (events and events[-1].kind == "CLOSE") or time.monotonic() >= deadline:
-                return events
-            time.sleep(0.02)
+        return self._wait_for(lambda events: events and events[-1].kind == "CLOSE", timeout) or self.events()
 
     def log(self):
         """The requests received, in arrival order (records with time in ms, raw bytes,
@@ -97,15 +97,10 @@ class ModemSim:
 
     def wait_for_requests(self, count, timeout):
         """The log once it holds at least `count` requests."""
-        deadline = time.monotonic() + timeout
-        while True:
-            records = self.log()
-            if len(records) >= count:
-                return records
-            if time.monotonic() >= deadline:
-                raise HarnessTimeout("modemsim received %d of %d requests within %s s"
-                                     % (len(records), count, timeout))
-            time.sleep(0.05)
+        if self._wait_for(lambda events: sum(e.kind == "REQ" for e in events) >= count, timeout) is None:
+            raise HarnessTimeout("modemsim received %d of %d requests within %s s"
+                                 % (len(self.log()), count, timeout))
+        return self.log()
 
     def ioctl(self, block, code=ctl.IOCTL_REQUEST, out_size=None):
         """Sends raw bytes straight to the driver (not through the program's link).
