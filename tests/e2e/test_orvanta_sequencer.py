@@ -116,8 +116,11 @@ class ManualModeTest(OrvantaTestCase):
         self.s.wintool("close", main)
         self.assertEqual(self.wait_exit(proc), 0)
 
-    def wait_idle(self, main, timeout=30):
-        """Waits until the menu offers its commands again (the run has ended)."""
+    def wait_idle(self, main, timeout=None):
+        """Waits until the menu offers its commands again (the run has ended): 30 s, longer
+        on a slower runtime, whose runs and looks at the menu both take longer."""
+        if timeout is None:
+            timeout = 30 * slower(session_arch())
         return self.s.wait_until(
             lambda: set(self.menu_states(main).values()) == {"enabled"}, timeout, interval=0.2,
             what="the Test menu enabled again")
