@@ -4,7 +4,7 @@
 #             64-bit Windows, under WoW64; emulated where the processor runs 64-bit code only)
 # make demo   run Orvanta and Lumbrix on their defaults against the simulated driver and Wine's shell
 #             (ARCH=i686: the 32-bit programs, the ones users install)
-# make bench  print the benchmark figures quoted in the README (the start-up benchmark on
+# make bench  print the benchmark figures of docs/benchmarks.md (the start-up benchmark on
 #             both architectures' programs, the i686 ones on their own Wine)
 # make screenshots  refresh the pictures in docs/img/
 # make fuzz   fuzz every harness in fuzz/ for FUZZ_SECONDS each (default 180) and print the rates
