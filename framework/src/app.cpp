@@ -57,17 +57,11 @@ void CWinApp::OnFileNew() { OpenNewDocument(); }
 
 // Stock open: asks for a file; the document loads nothing from it.
 void CWinApp::OnFileOpen() {
-    char path[MAX_PATH] = "";
-    OPENFILENAMEA ofn{};
-    ofn.lStructSize = sizeof(ofn);
-    ofn.hwndOwner = m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr;
-    ofn.lpstrFilter = "All Files (*.*)\0*.*\0";
-    ofn.lpstrFile = path;
-    ofn.nMaxFile = sizeof(path);
-    ofn.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
-    if (!framework::GetOpenFileName(&ofn) || !m_pDocTemplate || !m_pDocTemplate->m_pDocument) return;
+    const std::string path =
+        framework::AskFileName(m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr, framework::FileDialog::Open);
+    if (path.empty() || !m_pDocTemplate || !m_pDocTemplate->m_pDocument) return;
     CFile file;
-    if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite)) return;
+    if (!file.Open(path.c_str(), CFile::modeRead | CFile::shareDenyWrite)) return;
     CArchive archive(file, false);
     m_pDocTemplate->m_pDocument->Serialize(archive);
 }

@@ -55,4 +55,18 @@ BOOL PrintDlg(PRINTDLGA* pd) {
     return entry ? entry(pd) : FALSE;
 }
 
+std::string AskFileName(HWND owner, FileDialog kind) {
+    const bool save = kind == FileDialog::Save;
+    char path[MAX_PATH] = "";
+    OPENFILENAMEA ofn{};
+    ofn.lStructSize = sizeof(ofn);
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = "All Files (*.*)\0*.*\0";
+    ofn.lpstrFile = path;
+    ofn.nMaxFile = sizeof(path);
+    ofn.Flags = OFN_HIDEREADONLY | (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
+    const BOOL ok = save ? framework::GetSaveFileName(&ofn) : framework::GetOpenFileName(&ofn);
+    return ok ? std::string(path) : std::string();
+}
+
 }  // namespace framework

@@ -9,10 +9,18 @@
 #include <windows.h>
 #include <commdlg.h>
 
+#include <string>
+
 namespace framework {
 
 BOOL GetOpenFileName(OPENFILENAMEA* ofn);
 BOOL GetSaveFileName(OPENFILENAMEA* ofn);
 BOOL PrintDlg(PRINTDLGA* pd);
+
+// The stock file dialog, any file type: the path the user chose, empty when
+// the user cancels. A save asks before overwriting; an open takes existing
+// files only.
+enum class FileDialog { Open, Save };
+std::string AskFileName(HWND owner, FileDialog kind);
 
 }  // namespace framework

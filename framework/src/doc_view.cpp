@@ -5,20 +5,6 @@
 #include "common_dialogs.h"
 
 namespace {
-// Asks for a file name with the common dialog; empty when the user cancels.
-std::string AskFileName(HWND owner, bool save) {
-    char path[MAX_PATH] = "";
-    OPENFILENAMEA ofn{};
-    ofn.lStructSize = sizeof(ofn);
-    ofn.hwndOwner = owner;
-    ofn.lpstrFilter = "All Files (*.*)\0*.*\0";
-    ofn.lpstrFile = path;
-    ofn.nMaxFile = sizeof(path);
-    ofn.Flags = save ? OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY : OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
-    const BOOL ok = save ? framework::GetSaveFileName(&ofn) : framework::GetOpenFileName(&ofn);
-    return ok ? std::string(path) : std::string();
-}
-
 // The first field of a document string ("Title\n...") or the whole string.
 std::string LoadTitle(UINT resourceId) {
     char text[256] = "";
@@ -39,7 +25,7 @@ BOOL CDocument::OnCmdMsg(UINT id, CCmdUI* pCmdUI) {
 void CDocument::OnFileSave() {
     // The dialog belongs to the frame that holds the document's view.
     HWND owner = m_pView && m_pView->m_hWnd ? ::GetParent(m_pView->m_hWnd) : nullptr;
-    const std::string path = AskFileName(owner, true);
+    const std::string path = framework::AskFileName(owner, framework::FileDialog::Save);
     if (path.empty()) return;
     CFile file;
     if (!file.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite)) return;

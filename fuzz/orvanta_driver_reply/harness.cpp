@@ -135,7 +135,12 @@ bool ValidFlag(std::int32_t flag) {
 
 // The window system and dialogs, reduced to what the sequencer asks; the
 // pane's size, the timer and the user's answers come from the input.
-class FuzzHost : public orvanta::TestHost {
+class FuzzHost : public orvanta::TestClock,
+                 public orvanta::TextPanePort,
+                 public orvanta::MainWindowPort,
+                 public orvanta::RunDialogs,
+                 public orvanta::DriverPort,
+                 public orvanta::OutcomePort {
 public:
     FuzzHost(fuzz::FuzzInput& input, WatchedDevice& device, orvanta::RunSettingsRecord& settings,
              orvanta::TestOutcomeRecord& outcome)
@@ -143,6 +148,8 @@ public:
 
     int records = 0;
     int quits = 0;
+
+    orvanta::TestHost Ports() { return {*this, *this, *this, *this, *this, *this}; }
 
     unsigned SetScrollTimer() override { return m_input.Small(2) == 0 ? 0u : orvanta::SCROLL_TIMER_ID; }
     void KillScrollTimer() override {}
@@ -211,7 +218,7 @@ void DriveSequencer(fuzz::FuzzInput& input) {
     orvanta::ScrollStateRecord state;
     bool firstPaintPending = true;
     FuzzHost host(input, device, settings, outcome);
-    orvanta::TestSequencer sequencer(settings, outcome, state, firstPaintPending, host);
+    orvanta::TestSequencer sequencer(settings, outcome, state, firstPaintPending, host.Ports());
 
     const bool automatic = settings.bAutomatic;
     sequencer.OnDraw();

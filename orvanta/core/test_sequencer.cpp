@@ -29,25 +29,34 @@ constexpr MenuSelection kMenuSelections[] = {
     {MenuRun::Nothing, false, false, true},
 };
 
-// Each test of the chain: its selection and its flag.
-struct ChainTest {
-    bool RunSettingsRecord::*selected;
-    std::int32_t TestOutcomeRecord::*flag;
-};
-constexpr ChainTest kChain[] = {
-    {&RunSettingsRecord::bScrollTest, &TestOutcomeRecord::nScrollFlag},
-    {&RunSettingsRecord::bMoveTest, &TestOutcomeRecord::nMoveFlag},
-    {&RunSettingsRecord::bNothingTest, &TestOutcomeRecord::nNothingFlag},
-};
+// Runs one action where a failure has nowhere left to go: a run that is
+// being abandoned still ends, whatever the platform throws on the way.
+template <typename Action>
+bool Attempt(Action action) noexcept {
+    try {
+        action();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
 }  // namespace
 
 TestSequencer::TestSequencer(RunSettingsRecord& settings, TestOutcomeRecord& outcome,
-                             ScrollStateRecord& state, bool& firstPaintPending, TestHost& host)
+                             ScrollStateRecord& state, bool& firstPaintPending, const TestHost& host)
     : m_settings(settings),
       m_outcome(outcome),
       m_state(state),
       m_firstPaintPending(firstPaintPending),
       m_host(host) {}
+
+// Each test of the chain, in the order a run chains them: its selection,
+// its flag and what runs it.
+const TestSequencer::ChainTest TestSequencer::kChain[STEP_DONE] = {
+    {&RunSettingsRecord::bScrollTest, &TestOutcomeRecord::nScrollFlag, &TestSequencer::StartScrollTest},
+    {&RunSettingsRecord::bMoveTest, &TestOutcomeRecord::nMoveFlag, &TestSequencer::RunMoveTest},
+    {&RunSettingsRecord::bNothingTest, &TestOutcomeRecord::nNothingFlag, &TestSequencer::RunNothingTest},
+};
 
 // ---- requests -------------------------------------------------------------
 
@@ -87,11 +96,7 @@ void TestSequencer::StoreVerdict(std::uint32_t testId, std::int32_t& flag, std::
 
 template <typename Step>
 void TestSequencer::Guarded(Step step) noexcept {
-    try {
-        step();
-    } catch (...) {
-        AbandonRun();
-    }
+    if (!Attempt(step)) AbandonRun();
 }
 
 void TestSequencer::AbandonRun() noexcept {
@@ -102,28 +107,15 @@ void TestSequencer::AbandonRun() noexcept {
         if (m_settings.*kChain[step].selected) m_outcome.*kChain[step].flag = FLAG_DRIVER_ERROR;
     }
     m_firstUnfinished = STEP_DONE;
-    try {
-        m_host.KillScrollTimer();
-    } catch (...) {
-    }
-    try {
-        EndRun();
-        return;
-    } catch (...) {
-    }
+    Attempt([this] { m_host.clock.KillScrollTimer(); });
+    if (Attempt([this] { EndRun(); })) return;
     // Even the recording failed: the run still ends.
     if (!m_settings.bAutomatic) {
         m_bCommandsEnabled = true;
         return;
     }
-    try {
-        m_host.DeleteTextPane();
-    } catch (...) {
-    }
-    try {
-        m_host.PostQuit();
-    } catch (...) {
-    }
+    Attempt([this] { m_host.pane.DeleteTextPane(); });
+    Attempt([this] { m_host.window.PostQuit(); });
 }
 
 // ---- first paint ----------------------------------------------------------
@@ -133,7 +125,7 @@ void TestSequencer::OnDraw() noexcept {
     m_firstPaintPending = false;
     m_bCommandsEnabled = true;
     Guarded([this] {
-        m_host.SetMainCaption(MAIN_CAPTION);
+        m_host.window.SetMainCaption(MAIN_CAPTION);
         if (m_settings.bAutomatic) {
             StartAutomaticRun();
         } else {
@@ -148,31 +140,33 @@ void TestSequencer::StartAutomaticRun() {
         EndRun();
         return;
     }
-    m_state.pDriverLink = m_host.MakeDriverLink(std::string(common::FieldText(m_settings.szDriverName)));
+    m_state.pDriverLink =
+        m_host.driver.MakeDriverLink(std::string(common::FieldText(m_settings.szDriverName)));
     if (!m_state.pDriverLink || !m_state.pDriverLink->IsPresent()) {
         m_settings.bDriverMissing = true;
-        m_host.RecordOutcome();
-        m_host.DeleteTextPane();
+        m_host.outcome.RecordOutcome();
+        m_host.pane.DeleteTextPane();
         m_state.pDriverLink.reset();
-        m_host.PostQuit();
+        m_host.window.PostQuit();
         return;
     }
     m_settings.bDriverMissing = false;
-    RunFirstSelectedTest();
+    RunChainFrom(STEP_SCROLL);
 }
 
 void TestSequencer::FindDriverManually() {
     // A name from the command line is tried before the dialog is shown.
     do {
-        if (m_settings.bDriverMissing && !m_host.ShowDriverNameDialog()) {
+        if (m_settings.bDriverMissing && !m_host.dialogs.ShowDriverNameDialog()) {
             m_settings.bDriverMissing = true;
-            m_host.RecordOutcome();
-            m_host.DeleteTextPane();
+            m_host.outcome.RecordOutcome();
+            m_host.pane.DeleteTextPane();
             m_settings.bAutomatic = true;  // shut down as an automatic run does
-            m_host.PostQuit();
+            m_host.window.PostQuit();
             return;
         }
-        m_state.pDriverLink = m_host.MakeDriverLink(std::string(common::FieldText(m_settings.szDriverName)));
+        m_state.pDriverLink =
+            m_host.driver.MakeDriverLink(std::string(common::FieldText(m_settings.szDriverName)));
         if (m_state.pDriverLink && m_state.pDriverLink->IsPresent()) {
             m_settings.bDriverMissing = false;
         } else {
@@ -184,42 +178,24 @@ void TestSequencer::FindDriverManually() {
 
 // ---- the chain ------------------------------------------------------------
 
-void TestSequencer::RunFirstSelectedTest() {
-    if (m_settings.bScrollTest) {
-        StartScrollTest();
-    } else if (m_settings.bMoveTest) {
-        RunMoveTest();
-    } else if (m_settings.bNothingTest) {
-        RunNothingTest();
-    } else {
-        EndRun();
+void TestSequencer::RunChainFrom(ChainStep first) {
+    for (int step = first; step < STEP_DONE; ++step) {
+        const ChainTest& test = kChain[step];
+        if (m_settings.*test.selected) {
+            const auto run = test.run;
+            (this->*run)();
+            return;
+        }
     }
-}
-
-void TestSequencer::AfterScrollTest() {
-    if (m_settings.bMoveTest) {
-        RunMoveTest();
-    } else if (m_settings.bNothingTest) {
-        RunNothingTest();
-    } else {
-        EndRun();
-    }
-}
-
-void TestSequencer::AfterMoveTest() {
-    if (m_settings.bNothingTest) {
-        RunNothingTest();
-    } else {
-        EndRun();
-    }
+    EndRun();
 }
 
 void TestSequencer::EndRun() {
     m_firstUnfinished = STEP_DONE;
-    m_host.RecordOutcome();
+    m_host.outcome.RecordOutcome();
     if (m_settings.bAutomatic) {
-        m_host.DeleteTextPane();
-        m_host.PostQuit();
+        m_host.pane.DeleteTextPane();
+        m_host.window.PostQuit();
     } else {
         m_bCommandsEnabled = true;
     }
@@ -229,7 +205,7 @@ void TestSequencer::EndRun() {
 
 void TestSequencer::StartScrollTest() {
     m_firstUnfinished = STEP_SCROLL;
-    const int lines = m_host.PaneLineCount();
+    const int lines = m_host.pane.PaneLineCount();
     const int repeat =
         m_settings.nScrollRepeat < 0 ? 0 : BoundedCount(m_settings.nScrollRepeat, SCROLL_REPEAT_LIMIT);
     const int passes = 2 * repeat;
@@ -239,15 +215,15 @@ void TestSequencer::StartScrollTest() {
     m_state.nLinesPerPass = perPass;
     m_state.nLinesLeft = perPass;
     m_state.nPassesLeft = passes;
-    m_state.nTimerId = m_host.SetScrollTimer();
+    m_state.nTimerId = m_host.clock.SetScrollTimer();
 
     const int status = SendStart(TEST_ID_SCROLL);
-    m_host.Sleep(DRIVER_WAIT_MS);
+    m_host.clock.Sleep(DRIVER_WAIT_MS);
     if (m_state.nTimerId == 0) SendStop(TEST_ID_SCROLL);
     if (status != 0 || m_state.nTimerId == 0) {
-        m_host.KillScrollTimer();
+        m_host.clock.KillScrollTimer();
         m_outcome.nScrollFlag = FLAG_DRIVER_ERROR;
-        AfterScrollTest();
+        RunChainFrom(STEP_MOVE);
         return;
     }
     m_bScrollRunning = true;
@@ -266,7 +242,7 @@ void TestSequencer::ScrollStep() {
 
     if (m_state.nLinesLeft != 0) {
         --m_state.nLinesLeft;
-        m_host.ScrollPaneLine(m_state.nDirection == 1);
+        m_host.pane.ScrollPaneLine(m_state.nDirection == 1);
         return;
     }
     // Turning step: the pass is over.
@@ -278,38 +254,38 @@ void TestSequencer::ScrollStep() {
 
 void TestSequencer::FinishScrollTest() {
     m_bScrollRunning = false;
-    m_host.KillScrollTimer();
-    m_host.Sleep(DRIVER_WAIT_MS);
+    m_host.clock.KillScrollTimer();
+    m_host.clock.Sleep(DRIVER_WAIT_MS);
     StoreVerdict(TEST_ID_SCROLL, m_outcome.nScrollFlag, m_outcome.nScrollResult);
-    AfterScrollTest();
+    RunChainFrom(STEP_MOVE);
 }
 
 // ---- move and do-nothing tests --------------------------------------------
 
 void TestSequencer::RunMoveTest() {
     m_firstUnfinished = STEP_MOVE;
-    const WindowRect rect = m_host.MainWindowRect();
+    const WindowRect rect = m_host.window.MainWindowRect();
     const int width = rect.right - rect.left;
     const int height = rect.bottom - rect.top;
     if (SendStart(TEST_ID_MOVE) != 0) {
         m_outcome.nMoveFlag = FLAG_DRIVER_ERROR;
-        AfterMoveTest();
+        RunChainFrom(STEP_NOTHING);
         return;
     }
-    m_host.Sleep(DRIVER_WAIT_MS);
+    m_host.clock.Sleep(DRIVER_WAIT_MS);
     // Clockwise round the edge of the 10 x 10 square, one pixel a placement.
     int x = kMoveStart;
     int y = kMoveStart;
     const int cycles = BoundedCount(m_settings.nMoveRepeat, MOVE_REPEAT_LIMIT);
     for (int cycle = 0; cycle < cycles; ++cycle) {
-        for (int i = 0; i < kMoveSide; ++i) m_host.PlaceMainWindow(x--, y, width, height);
-        for (int i = 0; i < kMoveSide; ++i) m_host.PlaceMainWindow(x, y--, width, height);
-        for (int i = 0; i < kMoveSide; ++i) m_host.PlaceMainWindow(x++, y, width, height);
-        for (int i = 0; i < kMoveSide; ++i) m_host.PlaceMainWindow(x, y++, width, height);
+        for (int i = 0; i < kMoveSide; ++i) m_host.window.PlaceMainWindow(x--, y, width, height);
+        for (int i = 0; i < kMoveSide; ++i) m_host.window.PlaceMainWindow(x, y--, width, height);
+        for (int i = 0; i < kMoveSide; ++i) m_host.window.PlaceMainWindow(x++, y, width, height);
+        for (int i = 0; i < kMoveSide; ++i) m_host.window.PlaceMainWindow(x, y++, width, height);
     }
-    m_host.Sleep(DRIVER_WAIT_MS);
+    m_host.clock.Sleep(DRIVER_WAIT_MS);
     StoreVerdict(TEST_ID_MOVE, m_outcome.nMoveFlag, m_outcome.nMoveResult);
-    AfterMoveTest();
+    RunChainFrom(STEP_NOTHING);
 }
 
 void TestSequencer::RunNothingTest() {
@@ -319,7 +295,7 @@ void TestSequencer::RunNothingTest() {
         SendStop(TEST_ID_NOTHING);
         m_outcome.nNothingFlag = FLAG_DRIVER_ERROR;
     }
-    for (unsigned i = 0; i < kNothingWaits; ++i) m_host.Sleep(DRIVER_WAIT_MS);
+    for (unsigned i = 0; i < kNothingWaits; ++i) m_host.clock.Sleep(DRIVER_WAIT_MS);
     if (started) {
         StoreVerdict(TEST_ID_NOTHING, m_outcome.nNothingFlag, m_outcome.nNothingResult);
     } else {
@@ -341,11 +317,9 @@ void TestSequencer::BeginMenuRun() {
 
 void TestSequencer::OnSettings() noexcept {
     if (!m_bCommandsEnabled) return;
-    try {
-        m_host.ShowSettingsDialog();
-    } catch (...) {
-        // No run is under way: the dialog is gone and the commands stay enabled.
-    }
+    // No run is under way: should the dialog fail, it is gone and the
+    // commands stay enabled.
+    Attempt([this] { m_host.dialogs.ShowSettingsDialog(); });
 }
 
 void TestSequencer::OnMenuRun(MenuRun run) noexcept {
@@ -356,7 +330,7 @@ void TestSequencer::OnMenuRun(MenuRun run) noexcept {
         m_settings.bScrollTest = selection.scroll;
         m_settings.bMoveTest = selection.move;
         m_settings.bNothingTest = selection.nothing;
-        Guarded([this] { RunFirstSelectedTest(); });
+        Guarded([this] { RunChainFrom(STEP_SCROLL); });
         return;
     }
 }

@@ -37,7 +37,7 @@ enum class MenuRun { All, Scroll, Move, Nothing };
 class TestSequencer {
 public:
     TestSequencer(RunSettingsRecord& settings, TestOutcomeRecord& outcome, ScrollStateRecord& state,
-                  bool& firstPaintPending, TestHost& host);
+                  bool& firstPaintPending, const TestHost& host);
 
     // Paint: only the first one does anything (driver search, automatic run).
     void OnDraw() noexcept;
@@ -55,6 +55,12 @@ public:
 private:
     // The tests in the order a run chains them.
     enum ChainStep { STEP_SCROLL, STEP_MOVE, STEP_NOTHING, STEP_DONE };
+    struct ChainTest {
+        bool RunSettingsRecord::*selected;
+        std::int32_t TestOutcomeRecord::*flag;
+        void (TestSequencer::*run)();
+    };
+    static const ChainTest kChain[STEP_DONE];
 
     template <typename Step>
     void Guarded(Step step) noexcept;
@@ -65,11 +71,10 @@ private:
     void RunMoveTest();
     void RunNothingTest();
 
-    void RunFirstSelectedTest();
+    // Runs the first selected test from `first` on, or ends the run.
+    void RunChainFrom(ChainStep first);
     void StartAutomaticRun();
     void FindDriverManually();
-    void AfterScrollTest();
-    void AfterMoveTest();
     void EndRun();
     void BeginMenuRun();
     void ScrollStep();
@@ -85,7 +90,7 @@ private:
     TestOutcomeRecord& m_outcome;
     ScrollStateRecord& m_state;
     bool& m_firstPaintPending;
-    TestHost& m_host;
+    TestHost m_host;
     bool m_bCommandsEnabled = false;
     bool m_bScrollRunning = false;
     ChainStep m_firstUnfinished = STEP_SCROLL;  // where a failure would cut the chain

@@ -28,7 +28,7 @@ int COrvantaView::OnCreate(LPCREATESTRUCTA) {
     if (!frame) return -1;
     m_host.emplace(*this, *frame);
     m_sequencer.emplace(orvanta::RunSettings, orvanta::TestOutcome, orvanta::ScrollState,
-                        orvanta::bFirstPaintPending, *m_host);
+                        orvanta::bFirstPaintPending, m_host->Ports());
     return 0;
 }
 

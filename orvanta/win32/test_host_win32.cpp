@@ -1,6 +1,5 @@
 #include "test_host_win32.h"
 
-#include "device_io_win32.h"
 #include "driver_link.h"
 #include "driver_name_dlg.h"
 #include "outcome.h"
@@ -11,22 +10,22 @@
 
 namespace orvanta::win32 {
 
-unsigned Win32TestHost::SetScrollTimer() {
+unsigned Win32TestClock::SetScrollTimer() {
     return static_cast<unsigned>(::SetTimer(m_view.m_hWnd, SCROLL_TIMER_ID, SCROLL_TIMER_MS, nullptr));
 }
 
-void Win32TestHost::KillScrollTimer() { ::KillTimer(m_view.m_hWnd, SCROLL_TIMER_ID); }
+void Win32TestClock::KillScrollTimer() { ::KillTimer(m_view.m_hWnd, SCROLL_TIMER_ID); }
 
-void Win32TestHost::Sleep(unsigned milliseconds) { ::Sleep(milliseconds); }
+void Win32TestClock::Sleep(unsigned milliseconds) { ::Sleep(milliseconds); }
 
-int Win32TestHost::PaneLineCount() {
+int Win32TextPane::PaneLineCount() {
     const CEdit* pane = m_frame.GetTextPane();
     return pane ? pane->GetLineCount() : 0;
 }
 
 // Handed straight to the pane's window procedure, so the pane has scrolled
 // before the step ends.
-void Win32TestHost::ScrollPaneLine(bool down) {
+void Win32TextPane::ScrollPaneLine(bool down) {
     const CEdit* pane = m_frame.GetTextPane();
     if (!pane) return;
     MSG msg{};
@@ -37,39 +36,37 @@ void Win32TestHost::ScrollPaneLine(bool down) {
     ::DispatchMessageA(&msg);
 }
 
-WindowRect Win32TestHost::MainWindowRect() {
+WindowRect Win32MainWindow::MainWindowRect() {
     RECT r{};
     ::GetWindowRect(m_frame.m_hWnd, &r);
     return {r.left, r.top, r.right, r.bottom};
 }
 
-void Win32TestHost::PlaceMainWindow(int x, int y, int width, int height) {
+void Win32MainWindow::PlaceMainWindow(int x, int y, int width, int height) {
     ::SetWindowPos(m_frame.m_hWnd, nullptr, x, y, width, height, SWP_NOSIZE | SWP_SHOWWINDOW);
 }
 
-void Win32TestHost::SetMainCaption(const char* caption) { m_frame.SetWindowText(caption); }
+void Win32MainWindow::SetMainCaption(const char* caption) { m_frame.SetWindowText(caption); }
 
-void Win32TestHost::DeleteTextPane() { m_frame.DeleteTextPane(); }
+void Win32TextPane::DeleteTextPane() { m_frame.DeleteTextPane(); }
 
-void Win32TestHost::PostQuit() { ::PostQuitMessage(0); }
+void Win32MainWindow::PostQuit() { ::PostQuitMessage(0); }
 
-bool Win32TestHost::ShowDriverNameDialog() {
+bool Win32RunDialogs::ShowDriverNameDialog() {
     CDriverNameDlg dialog;
     return dialog.DoModal() != IDCANCEL;
 }
 
-void Win32TestHost::ShowSettingsDialog() {
+void Win32RunDialogs::ShowSettingsDialog() {
     CSettingsDlg dialog;
     dialog.DoModal();
 }
 
-std::unique_ptr<CDeviceChannel> Win32TestHost::MakeDriverLink(const std::string& driverName) {
-    // Stateless, and outlives every link that refers to it.
-    static Win32DeviceIo deviceIo;
-    return std::make_unique<CDriverLink>(deviceIo, driverName);
+std::unique_ptr<CDeviceChannel> Win32DriverPort::MakeDriverLink(const std::string& driverName) {
+    return std::make_unique<CDriverLink>(m_deviceIo, driverName);
 }
 
-void Win32TestHost::RecordOutcome() {
+void Win32OutcomePort::RecordOutcome() {
     Win32OutcomeSinks sinks;
     orvanta::RecordOutcome(RunSettings, TestOutcome, sinks);
 }

@@ -1,35 +1,82 @@
 #pragma once
-// The test sequencer's view of Windows: the view's timer, the frame's text
-// pane and window, the dialogs, the driver device and the recorder.
+// The test sequencer's ports on Windows: the view's timer, the frame's text
+// pane and window, the dialogs, the driver's device and the recorder.
+#include "device_io_win32.h"
 #include "framework/wnd.h"
 #include "main_frame.h"
 #include "test_host.h"
 
 namespace orvanta::win32 {
 
-class Win32TestHost final : public TestHost {
+class Win32TestClock final : public TestClock {
 public:
-    // Both windows outlive the host: it belongs to the view, a child of the frame.
-    Win32TestHost(CWnd& view, CMainFrame& frame) : m_view(view), m_frame(frame) {}
-
+    explicit Win32TestClock(CWnd& view) : m_view(view) {}
     unsigned SetScrollTimer() override;
     void KillScrollTimer() override;
     void Sleep(unsigned milliseconds) override;
-    int PaneLineCount() override;
-    void ScrollPaneLine(bool down) override;
-    WindowRect MainWindowRect() override;
-    void PlaceMainWindow(int x, int y, int width, int height) override;
-    void SetMainCaption(const char* caption) override;
-    void DeleteTextPane() override;
-    void PostQuit() override;
-    bool ShowDriverNameDialog() override;
-    void ShowSettingsDialog() override;
-    std::unique_ptr<CDeviceChannel> MakeDriverLink(const std::string& driverName) override;
-    void RecordOutcome() override;
 
 private:
     CWnd& m_view;
+};
+
+class Win32TextPane final : public TextPanePort {
+public:
+    explicit Win32TextPane(CMainFrame& frame) : m_frame(frame) {}
+    int PaneLineCount() override;
+    void ScrollPaneLine(bool down) override;
+    void DeleteTextPane() override;
+
+private:
     CMainFrame& m_frame;
+};
+
+class Win32MainWindow final : public MainWindowPort {
+public:
+    explicit Win32MainWindow(CMainFrame& frame) : m_frame(frame) {}
+    WindowRect MainWindowRect() override;
+    void PlaceMainWindow(int x, int y, int width, int height) override;
+    void SetMainCaption(const char* caption) override;
+    void PostQuit() override;
+
+private:
+    CMainFrame& m_frame;
+};
+
+class Win32RunDialogs final : public RunDialogs {
+public:
+    bool ShowDriverNameDialog() override;
+    void ShowSettingsDialog() override;
+};
+
+class Win32DriverPort final : public DriverPort {
+public:
+    std::unique_ptr<CDeviceChannel> MakeDriverLink(const std::string& driverName) override;
+
+private:
+    // Every link made here refers to it, and the sequencer that holds the
+    // links is destroyed before its ports.
+    Win32DeviceIo m_deviceIo;
+};
+
+class Win32OutcomePort final : public OutcomePort {
+public:
+    void RecordOutcome() override;
+};
+
+// The ports of one view. Both windows outlive them: they belong to the view,
+// a child of the frame.
+class Win32TestHost {
+public:
+    Win32TestHost(CWnd& view, CMainFrame& frame) : m_clock(view), m_pane(frame), m_window(frame) {}
+    TestHost Ports() { return {m_clock, m_pane, m_window, m_dialogs, m_driver, m_outcome}; }
+
+private:
+    Win32TestClock m_clock;
+    Win32TextPane m_pane;
+    Win32MainWindow m_window;
+    Win32RunDialogs m_dialogs;
+    Win32DriverPort m_driver;
+    Win32OutcomePort m_outcome;
 };
 
 }  // namespace orvanta::win32

@@ -2,7 +2,6 @@
 handler sees and resumes from: an access violation with its address and kind, a division
 by zero, a guard page. The programs' structured exception handling and Wine's own guard
 pages (thread stacks) depend on this, for a 32-bit program under WoW64 as for a 64-bit one."""
-# e2e-timeout: 120
 import unittest
 
 from harness import session

@@ -2,7 +2,6 @@
 import among the harness's modules, function-level ones included, goes one way (no module
 imports one that imports it back), and the demo, benchmark and screenshot runners import
 the harness as the package it is instead of editing the module path."""
-# e2e-fixture: none
 import ast
 import unittest
 from pathlib import Path

@@ -1,8 +1,6 @@
 """The Wine of the 32-bit programs (scripts/i686/) as the machine sees it: its cache
 folder is refused unless only root can write it, and running a 32-bit program
 leaves the machine as it was (no binfmt handler, no mount)."""
-# e2e-fixture: none
-# e2e-timeout: 120
 import os
 import shutil
 import subprocess

@@ -6,7 +6,6 @@ programs in the x86_64 sessions. Against the simulated modem driver scripted for
 and for a problem verdict, it checks what the installer read and decided (its log and exit code),
 where it installed, the program group Lumbrix made through Wine's shell, the registry view the
 results land in and are read from, and that the uninstaller leaves nothing of it behind."""
-# e2e-timeout: 400
 import shutil
 import struct
 import subprocess

@@ -7,7 +7,6 @@
   the same thing about the same files, findings and exit status included.
 - The dry run of the clean-up (--registry) lists exactly the keys and values that Lumbrix.exe then
   deletes from Wine's registry, and deletes nothing itself."""
-# e2e-timeout: 300
 import json
 import os
 import shutil

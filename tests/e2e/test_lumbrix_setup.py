@@ -1,7 +1,6 @@
 """Lumbrix under Wine: a Lumbrix.dat beside the program makes a real program group with its
 shortcuts through Wine's own Program Manager DDE server, closes the group's window when asked,
 applies the file's registry clean-up rules, and ends with exit status 0 in every case."""
-# e2e-timeout: 300
 import os
 import shutil
 import unittest

@@ -3,7 +3,6 @@ identifiers: the result dialog's texts for each kind of outcome, the settings di
 keys and buttons, and the driver-name dialog's limit of 39 characters; and the stock
 file dialogs of the framework, whose DLL is loaded only when one is asked for, and
 whose absence costs the program nothing but the dialog."""
-# e2e-timeout: 300
 import time
 import unittest
 

@@ -2,7 +2,6 @@
 "Running" 0 from the main window's creation until the results are in, and written last),
 the result file's bytes, the outputs that must not happen, and the verdicts of the
 simulated driver reaching both outputs unchanged."""
-# e2e-timeout: 300
 import unittest
 
 from harness import session_arch

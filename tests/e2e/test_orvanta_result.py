@@ -2,7 +2,6 @@
 result file and the registry values give the same outcome in words and as JSON, with the exit
 status the installer acts on; a run under way, and values that did not come from Orvanta (short
 files, wrong types, a missing key), are reported as unreadable, never guessed at."""
-# e2e-timeout: 300
 import json
 import struct
 

@@ -2,7 +2,6 @@
 log (blocks, order, and the waits around the load, timed on the same clock as the log),
 from the main window's movements and the pane's scrolling, and from the registry: the
 automatic runs, and the manual mode driven through its dialogs and "&Test" menu."""
-# e2e-timeout: 400
 import struct
 import time
 import unittest

@@ -1,7 +1,6 @@
 """Orvanta's main window under Wine on the session's 1024 x 768 screen: how it starts with
 and without arguments, where the window stands, the text pane and its text, what resizing
 does to it, and how the window may (manual mode) or may not (automatic mode) be closed."""
-# e2e-timeout: 300
 import time
 import unittest
 

@@ -1,4 +1,3 @@
-# e2e-fixture: none
 """What the shipped images promise to Windows, read from their PE headers: the machine,
 a GUI subsystem, ASLR and DEP (and high-entropy ASLR on x86_64), and no dependency on
 a mingw runtime DLL that a user's machine would lack; that they are small, carry no

@@ -7,7 +7,6 @@ regclean_runner.exe over the same Win32 registry and profile adapters that Lumbr
 The runner's self-check shows that the real registry and profile functions behave as the in-memory
 fakes of the unit tests assume (tests/unit/lumbrix/fake_ports_test.cpp checks the same facts on
 the fakes)."""
-# e2e-timeout: 240
 import os
 import re
 import unittest

@@ -8,7 +8,6 @@ tools of a build read the view of that build's program and say which. HKEY_CURRE
 one key in both views. wintool reaches each view explicitly (--view=32|64) whatever its own width,
 and every check reads both: a build that asked for the other view fails them. On a machine that runs
 the i686 programs as on 32-bit Windows (emulated) there is one view, which both options reach."""
-# e2e-timeout: 300
 import json
 import os
 import shutil

@@ -1,4 +1,3 @@
-# e2e-fixture: none
 """The release archive a driver package takes: made by scripts/make_release.py from what
 the builds put in dist/, unpacked here and checked the way its receiver would: the list
 of files, every line of SHA256SUMS against the bytes, the programs' version resources

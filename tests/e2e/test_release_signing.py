@@ -1,5 +1,3 @@
-# e2e-fixture: none
-# e2e-timeout: 600
 """The signed release: scripts/make_release.py given a code-signing certificate signs every
 program and driver it ships with osslsigncode. A throwaway certificate authority and a
 code-signing certificate are made here with openssl; the release signed with them is

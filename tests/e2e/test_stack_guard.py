@@ -4,7 +4,6 @@ system's random source, and an overrun of a stack buffer, caught at the function
 or by a checked copy, ends the process at once with STATUS_STACK_BUFFER_OVERRUN, before
 the damaged function's caller runs again and without a message box that would hold an
 unattended run."""
-# e2e-timeout: 120
 import unittest
 
 from harness import session

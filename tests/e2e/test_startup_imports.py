@@ -1,4 +1,3 @@
-# e2e-fixture: none
 """What each shipped program imports, DLL by DLL and function by function, for both
 architectures. Windows loads every imported DLL, and every DLL that one imports, before
 the program's first line runs, so an import is paid for by every run, whether the run uses

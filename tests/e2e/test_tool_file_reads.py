@@ -3,7 +3,6 @@ tool reads the file once and everything it says comes from that read; what is no
 regular file (a folder, a file whose read fails part-way, a pipe) is refused with exit status 2
 and a reason, never taken for an empty file. lumbrix-check.exe imports none of the platform's
 profile functions, which would read the file again by its path."""
-# e2e-fixture: none
 import os
 import subprocess
 import tempfile

@@ -55,9 +55,6 @@ protected:
     virtual void PostNcDestroy() {}
 
     static LRESULT CALLBACK StaticWndProc(HWND, UINT, WPARAM, LPARAM) noexcept;
-
-private:
-    WNDPROC m_superProc = nullptr;
 };
 
 // Enable state of one menu command during WM_INITMENUPOPUP.

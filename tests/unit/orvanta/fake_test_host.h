@@ -21,7 +21,12 @@
 
 namespace orvanta::test {
 
-class FakeTestHost : public TestHost {
+class FakeTestHost : public TestClock,
+                     public TextPanePort,
+                     public MainWindowPort,
+                     public RunDialogs,
+                     public DriverPort,
+                     public OutcomePort {
 public:
     explicit FakeTestHost(RunSettingsRecord& settings, TestOutcomeRecord& outcome)
         : settings_(settings), outcome_(outcome) {
@@ -54,6 +59,8 @@ public:
     // A run that has not ended after this many placements never will: the
     // placement past it throws, as a window system out of resources would.
     std::size_t placementLimit = 1000000;
+
+    TestHost Ports() { return {*this, *this, *this, *this, *this, *this}; }
 
     unsigned SetScrollTimer() override {
         Log("timer on");

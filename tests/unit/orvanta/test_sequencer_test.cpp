@@ -22,7 +22,7 @@ struct Rig {
     ScrollStateRecord state;
     bool firstPaint = true;
     FakeTestHost host{settings, outcome};
-    TestSequencer seq{settings, outcome, state, firstPaint, host};
+    TestSequencer seq{settings, outcome, state, firstPaint, host.Ports()};
     int ticks = 0;
 
     Rig(bool automatic, const char* driverName) {
