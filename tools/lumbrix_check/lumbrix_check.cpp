@@ -140,14 +140,7 @@ int Run(const std::vector<std::string>& args, Platform& platform, std::ostream& 
                 codePage = &singleByte;
             continue;
         }
-        if (arg == "--help") {
-            out << kUsage;
-            return 0;
-        }
-        if (arg == "--version") {
-            out << kProgram << " " << tools::ToolVersion() << "\n";
-            return 0;
-        }
+        if (const auto status = tools::StandardOption(arg, out, kProgram, kUsage)) return *status;
         if (arg == "--json") {
             asJson = true;
         } else if (arg == "--registry") {

@@ -116,14 +116,7 @@ int Run(const std::vector<std::string>& args, ResultValues& registry, std::ostre
     std::optional<std::string> key;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--help") {
-            out << kUsage;
-            return 0;
-        }
-        if (arg == "--version") {
-            out << kProgram << " " << tools::ToolVersion() << "\n";
-            return 0;
-        }
+        if (const auto status = tools::StandardOption(arg, out, kProgram, kUsage)) return *status;
         if (arg == "--json") {
             asJson = true;
         } else if (arg == "--file" || arg == "--registry") {
