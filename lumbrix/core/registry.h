@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/unique_handle.h"
+
 namespace lumbrix {
 
 // An open key, or one of the predefined root keys. Carries the platform's
@@ -70,25 +72,30 @@ public:
     virtual void CloseKey(RegKey key) = 0;
 };
 
-// Owns one key opened below another, and closes it exactly once: at Close()
-// or at destruction. When the registry gives back the parent key itself
-// (empty path), or the key is a predefined root, nothing is owned and
-// nothing is closed.
+// Closes a key that Registry::OpenKey opened.
+struct RegKeyCloser {
+    Registry* registry = nullptr;
+    void operator()(RegKey key) const { registry->CloseKey(key); }
+};
+using OwnedRegKey = common::UniqueHandle<RegKey, RegKeyCloser>;
+
+// One key opened below another, closed exactly once: at Close() or at
+// destruction. When the registry gives back the parent key itself (empty
+// path), or the key is a predefined root, the key is borrowed: nothing is
+// owned and nothing is closed.
 class ScopedKey {
 public:
     explicit ScopedKey(Registry& registry) : m_registry(registry) {}
-    ~ScopedKey() { Close(); }
-    ScopedKey(const ScopedKey&) = delete;
-    ScopedKey& operator=(const ScopedKey&) = delete;
 
-    // Opens `path` below `parent`. Must not already hold a key.
+    // Opens `path` below `parent`, closing whatever was held before.
     bool Open(RegKey parent, const std::string& path) {
         Close();
         RegKey opened = 0;
         if (!m_registry.OpenKey(parent, path, opened)) return false;
         m_key = opened;
         m_open = true;
-        m_owned = opened != parent && !IsPredefinedKey(opened);
+        if (opened != parent && !IsPredefinedKey(opened))
+            m_owner = OwnedRegKey(opened, RegKeyCloser{&m_registry});
         return true;
     }
 
@@ -97,9 +104,8 @@ public:
 
     // Closes the key if this holder opened it; afterwards it holds nothing.
     void Close() {
-        if (m_open && m_owned) m_registry.CloseKey(m_key);
+        m_owner.Reset();
         m_open = false;
-        m_owned = false;
         m_key = 0;
     }
 
@@ -107,7 +113,7 @@ private:
     Registry& m_registry;
     RegKey m_key = 0;
     bool m_open = false;
-    bool m_owned = false;
+    OwnedRegKey m_owner;
 };
 
 }  // namespace lumbrix

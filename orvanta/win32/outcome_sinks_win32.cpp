@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "common/win32/unique_hkey.h"
+
 #include "framework/file.h"
 #include "result_dlg.h"
 
@@ -27,17 +29,14 @@ HKEY PredefinedKey(RegistryRoot root) {
 class Win32ResultKey final : public ResultKey {
 public:
     explicit Win32ResultKey(HKEY key) : m_key(key) {}
-    ~Win32ResultKey() override { ::RegCloseKey(m_key); }
-    Win32ResultKey(const Win32ResultKey&) = delete;
-    Win32ResultKey& operator=(const Win32ResultKey&) = delete;
 
     void SetDword(const char* name, std::int32_t value) override {
         const DWORD data = static_cast<DWORD>(value);
-        ::RegSetValueExA(m_key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof(data));
+        ::RegSetValueExA(m_key.Get(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof(data));
     }
 
 private:
-    HKEY m_key;
+    common::win32::UniqueHkey m_key;
 };
 
 // The result file through the framework's CFile, which closes it.

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "scoped_hkey.h"
+#include "common/win32/unique_hkey.h"
 
 namespace lumbrix_check::win32 {
 
@@ -32,8 +32,6 @@ std::string Joined(const std::string& key, const std::string& path) {
     return path.empty() ? key : key + "\\" + path;
 }
 
-using tools::ScopedHkey;
-
 }  // namespace
 
 std::string Win32DryRunRegistry::PathOf(lumbrix::RegKey key) const {
@@ -55,8 +53,11 @@ bool Win32DryRunRegistry::IsGone(const std::string& path) const {
 }
 
 bool Win32DryRunRegistry::HasSubkeysLeft(lumbrix::RegKey key, const std::string& path) const {
-    ScopedHkey target;
-    if (::RegOpenKeyExA(ToHkey(key), path.c_str(), 0, KEY_READ, target.Out()) != ERROR_SUCCESS) return true;
+    common::win32::UniqueHkey target;
+    HKEY raw = nullptr;
+    if (common::win32::Adopt(::RegOpenKeyExA(ToHkey(key), path.c_str(), 0, KEY_READ, &raw), raw, target) !=
+        ERROR_SUCCESS)
+        return true;
     DWORD count = 0;
     if (::RegQueryInfoKeyA(target.Get(), nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr,
                            nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
