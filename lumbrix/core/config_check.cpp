@@ -433,6 +433,8 @@ private:
 class BudgetedRegistry : public Registry {
 public:
     BudgetedRegistry(Registry& inner, WorkBudget& budget) : m_inner(inner), m_budget(budget) {}
+    // Naming a root calls nothing of the platform: it costs nothing.
+    RegKey Root(RegistryRoot root) override { return m_inner.Root(root); }
     bool OpenKey(RegKey key, const std::string& path, RegKey& result) override {
         m_budget.Spend();
         return m_inner.OpenKey(key, path, result);

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "common/win32/registry_root_win32.h"
+
 namespace lumbrix::win32 {
 
 namespace {
@@ -9,14 +11,20 @@ namespace {
 // The core carries the platform's handle values unchanged.
 static_assert(sizeof(lumbrix::RegKey) == sizeof(HKEY), "a RegKey holds an HKEY");
 
+// The one pair of conversions between the core's key values and the platform's.
 HKEY ToHkey(lumbrix::RegKey key) { return reinterpret_cast<HKEY>(key); }
+lumbrix::RegKey FromHkey(HKEY key) { return reinterpret_cast<lumbrix::RegKey>(key); }
 
 }  // namespace
+
+lumbrix::RegKey Win32Registry::Root(lumbrix::RegistryRoot root) {
+    return FromHkey(common::win32::RootHkey(root));
+}
 
 bool Win32Registry::OpenKey(lumbrix::RegKey key, const std::string& path, lumbrix::RegKey& result) {
     HKEY opened = nullptr;
     if (::RegOpenKeyA(ToHkey(key), path.c_str(), &opened) != ERROR_SUCCESS) return false;
-    result = reinterpret_cast<lumbrix::RegKey>(opened);
+    result = FromHkey(opened);
     return true;
 }
 

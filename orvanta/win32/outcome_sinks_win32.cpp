@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "common/win32/registry_root_win32.h"
 #include "common/win32/unique_hkey.h"
 
 #include "framework/file.h"
@@ -10,20 +11,6 @@
 namespace orvanta::win32 {
 
 namespace {
-
-HKEY PredefinedKey(RegistryRoot root) {
-    switch (root) {
-        case RegistryRoot::ClassesRoot:
-            return HKEY_CLASSES_ROOT;
-        case RegistryRoot::CurrentUser:
-            return HKEY_CURRENT_USER;
-        case RegistryRoot::LocalMachine:
-            return HKEY_LOCAL_MACHINE;
-        case RegistryRoot::Users:
-            return HKEY_USERS;
-    }
-    return nullptr;
-}
 
 // A created or opened result key, closed when the holder goes.
 class Win32ResultKey final : public ResultKey {
@@ -62,7 +49,7 @@ void Win32OutcomeSinks::ShowResultDialog(const ResultDialogTexts& texts) {
 
 std::unique_ptr<ResultKey> Win32OutcomeSinks::CreateKey(RegistryRoot root, const std::string& subkey) {
     HKEY key = nullptr;
-    if (::RegCreateKeyA(PredefinedKey(root), subkey.c_str(), &key) != ERROR_SUCCESS) return nullptr;
+    if (::RegCreateKeyA(common::win32::RootHkey(root), subkey.c_str(), &key) != ERROR_SUCCESS) return nullptr;
     return std::make_unique<Win32ResultKey>(key);
 }
 

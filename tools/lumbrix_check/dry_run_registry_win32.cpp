@@ -8,16 +8,6 @@ namespace lumbrix_check::win32 {
 
 namespace {
 
-struct RootName {
-    lumbrix::RegKey key;
-    const char* name;
-};
-constexpr RootName kRootNames[] = {
-    {lumbrix::kHkeyClassesRoot, "HKEY_CLASSES_ROOT"},     {lumbrix::kHkeyCurrentUser, "HKEY_CURRENT_USER"},
-    {lumbrix::kHkeyLocalMachine, "HKEY_LOCAL_MACHINE"},   {lumbrix::kHkeyUsers, "HKEY_USERS"},
-    {lumbrix::kHkeyCurrentConfig, "HKEY_CURRENT_CONFIG"}, {lumbrix::kHkeyDynData, "HKEY_DYN_DATA"},
-};
-
 HKEY ToHkey(lumbrix::RegKey key) { return reinterpret_cast<HKEY>(key); }
 
 // Registry paths compare without regard to (ASCII) case and trailing backslashes.
@@ -34,9 +24,15 @@ std::string Joined(const std::string& key, const std::string& path) {
 
 }  // namespace
 
+lumbrix::RegKey Win32DryRunRegistry::Root(lumbrix::RegistryRoot root) {
+    const lumbrix::RegKey key = m_registry.Root(root);
+    m_rootNames[key] = common::RegistryRootName(root);
+    return key;
+}
+
 std::string Win32DryRunRegistry::PathOf(lumbrix::RegKey key) const {
-    for (const RootName& root : kRootNames)
-        if (root.key == key) return root.name;
+    const auto root = m_rootNames.find(key);
+    if (root != m_rootNames.end()) return root->second;
     const auto it = m_paths.find(key);
     return it == m_paths.end() ? std::string("?") : it->second;
 }

@@ -19,6 +19,7 @@ namespace lumbrix_check::win32 {
 
 class Win32DryRunRegistry : public lumbrix::Registry {
 public:
+    lumbrix::RegKey Root(lumbrix::RegistryRoot root) override;
     bool OpenKey(lumbrix::RegKey key, const std::string& path, lumbrix::RegKey& result) override;
     bool EnumKey(lumbrix::RegKey key, std::uint32_t index, std::string& name) override;
     bool QueryValue(lumbrix::RegKey key, const std::string& name, lumbrix::RegValueBuffer& buffer,
@@ -37,6 +38,7 @@ private:
     lumbrix::win32::Win32Registry m_registry;
     std::set<std::string> m_goneKeys;    // normalised paths
     std::set<std::string> m_goneValues;  // normalised key path, '\n', value name
+    std::map<lumbrix::RegKey, std::string> m_rootNames;
     std::map<lumbrix::RegKey, std::string> m_paths;
     std::vector<DryRunDeletion> m_deletions;
 };
