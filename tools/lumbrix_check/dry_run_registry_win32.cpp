@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "common/case_fold.h"
 #include "common/win32/unique_hkey.h"
 
 namespace lumbrix_check::win32 {
@@ -10,12 +11,10 @@ namespace {
 
 HKEY ToHkey(lumbrix::RegKey key) { return reinterpret_cast<HKEY>(key); }
 
-// Registry paths compare without regard to (ASCII) case and trailing backslashes.
+// Registry paths compare without regard to case and trailing backslashes.
 std::string Normalised(std::string path) {
     while (!path.empty() && path.back() == '\\') path.pop_back();
-    for (char& c : path)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return path;
+    return common::FoldedName(path);
 }
 
 std::string Joined(const std::string& key, const std::string& path) {
