@@ -3,19 +3,9 @@
 #include <windows.h>
 
 #include "common/win32/registry_root_win32.h"
+#include "reg_key_win32.h"
 
 namespace lumbrix::win32 {
-
-namespace {
-
-// The core carries the platform's handle values unchanged.
-static_assert(sizeof(lumbrix::RegKey) == sizeof(HKEY), "a RegKey holds an HKEY");
-
-// The one pair of conversions between the core's key values and the platform's.
-HKEY ToHkey(lumbrix::RegKey key) { return reinterpret_cast<HKEY>(key); }
-lumbrix::RegKey FromHkey(HKEY key) { return reinterpret_cast<lumbrix::RegKey>(key); }
-
-}  // namespace
 
 lumbrix::RegKey Win32Registry::Root(lumbrix::RegistryRoot root) {
     return FromHkey(common::win32::RootHkey(root));
