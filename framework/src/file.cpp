@@ -10,19 +10,15 @@ BOOL CFile::Open(const char* path, UINT flags) {
                         : shareFlags == shareDenyWrite ? FILE_SHARE_READ
                                                        : 0;
     const DWORD disposition = (flags & modeCreate) ? CREATE_ALWAYS : OPEN_EXISTING;
-    m_hFile = ::CreateFileA(path, access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-    return m_hFile != INVALID_HANDLE_VALUE;
+    m_file = common::win32::AdoptFile(
+        ::CreateFileA(path, access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return IsOpen();
 }
 
 BOOL CFile::Write(const void* data, UINT count) {
     if (!IsOpen()) return FALSE;
     DWORD written = 0;
-    return ::WriteFile(m_hFile, data, count, &written, nullptr) && written == count;
+    return ::WriteFile(m_file.Get(), data, count, &written, nullptr) && written == count;
 }
 
-void CFile::Close() {
-    if (IsOpen()) {
-        ::CloseHandle(m_hFile);
-        m_hFile = INVALID_HANDLE_VALUE;
-    }
-}
+void CFile::Close() { m_file.Reset(); }

@@ -36,7 +36,7 @@ constexpr std::size_t kMaxShapeLines = 200;
 constexpr long kMaxPortCalls = 200000;
 
 struct KeyPath {
-    RegKey root;
+    lumbrix::RegistryRoot root;
     std::vector<std::string> parts;  // empty components dropped, A-Z folded
 };
 
@@ -70,20 +70,20 @@ bool Within(const KeyPath& key, const KeyPath& start, bool orSelf) {
     return true;
 }
 
-RegKey RootFromShortName(std::string_view name) {
-    static const std::pair<std::string_view, RegKey> kRoots[] = {
-        {"HKCR", lumbrix::kHkeyClassesRoot},   {"HKCU", lumbrix::kHkeyCurrentUser},
-        {"HKLM", lumbrix::kHkeyLocalMachine},  {"HKU", lumbrix::kHkeyUsers},
-        {"HKCC", lumbrix::kHkeyCurrentConfig}, {"HKDD", lumbrix::kHkeyDynData},
+lumbrix::RegistryRoot RootFromShortName(std::string_view name) {
+    static const std::pair<std::string_view, lumbrix::RegistryRoot> kRoots[] = {
+        {"HKCR", lumbrix::RegistryRoot::ClassesRoot},   {"HKCU", lumbrix::RegistryRoot::CurrentUser},
+        {"HKLM", lumbrix::RegistryRoot::LocalMachine},  {"HKU", lumbrix::RegistryRoot::Users},
+        {"HKCC", lumbrix::RegistryRoot::CurrentConfig}, {"HKDD", lumbrix::RegistryRoot::DynData},
     };
     for (const auto& [shortName, key] : kRoots) {
         if (name == shortName) return key;
     }
-    return lumbrix::kHkeyLocalMachine;
+    return lumbrix::RegistryRoot::LocalMachine;
 }
 
 struct ShapeEntry {
-    RegKey root;
+    lumbrix::RegistryRoot root;
     std::string path;
     bool isValue;
     std::string valueName;
@@ -94,6 +94,7 @@ class CountingRegistry : public lumbrix::Registry {
 public:
     explicit CountingRegistry(lumbrix_test::FakeRegistry& inner, long& calls)
         : m_inner(inner), m_calls(calls) {}
+    lumbrix::RegKey Root(lumbrix::RegistryRoot root) override { return m_inner.Root(root); }
     bool OpenKey(RegKey key, const std::string& path, RegKey& result) override {
         return Spend() && m_inner.OpenKey(key, path, result);
     }
@@ -176,7 +177,7 @@ std::vector<ShapeEntry> BuildShape(std::string_view shape, lumbrix_test::FakeReg
         if (line.size() < 3 || line[1] != ' ') continue;
         const std::string_view rest = line.substr(2);
         const std::size_t rootEnd = rest.find('\\');
-        const RegKey root = RootFromShortName(rest.substr(0, rootEnd));
+        const lumbrix::RegistryRoot root = RootFromShortName(rest.substr(0, rootEnd));
         const std::string_view afterRoot =
             rootEnd == std::string_view::npos ? std::string_view() : rest.substr(rootEnd + 1);
         const std::size_t bar = afterRoot.find('|');

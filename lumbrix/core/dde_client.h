@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/unique_handle.h"
+
 namespace lumbrix {
 
 using DdeInstance = std::uint32_t;       // 0: not registered
@@ -43,65 +45,47 @@ public:
     virtual void Uninitialize(DdeInstance instance) = 0;
 };
 
-// Owns one client registration. It is ended when the holder goes, also when
-// registering failed: the instance is then still 0, which the library takes
+// The holders of what the library hands out: each ends its value exactly
+// once, when the holder goes.
+struct DdeUninitializer {
+    DdeClient* dde = nullptr;
+    void operator()(DdeInstance instance) const { dde->Uninitialize(instance); }
+};
+struct DdeStringFreer {
+    DdeClient* dde = nullptr;
+    DdeInstance instance = 0;
+    void operator()(DdeStringHandle handle) const { dde->FreeStringHandle(instance, handle); }
+};
+struct DdeDisconnector {
+    DdeClient* dde = nullptr;
+    void operator()(DdeConversation conversation) const { dde->Disconnect(conversation); }
+};
+using DdeRegistration = common::UniqueHandle<DdeInstance, DdeUninitializer>;
+using DdeString = common::UniqueHandle<DdeStringHandle, DdeStringFreer>;
+using DdeConversationHolder = common::UniqueHandle<DdeConversation, DdeDisconnector>;
+
+// Registers a client. The registration is held also when registering failed
+// (`error` not 0): the instance is then still 0, which the library ends
 // harmlessly.
-class ScopedDdeRegistration {
-public:
-    explicit ScopedDdeRegistration(DdeClient& dde) : m_dde(dde) {}
-    ~ScopedDdeRegistration() { m_dde.Uninitialize(m_instance); }
-    ScopedDdeRegistration(const ScopedDdeRegistration&) = delete;
-    ScopedDdeRegistration& operator=(const ScopedDdeRegistration&) = delete;
+inline DdeRegistration RegisterDdeClient(DdeClient& dde, std::uint32_t& error) {
+    DdeInstance instance = 0;
+    error = dde.Initialize(instance);
+    return DdeRegistration(instance, DdeUninitializer{&dde});
+}
 
-    // Registers. 0 on success, otherwise the library's error code. Must be
-    // called at most once.
-    std::uint32_t Register() {
-        m_instance = 0;
-        return m_dde.Initialize(m_instance);
-    }
-    DdeInstance Get() const { return m_instance; }
+// A string handle for `text`, freed when the holder goes, also when making
+// it failed (a handle of 0).
+inline DdeString MakeDdeString(DdeClient& dde, DdeInstance instance, const std::string& text) {
+    return DdeString(dde.CreateStringHandle(instance, text), DdeStringFreer{&dde, instance});
+}
 
-private:
-    DdeClient& m_dde;
-    DdeInstance m_instance = 0;
-};
-
-// Owns one string handle, made at construction and freed when the holder
-// goes, also when making it failed (a handle of 0).
-class ScopedDdeString {
-public:
-    ScopedDdeString(DdeClient& dde, DdeInstance instance, const std::string& text)
-        : m_dde(dde), m_instance(instance), m_handle(dde.CreateStringHandle(instance, text)) {}
-    ~ScopedDdeString() { m_dde.FreeStringHandle(m_instance, m_handle); }
-    ScopedDdeString(const ScopedDdeString&) = delete;
-    ScopedDdeString& operator=(const ScopedDdeString&) = delete;
-
-    DdeStringHandle Get() const { return m_handle; }
-
-private:
-    DdeClient& m_dde;
-    DdeInstance m_instance;
-    DdeStringHandle m_handle;
-};
-
-// Owns one conversation, opened at construction and disconnected when the
-// holder goes; holds none when no server answered.
-class ScopedDdeConversation {
-public:
-    ScopedDdeConversation(DdeClient& dde, DdeInstance instance, DdeStringHandle service,
-                          DdeStringHandle topic)
-        : m_dde(dde), m_conversation(dde.Connect(instance, service, topic)) {}
-    ~ScopedDdeConversation() {
-        if (m_conversation != 0) m_dde.Disconnect(m_conversation);
-    }
-    ScopedDdeConversation(const ScopedDdeConversation&) = delete;
-    ScopedDdeConversation& operator=(const ScopedDdeConversation&) = delete;
-
-    DdeConversation Get() const { return m_conversation; }
-
-private:
-    DdeClient& m_dde;
-    DdeConversation m_conversation;
-};
+// A conversation, disconnected when the holder goes; holds none (Get() is 0)
+// when no server answered.
+inline DdeConversationHolder ConnectDde(DdeClient& dde, DdeInstance instance, DdeStringHandle service,
+                                        DdeStringHandle topic) {
+    const DdeConversation conversation = dde.Connect(instance, service, topic);
+    if (conversation == 0) return DdeConversationHolder();
+    return DdeConversationHolder(conversation, DdeDisconnector{&dde});
+}
 
 }  // namespace lumbrix

@@ -36,14 +36,17 @@ bool FormatAddItem(char (&buffer)[kCommandBufferSize], const char* commandLine, 
 }
 
 void CProgmanLink::Connect() {
-    if (m_registration.Register() != 0) m_messages.ShowMessage(kDdemlFailureMessage);
+    std::uint32_t error = 0;
+    m_registration = RegisterDdeClient(m_dde, error);
+    if (error != 0) m_messages.ShowMessage(kDdemlFailureMessage);
 }
 
 int CProgmanLink::Execute(const char* command) {
-    const ScopedDdeString progman(m_dde, m_registration.Get(), kProgmanService);
+    const DdeString progman = MakeDdeString(m_dde, m_registration.Get(), kProgmanService);
     // A string handle of 0 would ask for any service on any topic: no connection then.
     if (progman.Get() == 0) return 0;
-    const ScopedDdeConversation conversation(m_dde, m_registration.Get(), progman.Get(), progman.Get());
+    const DdeConversationHolder conversation =
+        ConnectDde(m_dde, m_registration.Get(), progman.Get(), progman.Get());
     if (conversation.Get() == 0) return 0;
     const auto length = static_cast<std::uint32_t>(std::strlen(command) + 1);
     return m_dde.Execute(conversation.Get(), command, length, kExecuteTimeoutMs) ? 1 : 0;

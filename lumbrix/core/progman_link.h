@@ -30,8 +30,7 @@ bool FormatAddItem(char (&buffer)[kCommandBufferSize], const char* commandLine, 
 
 class CProgmanLink {
 public:
-    CProgmanLink(DdeClient& dde, MessagePort& messages)
-        : m_dde(dde), m_messages(messages), m_registration(dde) {}
+    CProgmanLink(DdeClient& dde, MessagePort& messages) : m_dde(dde), m_messages(messages) {}
 
     // Registers the DDE client. On failure shows kDdemlFailureMessage once;
     // the link is then unregistered and every command is dropped.
@@ -44,7 +43,7 @@ public:
 private:
     DdeClient& m_dde;
     MessagePort& m_messages;
-    ScopedDdeRegistration m_registration;  // ended when the link goes
+    DdeRegistration m_registration;  // from Connect on; ended when the link goes
 };
 
 }  // namespace lumbrix

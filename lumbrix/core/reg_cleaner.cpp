@@ -7,21 +7,6 @@ namespace lumbrix {
 
 namespace {
 
-struct RootKeyName {
-    const char* name;
-    RegKey key;
-};
-
-// Compared in this order, byte for byte; HKEY_LOCAL_MACHINE is the fall-back
-// for every other name, its own included.
-constexpr RootKeyName kRootKeyTable[] = {
-    {"HKEY_CLASSES_ROOT", kHkeyClassesRoot},
-    {"HKEY_CURRENT_USER", kHkeyCurrentUser},
-    {"HKEY_USERS", kHkeyUsers},
-    {"HKEY_CURRENT_CONFIG", kHkeyCurrentConfig},
-    {"HKEY_DYN_DATA", kHkeyDynData},
-};
-
 // "%s_%d" / "Del_Item%d" as printf prints them: a section or key name. Written
 // out here because the C runtime's printf family weighs some 20 KB in the image.
 std::string FormatName(const char* format, const char* text, std::int32_t n) {
@@ -81,11 +66,8 @@ void CRegCleaner::LoadRule(const std::string& configPath, std::int32_t n) {
         std::min(m_profile.GetInt(configPath, m_rule.strSection, kItemNumKey, 0), kMaxValuesPerRule);
 }
 
-RegKey CRegCleaner::RootKeyFromName(const std::string& name) {
-    for (const RootKeyName& entry : kRootKeyTable) {
-        if (name == entry.name) return entry.key;
-    }
-    return kHkeyLocalMachine;
+RegistryRoot CRegCleaner::RootKeyFromName(const std::string& name) {
+    return common::RegistryRootFromName(name).value_or(RegistryRoot::LocalMachine);
 }
 
 bool CRegCleaner::ValueMatches(RegKey key, const std::string& subKeyPath, const std::string& valueName,
@@ -150,7 +132,7 @@ bool CRegCleaner::ActOnParent(ScopedKey& parent, RegKey start, const std::string
 }
 
 void CRegCleaner::CleanNamedParent(const std::string& rootKeyName, Check check) {
-    const RegKey root = RootKeyFromName(rootKeyName);
+    const RegKey root = m_registry.Root(RootKeyFromName(rootKeyName));
     ScopedKey start(m_registry);
     if (!start.Open(root, m_rule.strStartKey)) return;
     // An empty parent path gives back the start key itself; `parent` then owns
@@ -164,7 +146,7 @@ void CRegCleaner::CleanNamedParent(const std::string& rootKeyName, Check check) 
 }
 
 void CRegCleaner::CleanCheckedSubkeys(const std::string& rootKeyName) {
-    const RegKey root = RootKeyFromName(rootKeyName);
+    const RegKey root = m_registry.Root(RootKeyFromName(rootKeyName));
     ScopedKey start(m_registry);
     if (!start.Open(root, m_rule.strStartKey)) return;
 

@@ -68,7 +68,7 @@ public:
 
     // Exact, case-sensitive lookup in the root-key table; HKEY_LOCAL_MACHINE
     // for any other name.
-    static RegKey RootKeyFromName(const std::string& name);
+    static RegistryRoot RootKeyFromName(const std::string& name);
 
     // True when the value `valueName` of `key` (or of the key at `subKeyPath`
     // below it) holds exactly the text `expected`: the data up to its first

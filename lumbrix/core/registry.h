@@ -7,30 +7,16 @@
 #include <cstdint>
 #include <string>
 
+#include "common/registry_root.h"
+#include "common/unique_handle.h"
+
 namespace lumbrix {
 
-// An open key, or one of the predefined root keys. Carries the platform's
-// handle value unchanged (HKEY on Windows).
+// An open key, or a root key as Registry::Root gives it: an opaque value
+// that only the registry that gave it out reads.
 using RegKey = std::uintptr_t;
 
-// The predefined root keys carry the platform's handle values: 32-bit values
-// sign-extended to the pointer width, as the Windows headers define them.
-constexpr RegKey PredefinedKey(std::uint32_t value) {
-    return static_cast<RegKey>(
-        static_cast<std::intptr_t>(static_cast<std::int32_t>(value - 0x80000000u) - 0x7fffffff - 1));
-}
-inline constexpr RegKey kHkeyClassesRoot = PredefinedKey(0x80000000u);
-inline constexpr RegKey kHkeyCurrentUser = PredefinedKey(0x80000001u);
-inline constexpr RegKey kHkeyLocalMachine = PredefinedKey(0x80000002u);
-inline constexpr RegKey kHkeyUsers = PredefinedKey(0x80000003u);
-inline constexpr RegKey kHkeyCurrentConfig = PredefinedKey(0x80000005u);
-inline constexpr RegKey kHkeyDynData = PredefinedKey(0x80000006u);
-
-// True for the handle values reserved for predefined root keys. They are
-// never opened and never closed.
-constexpr bool IsPredefinedKey(RegKey key) {
-    return key >= PredefinedKey(0x80000000u) && key <= PredefinedKey(0x800000ffu);
-}
+using common::RegistryRoot;
 
 // Every name and value read goes through a buffer of this many bytes.
 inline constexpr std::size_t kRegBufferSize = 256;
@@ -39,6 +25,9 @@ using RegValueBuffer = std::array<std::uint8_t, kRegBufferSize>;
 class Registry {
 public:
     virtual ~Registry() = default;
+
+    // The key of a predefined root. Never opened, never to be closed.
+    virtual RegKey Root(RegistryRoot root) = 0;
 
     // Opens the key at `path` below the open key `key`. An empty path gives
     // back `key` itself, not a second handle to it (nothing new to close).
@@ -70,25 +59,29 @@ public:
     virtual void CloseKey(RegKey key) = 0;
 };
 
-// Owns one key opened below another, and closes it exactly once: at Close()
-// or at destruction. When the registry gives back the parent key itself
-// (empty path), or the key is a predefined root, nothing is owned and
-// nothing is closed.
+// Closes a key that Registry::OpenKey opened.
+struct RegKeyCloser {
+    Registry* registry = nullptr;
+    void operator()(RegKey key) const { registry->CloseKey(key); }
+};
+using OwnedRegKey = common::UniqueHandle<RegKey, RegKeyCloser>;
+
+// One key opened below another, closed exactly once: at Close() or at
+// destruction. When the registry gives back the parent key itself (empty
+// path), the key is borrowed: nothing is
+// owned and nothing is closed.
 class ScopedKey {
 public:
     explicit ScopedKey(Registry& registry) : m_registry(registry) {}
-    ~ScopedKey() { Close(); }
-    ScopedKey(const ScopedKey&) = delete;
-    ScopedKey& operator=(const ScopedKey&) = delete;
 
-    // Opens `path` below `parent`. Must not already hold a key.
+    // Opens `path` below `parent`, closing whatever was held before.
     bool Open(RegKey parent, const std::string& path) {
         Close();
         RegKey opened = 0;
         if (!m_registry.OpenKey(parent, path, opened)) return false;
         m_key = opened;
         m_open = true;
-        m_owned = opened != parent && !IsPredefinedKey(opened);
+        if (opened != parent) m_owner = OwnedRegKey(opened, RegKeyCloser{&m_registry});
         return true;
     }
 
@@ -97,9 +90,8 @@ public:
 
     // Closes the key if this holder opened it; afterwards it holds nothing.
     void Close() {
-        if (m_open && m_owned) m_registry.CloseKey(m_key);
+        m_owner.Reset();
         m_open = false;
-        m_owned = false;
         m_key = 0;
     }
 
@@ -107,7 +99,7 @@ private:
     Registry& m_registry;
     RegKey m_key = 0;
     bool m_open = false;
-    bool m_owned = false;
+    OwnedRegKey m_owner;
 };
 
 }  // namespace lumbrix

@@ -2,21 +2,19 @@
 
 #include <windows.h>
 
+#include "common/win32/registry_root_win32.h"
+#include "reg_key_win32.h"
+
 namespace lumbrix::win32 {
 
-namespace {
-
-// The core carries the platform's handle values unchanged.
-static_assert(sizeof(lumbrix::RegKey) == sizeof(HKEY), "a RegKey holds an HKEY");
-
-HKEY ToHkey(lumbrix::RegKey key) { return reinterpret_cast<HKEY>(key); }
-
-}  // namespace
+lumbrix::RegKey Win32Registry::Root(lumbrix::RegistryRoot root) {
+    return FromHkey(common::win32::RootHkey(root));
+}
 
 bool Win32Registry::OpenKey(lumbrix::RegKey key, const std::string& path, lumbrix::RegKey& result) {
     HKEY opened = nullptr;
     if (::RegOpenKeyA(ToHkey(key), path.c_str(), &opened) != ERROR_SUCCESS) return false;
-    result = reinterpret_cast<lumbrix::RegKey>(opened);
+    result = FromHkey(opened);
     return true;
 }
 

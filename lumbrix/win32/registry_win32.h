@@ -6,6 +6,7 @@ namespace lumbrix::win32 {
 
 class Win32Registry : public lumbrix::Registry {
 public:
+    lumbrix::RegKey Root(lumbrix::RegistryRoot root) override;
     bool OpenKey(lumbrix::RegKey key, const std::string& path, lumbrix::RegKey& result) override;
     bool EnumKey(lumbrix::RegKey key, std::uint32_t index, std::string& name) override;
     bool QueryValue(lumbrix::RegKey key, const std::string& name, lumbrix::RegValueBuffer& buffer,

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "common/bounded_text.h"
+#include "common/case_fold.h"
 #include "decimal_text.h"
 #include "resource.h"
 
@@ -10,15 +11,7 @@ namespace orvanta {
 
 namespace {
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (Upper(a[i]) != Upper(b[i])) return false;
-    }
-    return true;
-}
+using common::EqualNoCase;
 
 void CancelPendingSinks(RunSettingsRecord& s) {
     if (s.bResultRegistry && s.szRegistryPath[0] == '\0') s.bResultRegistry = false;
@@ -26,17 +19,17 @@ void CancelPendingSinks(RunSettingsRecord& s) {
 }
 
 bool ApplyKeyword(RunSettingsRecord& s, std::string_view flag) {
-    if (EqualsNoCase(flag, "MANUAL"))
+    if (EqualNoCase(flag, "MANUAL"))
         s.bAutomatic = false;
-    else if (EqualsNoCase(flag, "A"))
+    else if (EqualNoCase(flag, "A"))
         s.bAutomatic = true;
-    else if (EqualsNoCase(flag, "W"))
+    else if (EqualNoCase(flag, "W"))
         s.bResultWindow = true;
-    else if (EqualsNoCase(flag, "R"))
+    else if (EqualNoCase(flag, "R"))
         s.bResultRegistry = true;
-    else if (EqualsNoCase(flag, "F"))
+    else if (EqualNoCase(flag, "F"))
         s.bResultFile = true;
-    else if (EqualsNoCase(flag, "N"))
+    else if (EqualNoCase(flag, "N"))
         s.bNothingTest = true;
     else
         return false;
@@ -47,15 +40,15 @@ void ApplyCountForm(RunSettingsRecord& s, std::string_view flag) {
     if (flag.size() < 3 || flag[2] < '0' || flag[2] > '9') return;
     const std::string_view form = flag.substr(0, 2);
     const int number = ParseDigits(flag.substr(2));
-    if (EqualsNoCase(form, "TS")) {
+    if (EqualNoCase(form, "TS")) {
         s.nScrollRepeat = BoundedCount(number, SCROLL_REPEAT_LIMIT);
         if (number == 0) s.bScrollTest = false;
-    } else if (EqualsNoCase(form, "TM")) {
+    } else if (EqualNoCase(form, "TM")) {
         s.nMoveRepeat = BoundedCount(number, MOVE_REPEAT_LIMIT);
         if (number == 0) s.bMoveTest = false;
-    } else if (EqualsNoCase(form, "US")) {
+    } else if (EqualNoCase(form, "US")) {
         s.nScrollSpeed = BoundedCount(number, SCROLL_SPEED_LIMIT);
-    } else if (EqualsNoCase(form, "UM")) {
+    } else if (EqualNoCase(form, "UM")) {
         s.nMoveSpeed = BoundedCount(number, MOVE_SPEED_LIMIT);
     }
 }

@@ -33,18 +33,10 @@ std::optional<ResultKeyPath> ParseResultKeyPath(std::string_view path) {
     const std::string_view rootName =
         slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
     const std::string_view subkey = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    RegistryRoot root;
-    if (rootName == "HKEY_CLASSES_ROOT")
-        root = RegistryRoot::ClassesRoot;
-    else if (rootName == "HKEY_CURRENT_USER")
-        root = RegistryRoot::CurrentUser;
-    else if (rootName == "HKEY_LOCAL_MACHINE")
-        root = RegistryRoot::LocalMachine;
-    else if (rootName == "HKEY_USERS")
-        root = RegistryRoot::Users;
-    else
-        return std::nullopt;
-    return ResultKeyPath{root, std::string(subkey)};
+    const std::optional<RegistryRoot> root = common::RegistryRootFromName(rootName);
+    // The result key lives under one of the four roots a program may write.
+    if (!root || *root == RegistryRoot::CurrentConfig || *root == RegistryRoot::DynData) return std::nullopt;
+    return ResultKeyPath{*root, std::string(subkey)};
 }
 
 }  // namespace orvanta

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/registry_root.h"
 #include "outcome.h"
 
 namespace orvanta {
@@ -29,7 +30,7 @@ std::array<std::uint8_t, RESULT_FILE_BYTES> ResultFileImage(const TestOutcomeRec
 // The 4 bytes MarkRunStarted writes at offset 0 (running mark 0).
 std::array<std::uint8_t, 4> RunStartedFileImage();
 
-enum class RegistryRoot { ClassesRoot, CurrentUser, LocalMachine, Users };
+using common::RegistryRoot;
 
 struct ResultKeyPath {
     RegistryRoot root;

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "common/win32/unique_file_handle.h"
+
 namespace orvanta::win32 {
 
 namespace {
@@ -10,22 +12,20 @@ namespace {
 class Win32Device final : public Device {
 public:
     explicit Win32Device(HANDLE handle) : m_handle(handle) {}
-    ~Win32Device() override { ::CloseHandle(m_handle); }
-    Win32Device(const Win32Device&) = delete;
-    Win32Device& operator=(const Win32Device&) = delete;
 
     bool Control(std::uint32_t code, void* buffer, std::uint32_t size,
                  std::uint32_t& bytesReturned) override {
         // The count is handed back as DeviceIoControl leaves it: on some
         // failures it is not written at all, and the caller's value then stays.
         DWORD returned = bytesReturned;
-        const BOOL ok = ::DeviceIoControl(m_handle, code, buffer, size, buffer, size, &returned, nullptr);
+        const BOOL ok =
+            ::DeviceIoControl(m_handle.Get(), code, buffer, size, buffer, size, &returned, nullptr);
         bytesReturned = returned;
         return ok != FALSE;
     }
 
 private:
-    HANDLE m_handle;
+    common::win32::UniqueFileHandle m_handle;
 };
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include "common/win32/registry_root_win32.h"
+#include "common/win32/unique_hkey.h"
+
 #include "framework/file.h"
 #include "result_dlg.h"
 
@@ -9,35 +12,18 @@ namespace orvanta::win32 {
 
 namespace {
 
-HKEY PredefinedKey(RegistryRoot root) {
-    switch (root) {
-        case RegistryRoot::ClassesRoot:
-            return HKEY_CLASSES_ROOT;
-        case RegistryRoot::CurrentUser:
-            return HKEY_CURRENT_USER;
-        case RegistryRoot::LocalMachine:
-            return HKEY_LOCAL_MACHINE;
-        case RegistryRoot::Users:
-            return HKEY_USERS;
-    }
-    return nullptr;
-}
-
 // A created or opened result key, closed when the holder goes.
 class Win32ResultKey final : public ResultKey {
 public:
     explicit Win32ResultKey(HKEY key) : m_key(key) {}
-    ~Win32ResultKey() override { ::RegCloseKey(m_key); }
-    Win32ResultKey(const Win32ResultKey&) = delete;
-    Win32ResultKey& operator=(const Win32ResultKey&) = delete;
 
     void SetDword(const char* name, std::int32_t value) override {
         const DWORD data = static_cast<DWORD>(value);
-        ::RegSetValueExA(m_key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof(data));
+        ::RegSetValueExA(m_key.Get(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof(data));
     }
 
 private:
-    HKEY m_key;
+    common::win32::UniqueHkey m_key;
 };
 
 // The result file through the framework's CFile, which closes it.
@@ -63,7 +49,7 @@ void Win32OutcomeSinks::ShowResultDialog(const ResultDialogTexts& texts) {
 
 std::unique_ptr<ResultKey> Win32OutcomeSinks::CreateKey(RegistryRoot root, const std::string& subkey) {
     HKEY key = nullptr;
-    if (::RegCreateKeyA(PredefinedKey(root), subkey.c_str(), &key) != ERROR_SUCCESS) return nullptr;
+    if (::RegCreateKeyA(common::win32::RootHkey(root), subkey.c_str(), &key) != ERROR_SUCCESS) return nullptr;
     return std::make_unique<Win32ResultKey>(key);
 }
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/unique_handle.h"
 #include "read_file.h"
 
 namespace tools {
@@ -13,19 +14,10 @@ namespace {
 
 std::string Reason(const char* what, int error) { return std::string(what) + ": " + std::strerror(error); }
 
-class ScopedFd {
-public:
-    explicit ScopedFd(int fd) : m_fd(fd) {}
-    ~ScopedFd() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    ScopedFd(const ScopedFd&) = delete;
-    ScopedFd& operator=(const ScopedFd&) = delete;
-    int Get() const { return m_fd; }
-
-private:
-    int m_fd;
+struct FdCloser {
+    void operator()(int fd) const { ::close(fd); }
 };
+using UniqueFd = common::UniqueHandle<int, FdCloser>;
 
 }  // namespace
 
@@ -33,11 +25,12 @@ bool ReadFileOnce(const std::string& path, std::size_t limit, std::string& bytes
     bytes.clear();
     // Non-blocking, so that a pipe without a writer cannot hold the open; it
     // is refused below as not a regular file.
-    const ScopedFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (file.Get() < 0) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
         why = Reason("cannot open the file", errno);
         return false;
     }
+    const UniqueFd file(fd);
     struct stat status {};
     if (::fstat(file.Get(), &status) != 0) {
         why = Reason("cannot read the file", errno);

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "common/win32/unique_file_handle.h"
 #include "read_file.h"
 
 namespace tools {
@@ -11,20 +12,6 @@ namespace {
 std::string Reason(const char* what, DWORD error) {
     return std::string(what) + " (error " + std::to_string(error) + ")";
 }
-
-class ScopedHandle {
-public:
-    explicit ScopedHandle(HANDLE handle) : m_handle(handle) {}
-    ~ScopedHandle() {
-        if (m_handle != INVALID_HANDLE_VALUE) ::CloseHandle(m_handle);
-    }
-    ScopedHandle(const ScopedHandle&) = delete;
-    ScopedHandle& operator=(const ScopedHandle&) = delete;
-    HANDLE Get() const { return m_handle; }
-
-private:
-    HANDLE m_handle;
-};
 
 }  // namespace
 
@@ -46,10 +33,10 @@ bool ReadFileOnce(const std::string& path, std::size_t limit, std::string& bytes
         why = Reason("cannot make a full path of it", error);
         return false;
     }
-    const ScopedHandle file(::CreateFileA(full, GENERIC_READ,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file.Get() == INVALID_HANDLE_VALUE) {
+    const common::win32::UniqueFileHandle file = common::win32::AdoptFile(
+        ::CreateFileA(full, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.Owns()) {
         const DWORD openError = ::GetLastError();
         const DWORD attributes = ::GetFileAttributesA(full);
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)

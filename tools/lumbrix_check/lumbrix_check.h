@@ -10,19 +10,14 @@
 #include <vector>
 
 #include "code_page.h"
+#include "dry_run_registry.h"
 #include "profile_text.h"
 #include "registry.h"
 #include "registry_view.h"
 
 namespace lumbrix_check {
 
-// One deletion the dry run found, and whether it would succeed.
-struct DryRunDeletion {
-    std::string what;  // "key PATH" or "value PATH\NAME" ("" for the unnamed value)
-    std::string kind;  // "key" or "value"
-    std::string path;
-    std::string value;
-};
+using lumbrix::DryRunDeletion;
 
 class Platform {
 public:

@@ -7,10 +7,12 @@
 #include <windows.h>
 
 #include "code_page_win32.h"
-#include "dry_run_registry_win32.h"
+#include "dry_run_registry.h"
 #include "lumbrix_check.h"
 #include "read_file.h"
+#include "registry_inspector_win32.h"
 #include "registry_view_win32.h"
+#include "registry_win32.h"
 
 namespace {
 
@@ -26,7 +28,10 @@ public:
     const lumbrix::CodePage& CodePage() override { return m_codePage; }
 
 private:
-    lumbrix_check::win32::Win32DryRunRegistry m_registry;
+    // The dry run reads the real registry and records what it would delete.
+    lumbrix::win32::Win32Registry m_real;
+    lumbrix_check::win32::Win32RegistryInspector m_inspector;
+    lumbrix::DryRunRegistry m_registry{m_real, m_inspector};
     lumbrix::win32::Win32CodePage m_codePage;
 };
 

@@ -3,29 +3,10 @@
 #include <windows.h>
 
 #include "registry_view_win32.h"
-#include "scoped_hkey.h"
+#include "common/win32/registry_root_win32.h"
+#include "common/win32/unique_hkey.h"
 
 namespace orvanta_result::win32 {
-
-namespace {
-
-HKEY RootKey(orvanta::RegistryRoot root) {
-    switch (root) {
-        case orvanta::RegistryRoot::ClassesRoot:
-            return HKEY_CLASSES_ROOT;
-        case orvanta::RegistryRoot::CurrentUser:
-            return HKEY_CURRENT_USER;
-        case orvanta::RegistryRoot::LocalMachine:
-            return HKEY_LOCAL_MACHINE;
-        case orvanta::RegistryRoot::Users:
-            break;
-    }
-    return HKEY_USERS;
-}
-
-using tools::ScopedHkey;
-
-}  // namespace
 
 bool Win32ResultValues::Available(std::string&) const { return true; }
 
@@ -35,8 +16,10 @@ bool Win32ResultValues::Read(orvanta::RegistryRoot root, const std::string& subk
                              const std::vector<std::string>& names,
                              std::vector<std::optional<orvanta::RegistryValueRead>>& values,
                              std::string& why) {
-    ScopedHkey key;
-    const LONG opened = ::RegOpenKeyExA(RootKey(root), subkey.c_str(), 0, KEY_QUERY_VALUE, key.Out());
+    common::win32::UniqueHkey key;
+    HKEY raw = nullptr;
+    const LONG opened = common::win32::Adopt(
+        ::RegOpenKeyExA(common::win32::RootHkey(root), subkey.c_str(), 0, KEY_QUERY_VALUE, &raw), raw, key);
     if (opened != ERROR_SUCCESS) {
         why = "the key cannot be opened (error " + std::to_string(opened) + ")";
         return false;

@@ -2,6 +2,8 @@
 // CFile: a file handle with the open modes the programs use.
 #include <windows.h>
 
+#include "common/win32/unique_file_handle.h"
+
 class CFile {
 public:
     enum OpenFlags : UINT {
@@ -26,8 +28,8 @@ public:
     // True only when every byte was written.
     BOOL Write(const void* data, UINT count);
     void Close();
-    bool IsOpen() const { return m_hFile != INVALID_HANDLE_VALUE; }
+    bool IsOpen() const { return m_file.Owns(); }
 
 private:
-    HANDLE m_hFile = INVALID_HANDLE_VALUE;
+    common::win32::UniqueFileHandle m_file;
 };

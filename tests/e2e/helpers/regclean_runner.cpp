@@ -34,6 +34,7 @@
 namespace {
 
 lumbrix::RegKey Key(HKEY key) { return reinterpret_cast<lumbrix::RegKey>(key); }
+using Root = lumbrix::RegistryRoot;
 
 bool CreateKey(HKEY parent, const std::string& path, HKEY* out = nullptr) {
     HKEY key = nullptr;
@@ -119,20 +120,21 @@ int SelfCheck(const std::string& base) {
     lumbrix::RegKey same = 0;
     Fact("open_empty_same_key", registry.OpenKey(Key(root), "", same) && same == Key(root));
     same = 0;
-    Fact("open_empty_root_same_key",
-         registry.OpenKey(lumbrix::kHkeyCurrentUser, "", same) && same == lumbrix::kHkeyCurrentUser);
-    Fact("predefined_values_match", Key(HKEY_CLASSES_ROOT) == lumbrix::kHkeyClassesRoot &&
-                                        Key(HKEY_CURRENT_USER) == lumbrix::kHkeyCurrentUser &&
-                                        Key(HKEY_LOCAL_MACHINE) == lumbrix::kHkeyLocalMachine &&
-                                        Key(HKEY_USERS) == lumbrix::kHkeyUsers &&
-                                        Key(HKEY_CURRENT_CONFIG) == lumbrix::kHkeyCurrentConfig &&
-                                        Key(HKEY_DYN_DATA) == lumbrix::kHkeyDynData);
-    Fact("open_leading_backslash", registry.OpenKey(lumbrix::kHkeyCurrentUser, "\\" + base, same));
+    Fact("open_empty_root_same_key", registry.OpenKey(registry.Root(Root::CurrentUser), "", same) &&
+                                         same == registry.Root(Root::CurrentUser));
+    // Each root the core names is the platform's predefined key.
+    Fact("predefined_values_match", registry.Root(Root::ClassesRoot) == Key(HKEY_CLASSES_ROOT) &&
+                                        registry.Root(Root::CurrentUser) == Key(HKEY_CURRENT_USER) &&
+                                        registry.Root(Root::LocalMachine) == Key(HKEY_LOCAL_MACHINE) &&
+                                        registry.Root(Root::Users) == Key(HKEY_USERS) &&
+                                        registry.Root(Root::CurrentConfig) == Key(HKEY_CURRENT_CONFIG) &&
+                                        registry.Root(Root::DynData) == Key(HKEY_DYN_DATA));
+    Fact("open_leading_backslash", registry.OpenKey(registry.Root(Root::CurrentUser), "\\" + base, same));
     Fact("open_other_case_and_trailing_backslash", [&] {
         lumbrix::RegKey k = 0;
         std::string upper = base;
         for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (!registry.OpenKey(lumbrix::kHkeyCurrentUser, upper + "\\", k)) return false;
+        if (!registry.OpenKey(registry.Root(Root::CurrentUser), upper + "\\", k)) return false;
         registry.CloseKey(k);
         return true;
     }());

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/win32/unique_hkey.h"
 #include "wintool_commands.h"
 
 namespace wintool {
@@ -45,20 +46,8 @@ KeyPath ParseKey(const std::string& text) {
     Fail(2, "unknown registry root in '%s'", text.c_str());
 }
 
-class Key {
-public:
-    Key() = default;
-    ~Key() {
-        if (key_) RegCloseKey(key_);
-    }
-    Key(const Key&) = delete;
-    Key& operator=(const Key&) = delete;
-    HKEY* out() { return &key_; }
-    HKEY get() const { return key_; }
-
-private:
-    HKEY key_ = nullptr;
-};
+using Key = common::win32::UniqueHkey;
+using common::win32::Adopt;
 
 const char* TypeName(DWORD type) {
     switch (type) {
@@ -101,7 +90,8 @@ REGSAM TakeView(Args& args) {
 
 void OpenKey(const std::string& keyText, REGSAM access, Key& key) {
     KeyPath path = ParseKey(keyText);
-    LONG rc = RegOpenKeyExA(path.root, path.subkey.c_str(), 0, access, key.out());
+    HKEY raw = nullptr;
+    LONG rc = Adopt(RegOpenKeyExA(path.root, path.subkey.c_str(), 0, access, &raw), raw, key);
     if (rc != ERROR_SUCCESS) Fail(3, "cannot open key %s (error %ld)", keyText.c_str(), rc);
 }
 
@@ -145,10 +135,10 @@ int CmdRegread(Args args) {
     DWORD type = 0;
     DWORD size = 0;
     const char* name = args[1].c_str();
-    LONG rc = RegQueryValueExA(key.get(), name, nullptr, &type, nullptr, &size);
+    LONG rc = RegQueryValueExA(key.Get(), name, nullptr, &type, nullptr, &size);
     if (rc != ERROR_SUCCESS) Fail(3, "no value '%s' in %s (error %ld)", name, args[0].c_str(), rc);
     std::vector<BYTE> data(size + 1, 0);
-    rc = RegQueryValueExA(key.get(), name, nullptr, &type, data.data(), &size);
+    rc = RegQueryValueExA(key.Get(), name, nullptr, &type, data.data(), &size);
     if (rc != ERROR_SUCCESS) Fail(4, "cannot read '%s' (error %ld)", name, rc);
     std::printf("%s %s\n", TypeText(type).c_str(), HexBytes(data.data(), size).c_str());
     return 0;
@@ -159,12 +149,14 @@ int CmdRegwrite(Args args) {
     Need(args, 4, "regwrite [--view=32|64] KEY VALUE TYPE DATA");
     KeyPath path = ParseKey(args[0]);
     Key key;
-    LONG rc = RegCreateKeyExA(path.root, path.subkey.c_str(), 0, nullptr, 0, KEY_SET_VALUE | view, nullptr,
-                              key.out(), nullptr);
+    HKEY raw = nullptr;
+    LONG rc = Adopt(RegCreateKeyExA(path.root, path.subkey.c_str(), 0, nullptr, 0, KEY_SET_VALUE | view,
+                                    nullptr, &raw, nullptr),
+                    raw, key);
     if (rc != ERROR_SUCCESS) Fail(3, "cannot create key %s (error %ld)", args[0].c_str(), rc);
     DWORD type = ParseType(args[2]);
     std::vector<BYTE> bytes = EncodeData(type, args[3]);
-    rc = RegSetValueExA(key.get(), args[1].c_str(), 0, type, bytes.empty() ? nullptr : bytes.data(),
+    rc = RegSetValueExA(key.Get(), args[1].c_str(), 0, type, bytes.empty() ? nullptr : bytes.data(),
                         static_cast<DWORD>(bytes.size()));
     if (rc != ERROR_SUCCESS) Fail(4, "cannot write '%s' (error %ld)", args[1].c_str(), rc);
     return 0;
@@ -182,10 +174,12 @@ int CmdRegdelkey(Args args) {
         // RegDeleteTree takes no view: open the key in the view, empty it,
         // then delete the key itself in the same view.
         Key key;
-        rc = RegOpenKeyExA(path.root, path.subkey.c_str(), 0,
-                           DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE | KEY_SET_VALUE | view,
-                           key.out());
-        if (rc == ERROR_SUCCESS) rc = RegDeleteTreeA(key.get(), nullptr);
+        HKEY raw = nullptr;
+        rc = Adopt(
+            RegOpenKeyExA(path.root, path.subkey.c_str(), 0,
+                          DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE | KEY_SET_VALUE | view, &raw),
+            raw, key);
+        if (rc == ERROR_SUCCESS) rc = RegDeleteTreeA(key.Get(), nullptr);
         if (rc == ERROR_SUCCESS) rc = RegDeleteKeyExA(path.root, path.subkey.c_str(), view, 0);
     }
     if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND)
@@ -198,7 +192,7 @@ int CmdRegdelvalue(Args args) {
     Need(args, 2, "regdelvalue [--view=32|64] KEY VALUE");
     Key key;
     OpenKey(args[0], KEY_SET_VALUE | view, key);
-    LONG rc = RegDeleteValueA(key.get(), args[1].c_str());
+    LONG rc = RegDeleteValueA(key.Get(), args[1].c_str());
     if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND)
         Fail(4, "cannot delete value '%s' (error %ld)", args[1].c_str(), rc);
     return 0;
@@ -210,8 +204,10 @@ int CmdRegdwords(Args args) {
     Need(args, 1, "regdwords [--view=32|64] KEY NAME=VALUE...");
     KeyPath path = ParseKey(args[0]);
     Key key;
-    LONG rc = RegCreateKeyExA(path.root, path.subkey.c_str(), 0, nullptr, 0, KEY_SET_VALUE | view, nullptr,
-                              key.out(), nullptr);
+    HKEY raw = nullptr;
+    LONG rc = Adopt(RegCreateKeyExA(path.root, path.subkey.c_str(), 0, nullptr, 0, KEY_SET_VALUE | view,
+                                    nullptr, &raw, nullptr),
+                    raw, key);
     if (rc != ERROR_SUCCESS) Fail(3, "cannot create key %s (error %ld)", args[0].c_str(), rc);
     for (size_t i = 1; i < args.size(); ++i) {
         size_t eq = args[i].find('=');
@@ -219,13 +215,13 @@ int CmdRegdwords(Args args) {
         std::string name = args[i].substr(0, eq);
         std::string value = args[i].substr(eq + 1);
         if (value.empty()) {
-            rc = RegDeleteValueA(key.get(), name.c_str());
+            rc = RegDeleteValueA(key.Get(), name.c_str());
             if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND)
                 Fail(4, "cannot delete value '%s' (error %ld)", name.c_str(), rc);
             continue;
         }
         std::vector<BYTE> bytes = EncodeData(REG_DWORD, value);
-        rc = RegSetValueExA(key.get(), name.c_str(), 0, REG_DWORD, bytes.data(),
+        rc = RegSetValueExA(key.Get(), name.c_str(), 0, REG_DWORD, bytes.data(),
                             static_cast<DWORD>(bytes.size()));
         if (rc != ERROR_SUCCESS) Fail(4, "cannot write '%s' (error %ld)", name.c_str(), rc);
     }
@@ -241,7 +237,7 @@ int CmdRegenum(Args args) {
     for (DWORD i = 0;; ++i) {
         char name[512];
         DWORD length = sizeof(name);
-        LONG rc = RegEnumKeyExA(key.get(), i, name, &length, nullptr, nullptr, nullptr, nullptr);
+        LONG rc = RegEnumKeyExA(key.Get(), i, name, &length, nullptr, nullptr, nullptr, nullptr);
         if (rc != ERROR_SUCCESS) break;
         std::printf("K\t%s\n", name);
     }
@@ -250,11 +246,11 @@ int CmdRegenum(Args args) {
         DWORD nameLength = sizeof(name);
         DWORD type = 0;
         DWORD size = 0;
-        LONG rc = RegEnumValueA(key.get(), i, name, &nameLength, nullptr, &type, nullptr, &size);
+        LONG rc = RegEnumValueA(key.Get(), i, name, &nameLength, nullptr, &type, nullptr, &size);
         if (rc != ERROR_SUCCESS) break;
         std::vector<BYTE> data(size + 1, 0);
         nameLength = sizeof(name);
-        rc = RegEnumValueA(key.get(), i, name, &nameLength, nullptr, &type, data.data(), &size);
+        rc = RegEnumValueA(key.Get(), i, name, &nameLength, nullptr, &type, data.data(), &size);
         if (rc != ERROR_SUCCESS) break;
         std::printf("V\t%s\t%s\t%s\n", name, TypeText(type).c_str(), HexBytes(data.data(), size).c_str());
     }

@@ -398,7 +398,8 @@ TEST(ConfigCheck, ACheckStoppedByItsBudgetSaysSo) {
 // made no more registry calls and reads than it allows, and says so.
 TEST(ConfigCheck, TheDryRunStopsAtItsBudget) {
     lumbrix_test::FakeRegistry registry;
-    for (int k = 0; k < 2000; ++k) registry.AddKey(lumbrix::kHkeyLocalMachine, "Wide\\K" + std::to_string(k));
+    for (int k = 0; k < 2000; ++k)
+        registry.AddKey(lumbrix::RegistryRoot::LocalMachine, "Wide\\K" + std::to_string(k));
     // Every rule walks the 2,000 subkeys of HKEY_LOCAL_MACHINE\Wide: some 8,000 registry calls a rule.
     std::string file = "[Del_Registry]\nDel_RegNum=1000\n";
     for (int n = 0; n < 1000; ++n)

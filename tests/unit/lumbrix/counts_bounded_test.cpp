@@ -18,9 +18,9 @@ namespace lumbrix_test {
 namespace {
 
 using lumbrix::CRegCleaner;
-using lumbrix::kHkeyCurrentUser;
 using lumbrix::kMaxRules;
 using lumbrix::kMaxValuesPerRule;
+using lumbrix::RegistryRoot;
 
 const char* const kConfig = "C:\\setup\\Lumbrix.dat";
 
@@ -62,8 +62,8 @@ TEST(CountsBounded, RuleCountsRunUpToTheLimit) {
 
 TEST(CountsBounded, TheLastRuleWithinTheLimitIsAppliedAndTheOneBeyondIsNot) {
     FakeRegistry reg;
-    reg.AddKey(kHkeyCurrentUser, "Software\\Limits\\Last");
-    reg.AddKey(kHkeyCurrentUser, "Software\\Limits\\Beyond");
+    reg.AddKey(RegistryRoot::CurrentUser, "Software\\Limits\\Last");
+    reg.AddKey(RegistryRoot::CurrentUser, "Software\\Limits\\Beyond");
     const auto rule = [](int n, const char* key) {
         return "[Del_Registry_" + std::to_string(n) +
                "]\nDel_RootKey=HKEY_CURRENT_USER\nDel_StartKey=Software\\Limits\nDel_CheckParentKey=" + key +
@@ -74,8 +74,8 @@ TEST(CountsBounded, TheLastRuleWithinTheLimitIsAppliedAndTheOneBeyondIsNot) {
                                  rule(kMaxRules, "Beyond"));
     CRegCleaner cleaner(reg, profile);
     cleaner.CleanRegistry(kConfig);
-    EXPECT_FALSE(reg.HasKey(kHkeyCurrentUser, "Software\\Limits\\Last"));
-    EXPECT_TRUE(reg.HasKey(kHkeyCurrentUser, "Software\\Limits\\Beyond"));
+    EXPECT_FALSE(reg.HasKey(RegistryRoot::CurrentUser, "Software\\Limits\\Last"));
+    EXPECT_TRUE(reg.HasKey(RegistryRoot::CurrentUser, "Software\\Limits\\Beyond"));
     EXPECT_EQ(reg.OpenHandleCount(), 0u);
 }
 
@@ -103,7 +103,7 @@ TEST(CountsBounded, ValueCountsDeleteUpToTheLimit) {
         SCOPED_TRACE(testing::Message() << "row at line " << row.line << ": Del_ItemNum=" << row.count);
         FakeRegistry reg;
         for (int k = 0; k <= kMaxValuesPerRule; ++k) {
-            reg.SetString(kHkeyCurrentUser, "Software\\Values", "V" + std::to_string(k), "x");
+            reg.SetString(RegistryRoot::CurrentUser, "Software\\Values", "V" + std::to_string(k), "x");
         }
         FakeProfile profile;
         profile.SetFile(kConfig, ini + "Del_ItemNum=" + row.count + "\n");
@@ -121,7 +121,8 @@ TEST(CountsBounded, ValueCountsDeleteUpToTheLimit) {
         EXPECT_EQ(nameReads, row.valuesDeleted);
         int deleted = 0;
         for (int k = 0; k <= kMaxValuesPerRule; ++k) {
-            const bool gone = !reg.HasValue(kHkeyCurrentUser, "Software\\Values", "V" + std::to_string(k));
+            const bool gone =
+                !reg.HasValue(RegistryRoot::CurrentUser, "Software\\Values", "V" + std::to_string(k));
             if (gone != (k < row.valuesDeleted)) ADD_FAILURE() << "V" << k << (gone ? " deleted" : " kept");
             deleted += gone ? 1 : 0;
         }

@@ -11,7 +11,7 @@
 namespace lumbrix_test {
 namespace {
 
-using lumbrix::kHkeyCurrentUser;
+using lumbrix::RegistryRoot;
 
 std::string Names(FakeRegistry& reg, RegKey key) {
     std::string list;
@@ -22,18 +22,18 @@ std::string Names(FakeRegistry& reg, RegKey key) {
 
 TEST(FakeRegistryAsPlatform, OpeningWithEmptyAndOddPaths) {
     FakeRegistry reg;
-    reg.AddKey(kHkeyCurrentUser, "Software\\Base");
+    reg.AddKey(RegistryRoot::CurrentUser, "Software\\Base");
     RegKey base = 0;
-    ASSERT_TRUE(reg.OpenKey(kHkeyCurrentUser, "Software\\Base", base));
+    ASSERT_TRUE(reg.OpenKey(reg.Root(RegistryRoot::CurrentUser), "Software\\Base", base));
     RegKey same = 0;
     EXPECT_TRUE(reg.OpenKey(base, "", same));
     EXPECT_EQ(same, base);
     same = 0;
-    EXPECT_TRUE(reg.OpenKey(kHkeyCurrentUser, "", same));
-    EXPECT_EQ(same, kHkeyCurrentUser);
-    EXPECT_FALSE(reg.OpenKey(kHkeyCurrentUser, "\\Software\\Base", same));
+    EXPECT_TRUE(reg.OpenKey(reg.Root(RegistryRoot::CurrentUser), "", same));
+    EXPECT_EQ(same, reg.Root(RegistryRoot::CurrentUser));
+    EXPECT_FALSE(reg.OpenKey(reg.Root(RegistryRoot::CurrentUser), "\\Software\\Base", same));
     RegKey other = 0;
-    EXPECT_TRUE(reg.OpenKey(kHkeyCurrentUser, "SOFTWARE\\base\\", other));
+    EXPECT_TRUE(reg.OpenKey(reg.Root(RegistryRoot::CurrentUser), "SOFTWARE\\base\\", other));
     reg.CloseKey(other);
     reg.CloseKey(base);
     EXPECT_EQ(reg.OpenCount(), 2);
@@ -45,12 +45,12 @@ TEST(FakeRegistryAsPlatform, EnumerationOrderAndDeletion) {
     FakeRegistry reg;
     for (const char* name :
          {"b", "a_", "aB", "AZ", "a0", "_x", "[k", "~t", "Zeta", "alpha", "a", "A1", "a-b", "a`"})
-        reg.AddKey(kHkeyCurrentUser, std::string("Base\\order\\") + name);
-    reg.AddKey(kHkeyCurrentUser, "Base\\parent\\child");
-    reg.AddKey(kHkeyCurrentUser, std::string("Base\\longnames\\") + std::string(256, 'k'));
-    reg.AddKey(kHkeyCurrentUser, "Base\\self");
+        reg.AddKey(RegistryRoot::CurrentUser, std::string("Base\\order\\") + name);
+    reg.AddKey(RegistryRoot::CurrentUser, "Base\\parent\\child");
+    reg.AddKey(RegistryRoot::CurrentUser, std::string("Base\\longnames\\") + std::string(256, 'k'));
+    reg.AddKey(RegistryRoot::CurrentUser, "Base\\self");
     RegKey base = 0, order = 0, longNames = 0, self = 0;
-    ASSERT_TRUE(reg.OpenKey(kHkeyCurrentUser, "Base", base));
+    ASSERT_TRUE(reg.OpenKey(reg.Root(RegistryRoot::CurrentUser), "Base", base));
     ASSERT_TRUE(reg.OpenKey(base, "order", order));
     ASSERT_TRUE(reg.OpenKey(base, "longnames", longNames));
     ASSERT_TRUE(reg.OpenKey(base, "self", self));
@@ -63,9 +63,9 @@ TEST(FakeRegistryAsPlatform, EnumerationOrderAndDeletion) {
     EXPECT_EQ(atFive, "a_");
 
     EXPECT_FALSE(reg.DeleteKey(base, "parent"));
-    EXPECT_TRUE(reg.HasKey(kHkeyCurrentUser, "Base\\parent"));
+    EXPECT_TRUE(reg.HasKey(RegistryRoot::CurrentUser, "Base\\parent"));
     EXPECT_TRUE(reg.DeleteKey(self, ""));
-    EXPECT_FALSE(reg.HasKey(kHkeyCurrentUser, "Base\\self"));
+    EXPECT_FALSE(reg.HasKey(RegistryRoot::CurrentUser, "Base\\self"));
     std::string none;
     EXPECT_FALSE(reg.EnumKey(self, 0, none));
     EXPECT_FALSE(reg.DeleteKey(base, "missing"));
@@ -77,14 +77,14 @@ TEST(FakeRegistryAsPlatform, EnumerationOrderAndDeletion) {
 
 TEST(FakeRegistryAsPlatform, ValueReadsAndDeletes) {
     FakeRegistry reg;
-    reg.SetString(kHkeyCurrentUser, "Base", "sz255", std::string(255, 'x'));
-    reg.SetString(kHkeyCurrentUser, "Base", "sz256", std::string(256, 'y'));
-    reg.SetValue(kHkeyCurrentUser, "Base", "bin256", std::string(256, 'q'));
-    reg.SetValue(kHkeyCurrentUser, "Base", "bin257", std::string(257, 'q'));
-    reg.SetValue(kHkeyCurrentUser, "Base", "nozero", "abc");
-    reg.SetString(kHkeyCurrentUser, "Base", "", "unnamed");
+    reg.SetString(RegistryRoot::CurrentUser, "Base", "sz255", std::string(255, 'x'));
+    reg.SetString(RegistryRoot::CurrentUser, "Base", "sz256", std::string(256, 'y'));
+    reg.SetValue(RegistryRoot::CurrentUser, "Base", "bin256", std::string(256, 'q'));
+    reg.SetValue(RegistryRoot::CurrentUser, "Base", "bin257", std::string(257, 'q'));
+    reg.SetValue(RegistryRoot::CurrentUser, "Base", "nozero", "abc");
+    reg.SetString(RegistryRoot::CurrentUser, "Base", "", "unnamed");
     RegKey base = 0;
-    ASSERT_TRUE(reg.OpenKey(kHkeyCurrentUser, "Base", base));
+    ASSERT_TRUE(reg.OpenKey(reg.Root(RegistryRoot::CurrentUser), "Base", base));
     const struct {
         const char* name;
         std::string result;

@@ -52,16 +52,24 @@ bool RegistryNameEqual(const std::string& a, const std::string& b) {
 }
 
 FakeRegistry::FakeRegistry() {
-    const std::pair<RegKey, const char*> roots[] = {
-        {lumbrix::kHkeyClassesRoot, "HKCR"},   {lumbrix::kHkeyCurrentUser, "HKCU"},
-        {lumbrix::kHkeyLocalMachine, "HKLM"},  {lumbrix::kHkeyUsers, "HKU"},
-        {lumbrix::kHkeyCurrentConfig, "HKCC"}, {lumbrix::kHkeyDynData, "HKDD"},
+    const std::pair<RegistryRoot, const char*> roots[] = {
+        {RegistryRoot::ClassesRoot, "HKCR"},   {RegistryRoot::CurrentUser, "HKCU"},
+        {RegistryRoot::LocalMachine, "HKLM"},  {RegistryRoot::Users, "HKU"},
+        {RegistryRoot::CurrentConfig, "HKCC"}, {RegistryRoot::DynData, "HKDD"},
     };
-    for (const auto& [key, name] : roots) {
+    for (const auto& [root, name] : roots) {
+        const RegKey key = Root(root);
         m_roots[key] = std::make_shared<Node>();
         m_roots[key]->name = name;
         m_rootNames[key] = name;
     }
+}
+
+// A root's key: a value of its own, far from the opened keys' values.
+RegKey FakeRegistry::Root(RegistryRoot root) { return 0x80000000u + static_cast<RegKey>(root); }
+
+std::shared_ptr<FakeRegistry::Node> FakeRegistry::RootNode(RegistryRoot root) const {
+    return RootNode(0x80000000u + static_cast<RegKey>(root));
 }
 
 std::shared_ptr<FakeRegistry::Node> FakeRegistry::RootNode(RegKey root) const {
@@ -94,9 +102,9 @@ std::shared_ptr<FakeRegistry::Node> FakeRegistry::Walk(const std::shared_ptr<Nod
     return node;
 }
 
-void FakeRegistry::AddKey(RegKey root, const std::string& path) { Walk(RootNode(root), path, true); }
+void FakeRegistry::AddKey(RegistryRoot root, const std::string& path) { Walk(RootNode(root), path, true); }
 
-void FakeRegistry::SetValue(RegKey root, const std::string& path, const std::string& name,
+void FakeRegistry::SetValue(RegistryRoot root, const std::string& path, const std::string& name,
                             const std::string& bytes) {
     auto node = Walk(RootNode(root), path, true);
     for (auto& value : node->values) {
@@ -108,35 +116,36 @@ void FakeRegistry::SetValue(RegKey root, const std::string& path, const std::str
     node->values.emplace_back(name, bytes);
 }
 
-void FakeRegistry::SetString(RegKey root, const std::string& path, const std::string& name,
+void FakeRegistry::SetString(RegistryRoot root, const std::string& path, const std::string& name,
                              const std::string& text) {
     SetValue(root, path, name, text + std::string(1, '\0'));
 }
 
-void FakeRegistry::DenyDelete(RegKey root, const std::string& path) {
+void FakeRegistry::DenyDelete(RegistryRoot root, const std::string& path) {
     Walk(RootNode(root), path, true)->denyDelete = true;
 }
 
-bool FakeRegistry::HasKey(RegKey root, const std::string& path) const {
+bool FakeRegistry::HasKey(RegistryRoot root, const std::string& path) const {
     return Walk(RootNode(root), path, false) != nullptr;
 }
 
-bool FakeRegistry::HasValue(RegKey root, const std::string& path, const std::string& name) const {
+bool FakeRegistry::HasValue(RegistryRoot root, const std::string& path, const std::string& name) const {
     auto node = Walk(RootNode(root), path, false);
     if (!node) return false;
     return std::any_of(node->values.begin(), node->values.end(),
                        [&](const auto& value) { return RegistryNameEqual(value.first, name); });
 }
 
-std::string FakeRegistry::KeyLine(RegKey root, const std::string& path) const {
+std::string FakeRegistry::KeyLine(RegistryRoot root, const std::string& path) const {
     auto node = Walk(RootNode(root), path, false);
     if (!node) return std::string();
     std::string line;
     for (const Node* n = node.get(); n->parent != nullptr; n = n->parent) line = "\\" + n->name + line;
-    return m_rootNames.at(root) + line;
+    return RootNode(root)->name + line;
 }
 
-std::string FakeRegistry::ValueLine(RegKey root, const std::string& path, const std::string& name) const {
+std::string FakeRegistry::ValueLine(RegistryRoot root, const std::string& path,
+                                    const std::string& name) const {
     auto node = Walk(RootNode(root), path, false);
     if (!node) return std::string();
     for (const auto& value : node->values) {
@@ -145,7 +154,7 @@ std::string FakeRegistry::ValueLine(RegKey root, const std::string& path, const 
     return std::string();
 }
 
-std::vector<std::string> FakeRegistry::SubkeyNames(RegKey root, const std::string& path) const {
+std::vector<std::string> FakeRegistry::SubkeyNames(RegistryRoot root, const std::string& path) const {
     std::vector<std::string> names;
     if (auto node = Walk(RootNode(root), path, false)) {
         for (const auto& child : node->subkeys) names.push_back(child->name);
@@ -153,7 +162,7 @@ std::vector<std::string> FakeRegistry::SubkeyNames(RegKey root, const std::strin
     return names;
 }
 
-bool FakeRegistry::ReadValue(RegKey root, const std::string& path, const std::string& name,
+bool FakeRegistry::ReadValue(RegistryRoot root, const std::string& path, const std::string& name,
                              std::string& bytes) const {
     auto node = Walk(RootNode(root), path, false);
     if (!node) return false;
@@ -166,7 +175,7 @@ bool FakeRegistry::ReadValue(RegKey root, const std::string& path, const std::st
     return false;
 }
 
-bool FakeRegistry::Deletable(RegKey root, const std::string& path) const {
+bool FakeRegistry::Deletable(RegistryRoot root, const std::string& path) const {
     auto node = Walk(RootNode(root), path, false);
     return node && node->parent != nullptr && node->subkeys.empty() && !node->denyDelete;
 }

@@ -25,6 +25,7 @@
 
 namespace lumbrix_test {
 
+using lumbrix::RegistryRoot;
 using lumbrix::RegKey;
 
 class FakeRegistry : public lumbrix::Registry {
@@ -33,25 +34,28 @@ public:
 
     // Building and inspecting the tree (no ledger entries). `path` is below
     // the predefined root `root`; missing keys on the way are created.
-    void AddKey(RegKey root, const std::string& path);
-    void SetValue(RegKey root, const std::string& path, const std::string& name, const std::string& bytes);
+    void AddKey(RegistryRoot root, const std::string& path);
+    void SetValue(RegistryRoot root, const std::string& path, const std::string& name,
+                  const std::string& bytes);
     // A text value as the A functions store it: its characters and a zero byte.
-    void SetString(RegKey root, const std::string& path, const std::string& name, const std::string& text);
+    void SetString(RegistryRoot root, const std::string& path, const std::string& name,
+                   const std::string& text);
     // Makes deleting this key fail, as a key without delete access would.
-    void DenyDelete(RegKey root, const std::string& path);
-    bool HasKey(RegKey root, const std::string& path) const;
-    bool HasValue(RegKey root, const std::string& path, const std::string& name) const;
+    void DenyDelete(RegistryRoot root, const std::string& path);
+    bool HasKey(RegistryRoot root, const std::string& path) const;
+    bool HasValue(RegistryRoot root, const std::string& path, const std::string& name) const;
     // Every key as "ROOT\path" and every value as "ROOT\path @name=hex".
     std::set<std::string> Snapshot() const;
     // The snapshot line of a key ("ROOT\path" with the names as stored) or of
     // a value ("ROOT\path @name"), or "" when it does not exist.
-    std::string KeyLine(RegKey root, const std::string& path) const;
-    std::string ValueLine(RegKey root, const std::string& path, const std::string& name) const;
-    std::vector<std::string> SubkeyNames(RegKey root, const std::string& path) const;
-    bool ReadValue(RegKey root, const std::string& path, const std::string& name, std::string& bytes) const;
+    std::string KeyLine(RegistryRoot root, const std::string& path) const;
+    std::string ValueLine(RegistryRoot root, const std::string& path, const std::string& name) const;
+    std::vector<std::string> SubkeyNames(RegistryRoot root, const std::string& path) const;
+    bool ReadValue(RegistryRoot root, const std::string& path, const std::string& name,
+                   std::string& bytes) const;
     // True when DeleteKey would remove this key: it exists, is not a root,
     // has no subkeys and is not protected by DenyDelete.
-    bool Deletable(RegKey root, const std::string& path) const;
+    bool Deletable(RegistryRoot root, const std::string& path) const;
 
     // Ledger.
     int OpenCount() const { return m_opens; }
@@ -65,7 +69,8 @@ public:
     // so a walk that would never end ends and the test can tell.
     void SetCallBudget(long budget) { m_budget = budget; }
 
-    // The port.
+    // The port. Naming a root is no call of the platform's: it is not counted.
+    RegKey Root(RegistryRoot root) override;
     bool OpenKey(RegKey key, const std::string& path, RegKey& result) override;
     bool EnumKey(RegKey key, std::uint32_t index, std::string& name) override;
     bool QueryValue(RegKey key, const std::string& name, lumbrix::RegValueBuffer& buffer,
@@ -88,6 +93,7 @@ private:
     std::shared_ptr<Node> Resolve(RegKey key, const char* operation);
     std::shared_ptr<Node> Walk(const std::shared_ptr<Node>& from, const std::string& path, bool create) const;
     std::shared_ptr<Node> RootNode(RegKey root) const;
+    std::shared_ptr<Node> RootNode(RegistryRoot root) const;
     bool Spend(const char* operation);
 
     std::map<RegKey, std::shared_ptr<Node>> m_roots;

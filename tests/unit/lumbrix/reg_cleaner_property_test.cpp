@@ -23,7 +23,7 @@
 namespace lumbrix_test {
 namespace {
 
-using lumbrix::RegKey;
+using lumbrix::RegistryRoot;
 
 struct RandomRule {
     std::string rootName;
@@ -58,7 +58,7 @@ public:
     }
     int Int(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_rng); }
 
-    void Tree(FakeRegistry& reg, RegKey root, const std::string& path, int depth) {
+    void Tree(FakeRegistry& reg, RegistryRoot root, const std::string& path, int depth) {
         reg.AddKey(root, path);
         const int values = Int(0, 3);
         for (int i = 0; i < values; ++i) reg.SetValue(root, path, Pick(ValueNames()), Pick(Data()));
@@ -132,12 +132,13 @@ std::string Join(const std::string& a, const std::string& b) {
     return a + "\\" + b;
 }
 
-bool Exists(const FakeRegistry& reg, RegKey root, const std::string& path) {
+bool Exists(const FakeRegistry& reg, RegistryRoot root, const std::string& path) {
     return !reg.KeyLine(root, path).empty();
 }
 
 // What the check reads, evaluated on the registry as it stands.
-bool CheckPasses(const FakeRegistry& reg, RegKey root, const std::string& candidate, const RandomRule& r) {
+bool CheckPasses(const FakeRegistry& reg, RegistryRoot root, const std::string& candidate,
+                 const RandomRule& r) {
     std::string bytes;
     if (!reg.ReadValue(root, Join(candidate, r.checkSub), r.checkItem, bytes)) return false;
     if (bytes.size() > lumbrix::kRegBufferSize) return false;
@@ -150,7 +151,7 @@ struct Candidate {
 };
 
 // The parent keys a rule acts on, in the registry as it stands, checks aside.
-std::vector<Candidate> Candidates(const FakeRegistry& reg, RegKey root, const RandomRule& r) {
+std::vector<Candidate> Candidates(const FakeRegistry& reg, RegistryRoot root, const RandomRule& r) {
     std::vector<Candidate> out;
     if (!Exists(reg, root, r.start)) return out;
     if (r.doubleCheck == 0 || !r.parent.empty()) {
@@ -178,8 +179,8 @@ void CheckLedger(const FakeRegistry& reg) {
 
 void Build(FakeRegistry& reg, unsigned seed) {
     Generator g(seed);
-    g.Tree(reg, lumbrix::kHkeyCurrentUser, "P", 3);
-    g.Tree(reg, lumbrix::kHkeyLocalMachine, "P", 2);
+    g.Tree(reg, lumbrix::RegistryRoot::CurrentUser, "P", 3);
+    g.Tree(reg, lumbrix::RegistryRoot::LocalMachine, "P", 2);
     reg.SetCallBudget(200000);
 }
 
@@ -211,7 +212,7 @@ TEST(RegCleanerProperty, RandomRegistriesAndRules) {
             FakeRegistry fresh;
             Build(fresh, seed);
             for (const RandomRule& r : rules) {
-                const RegKey root = lumbrix::CRegCleaner::RootKeyFromName(r.rootName);
+                const lumbrix::RegistryRoot root = lumbrix::CRegCleaner::RootKeyFromName(r.rootName);
                 for (const Candidate& c : Candidates(fresh, root, r)) {
                     const std::string target = Join(c.path, r.checkSub);
                     if (r.type == 1) {
@@ -242,7 +243,7 @@ TEST(RegCleanerProperty, RandomRegistriesAndRules) {
         for (std::size_t n = 0; n < rules.size(); ++n) {
             const RandomRule& r = rules[n];
             SCOPED_TRACE(testing::Message() << "rule " << n << ":\n" << r.Section(0));
-            const RegKey root = lumbrix::CRegCleaner::RootKeyFromName(r.rootName);
+            const lumbrix::RegistryRoot root = lumbrix::CRegCleaner::RootKeyFromName(r.rootName);
             struct Expectation {
                 std::string what;
                 std::string path;
@@ -292,19 +293,19 @@ TEST(RegCleanerProperty, WalkOverRandomSiblingsVisitsEachOnce) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
         Generator g(seed);
         FakeRegistry reg;
-        reg.AddKey(lumbrix::kHkeyCurrentUser, "W");
+        reg.AddKey(lumbrix::RegistryRoot::CurrentUser, "W");
         const int count = g.Int(0, 12);
         std::vector<std::pair<std::string, bool>> expectGone;
         for (int i = 0; i < count; ++i) {
             const std::string path = "W\\s" + std::to_string(10 + i);
             const bool passes = g.Int(0, 4) < 3;
-            reg.SetString(lumbrix::kHkeyCurrentUser, path, "Marker", passes ? "yes" : "no");
+            reg.SetString(lumbrix::RegistryRoot::CurrentUser, path, "Marker", passes ? "yes" : "no");
             bool deletable = true;
             if (g.Int(0, 6) == 0) {
-                reg.DenyDelete(lumbrix::kHkeyCurrentUser, path);
+                reg.DenyDelete(lumbrix::RegistryRoot::CurrentUser, path);
                 deletable = false;
             } else if (g.Int(0, 8) == 0) {
-                reg.AddKey(lumbrix::kHkeyCurrentUser, path + "\\child");
+                reg.AddKey(lumbrix::RegistryRoot::CurrentUser, path + "\\child");
                 deletable = false;
             }
             expectGone.emplace_back(path, passes && deletable);
@@ -319,7 +320,7 @@ TEST(RegCleanerProperty, WalkOverRandomSiblingsVisitsEachOnce) {
 
         CheckLedger(reg);
         for (const auto& [path, gone] : expectGone)
-            EXPECT_EQ(reg.HasKey(lumbrix::kHkeyCurrentUser, path), !gone) << path;
+            EXPECT_EQ(reg.HasKey(lumbrix::RegistryRoot::CurrentUser, path), !gone) << path;
         EXPECT_EQ(reg.EnumCalls(), count + 1) << "one name read per subkey and one that ends the walk";
     }
 }

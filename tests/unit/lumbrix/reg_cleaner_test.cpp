@@ -11,15 +11,19 @@
 #include <string>
 #include <vector>
 
+#include "common/registry_root.h"
 #include "fake_profile.h"
 #include "fake_registry.h"
+
+#ifdef _WIN32
+#include "common/win32/registry_root_win32.h"
+#endif
 
 namespace lumbrix_test {
 namespace {
 
 using lumbrix::CRegCleaner;
-using lumbrix::kHkeyCurrentUser;
-using lumbrix::kHkeyLocalMachine;
+using lumbrix::RegistryRoot;
 
 const char* const kConfig = "C:\\setup\\Lumbrix.dat";
 
@@ -49,7 +53,7 @@ std::string Bytes(const char* data, std::size_t size) { return std::string(data,
 
 // The registry most rows run against.
 void BuildStandardTree(FakeRegistry& reg) {
-    const auto cu = kHkeyCurrentUser;
+    const auto cu = RegistryRoot::CurrentUser;
     reg.SetString(cu, "Software\\Lbx\\App1", "", "app one");
     reg.SetString(cu, "Software\\Lbx\\App1", "Marker", "yes");
     reg.SetString(cu, "Software\\Lbx\\App1", "Keep", "keep");
@@ -79,7 +83,7 @@ void BuildStandardTree(FakeRegistry& reg) {
     reg.AddKey(cu, "Software\\Lbx\\Walk\\E\\Child");
     reg.SetString(cu, "Software\\Lbx\\Walk\\F", "Marker", "yes");
 
-    const auto lm = kHkeyLocalMachine;
+    const auto lm = RegistryRoot::LocalMachine;
     reg.SetString(lm, "Software\\Lbx\\App1", "Marker", "yes");
     reg.SetString(lm, "Software\\Lbx\\App1", "Drop1", "m1");
     reg.SetString(lm, "Empties", "", "");
@@ -529,19 +533,19 @@ TEST(RegCleanerLoadRule, FillsEveryFieldAndMissingKeysReadAsDefaults) {
 TEST(RegCleanerRootKeys, ExactNamesOnlyElseLocalMachine) {
     const struct {
         const char* name;
-        lumbrix::RegKey key;
+        lumbrix::RegistryRoot key;
     } rows[] = {
-        {"HKEY_CLASSES_ROOT", lumbrix::kHkeyClassesRoot},
-        {"HKEY_CURRENT_USER", lumbrix::kHkeyCurrentUser},
-        {"HKEY_USERS", lumbrix::kHkeyUsers},
-        {"HKEY_CURRENT_CONFIG", lumbrix::kHkeyCurrentConfig},
-        {"HKEY_DYN_DATA", lumbrix::kHkeyDynData},
-        {"HKEY_LOCAL_MACHINE", lumbrix::kHkeyLocalMachine},
-        {"hkey_current_user", lumbrix::kHkeyLocalMachine},
-        {"HKEY_Current_User", lumbrix::kHkeyLocalMachine},
-        {"HKEY_CURRENT_USER ", lumbrix::kHkeyLocalMachine},
-        {"HKCU", lumbrix::kHkeyLocalMachine},
-        {"", lumbrix::kHkeyLocalMachine},
+        {"HKEY_CLASSES_ROOT", lumbrix::RegistryRoot::ClassesRoot},
+        {"HKEY_CURRENT_USER", lumbrix::RegistryRoot::CurrentUser},
+        {"HKEY_USERS", lumbrix::RegistryRoot::Users},
+        {"HKEY_CURRENT_CONFIG", lumbrix::RegistryRoot::CurrentConfig},
+        {"HKEY_DYN_DATA", lumbrix::RegistryRoot::DynData},
+        {"HKEY_LOCAL_MACHINE", lumbrix::RegistryRoot::LocalMachine},
+        {"hkey_current_user", lumbrix::RegistryRoot::LocalMachine},
+        {"HKEY_Current_User", lumbrix::RegistryRoot::LocalMachine},
+        {"HKEY_CURRENT_USER ", lumbrix::RegistryRoot::LocalMachine},
+        {"HKCU", lumbrix::RegistryRoot::LocalMachine},
+        {"", lumbrix::RegistryRoot::LocalMachine},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -549,11 +553,26 @@ TEST(RegCleanerRootKeys, ExactNamesOnlyElseLocalMachine) {
     }
 }
 
+// The core names roots; the one Win32 mapping gives the platform's handle
+// values, 32-bit values sign-extended to the pointer width. Each name goes to
+// its own root and back.
 TEST(RegCleanerRootKeys, HandleValuesAreThePlatformsSignExtendedOnes) {
-    EXPECT_EQ(static_cast<std::uint32_t>(lumbrix::kHkeyClassesRoot), 0x80000000u);
-    EXPECT_EQ(static_cast<std::uint32_t>(lumbrix::kHkeyLocalMachine), 0x80000002u);
-    EXPECT_EQ(static_cast<std::uint32_t>(lumbrix::kHkeyDynData), 0x80000006u);
-    EXPECT_EQ(static_cast<std::intptr_t>(lumbrix::kHkeyUsers), static_cast<std::intptr_t>(INT32_MIN) + 3);
+    for (const RegistryRoot root :
+         {RegistryRoot::ClassesRoot, RegistryRoot::CurrentUser, RegistryRoot::LocalMachine,
+          RegistryRoot::Users, RegistryRoot::CurrentConfig, RegistryRoot::DynData}) {
+        const std::string name = common::RegistryRootName(root);
+        EXPECT_EQ(name.rfind("HKEY_", 0), 0u) << name;
+        EXPECT_EQ(CRegCleaner::RootKeyFromName(name), root) << name;
+    }
+#ifdef _WIN32
+    const auto value = [](RegistryRoot root) {
+        return reinterpret_cast<std::intptr_t>(common::win32::RootHkey(root));
+    };
+    EXPECT_EQ(static_cast<std::uint32_t>(value(RegistryRoot::ClassesRoot)), 0x80000000u);
+    EXPECT_EQ(static_cast<std::uint32_t>(value(RegistryRoot::LocalMachine)), 0x80000002u);
+    EXPECT_EQ(static_cast<std::uint32_t>(value(RegistryRoot::DynData)), 0x80000006u);
+    EXPECT_EQ(value(RegistryRoot::Users), static_cast<std::intptr_t>(INT32_MIN) + 3);
+#endif
 }
 
 // A start key whose subkeys cannot all be deleted: the walk ends, and every
@@ -561,11 +580,11 @@ TEST(RegCleanerRootKeys, HandleValuesAreThePlatformsSignExtendedOnes) {
 TEST(RegCleanerWalk, FailedDeletionsArePassedOverAndTheWalkEnds) {
     FakeRegistry reg;
     for (const char* name : {"K0", "K1", "K2", "K3", "K4", "K5"}) {
-        reg.SetString(kHkeyCurrentUser, std::string("Software\\Locked\\") + name, "Marker", "yes");
+        reg.SetString(RegistryRoot::CurrentUser, std::string("Software\\Locked\\") + name, "Marker", "yes");
     }
-    reg.DenyDelete(kHkeyCurrentUser, "Software\\Locked\\K1");
-    reg.DenyDelete(kHkeyCurrentUser, "Software\\Locked\\K2");
-    reg.AddKey(kHkeyCurrentUser, "Software\\Locked\\K4\\Child");
+    reg.DenyDelete(RegistryRoot::CurrentUser, "Software\\Locked\\K1");
+    reg.DenyDelete(RegistryRoot::CurrentUser, "Software\\Locked\\K2");
+    reg.AddKey(RegistryRoot::CurrentUser, "Software\\Locked\\K4\\Child");
     reg.SetCallBudget(10000);
     FakeProfile profile;
     profile.SetFile(kConfig, kRule0 +
@@ -576,10 +595,10 @@ TEST(RegCleanerWalk, FailedDeletionsArePassedOverAndTheWalkEnds) {
 
     EXPECT_EQ(reg.Misuse(), std::vector<std::string>{});
     for (const char* name : {"K0", "K3", "K5"}) {
-        EXPECT_FALSE(reg.HasKey(kHkeyCurrentUser, std::string("Software\\Locked\\") + name)) << name;
+        EXPECT_FALSE(reg.HasKey(RegistryRoot::CurrentUser, std::string("Software\\Locked\\") + name)) << name;
     }
     for (const char* name : {"K1", "K2", "K4"}) {
-        EXPECT_TRUE(reg.HasKey(kHkeyCurrentUser, std::string("Software\\Locked\\") + name)) << name;
+        EXPECT_TRUE(reg.HasKey(RegistryRoot::CurrentUser, std::string("Software\\Locked\\") + name)) << name;
     }
     EXPECT_EQ(reg.OpenCount(), 1 + 6 * 1);  // the start key, then each subkey once
     EXPECT_EQ(reg.OpenHandleCount(), 0u);
@@ -594,7 +613,7 @@ TEST(RegCleanerWalk, MoreThan65536SubkeysAreWalkedToTheEnd) {
     for (int i = 0; i < count; ++i) {
         std::snprintf(name, sizeof name, "K%05d", i);
         // Only the last ones (and one at the start) pass the check.
-        reg.SetString(kHkeyCurrentUser, std::string("Software\\Many\\") + name, "Marker",
+        reg.SetString(RegistryRoot::CurrentUser, std::string("Software\\Many\\") + name, "Marker",
                       (i >= 65530 && i < 65540) || i == 65999 || i == 3 ? "yes" : "no");
     }
     reg.SetCallBudget(400000);  // about four calls per subkey; a wrapping walk would never end
@@ -609,7 +628,7 @@ TEST(RegCleanerWalk, MoreThan65536SubkeysAreWalkedToTheEnd) {
     for (int i = 0; i < count; ++i) {
         std::snprintf(name, sizeof name, "K%05d", i);
         const bool passes = (i >= 65530 && i < 65540) || i == 65999 || i == 3;
-        if (reg.HasKey(kHkeyCurrentUser, std::string("Software\\Many\\") + name) == passes) {
+        if (reg.HasKey(RegistryRoot::CurrentUser, std::string("Software\\Many\\") + name) == passes) {
             ADD_FAILURE() << name << (passes ? " should be gone" : " should stay");
         }
         left += passes ? 0 : 1;
@@ -626,12 +645,12 @@ TEST(RegCleanerWalk, MoreThan65536SubkeysAreWalkedToTheEnd) {
 // ValueMatches on its own: the key passed in stays open and is never closed.
 TEST(RegCleanerValueMatches, ReadsFromTheKeyOrItsSubKeyAndLeavesTheKeyOpen) {
     FakeRegistry reg;
-    reg.SetString(kHkeyCurrentUser, "Software\\V", "Name", "text");
-    reg.SetString(kHkeyCurrentUser, "Software\\V\\Sub", "Name", "inner");
+    reg.SetString(RegistryRoot::CurrentUser, "Software\\V", "Name", "text");
+    reg.SetString(RegistryRoot::CurrentUser, "Software\\V\\Sub", "Name", "inner");
     FakeProfile profile;
     CRegCleaner cleaner(reg, profile);
     lumbrix::RegKey key = 0;
-    ASSERT_TRUE(reg.OpenKey(kHkeyCurrentUser, "Software\\V", key));
+    ASSERT_TRUE(reg.OpenKey(reg.Root(RegistryRoot::CurrentUser), "Software\\V", key));
 
     const struct {
         const char* sub;

@@ -14,7 +14,7 @@
 
 namespace {
 
-using lumbrix::kHkeyCurrentUser;
+using lumbrix::RegistryRoot;
 using Texts = std::vector<std::string>;
 
 constexpr const char* kModule = "C:\\setup\\Lumbrix.exe";
@@ -42,7 +42,7 @@ struct Rig {
     char configPath[lumbrix::kConfigPathSize] = {};
     std::uint64_t startedAt = clock.now;
 
-    Rig() { registry.AddKey(kHkeyCurrentUser, "Software\\Demo\\Old"); }
+    Rig() { registry.AddKey(RegistryRoot::CurrentUser, "Software\\Demo\\Old"); }
 
     // The shell opens the group's window `delayMs` after it receives CreateGroup.
     lumbrix::WindowHandle ShellOpensGroupWindowAfter(std::uint64_t delayMs) {
@@ -57,7 +57,7 @@ struct Rig {
         const lumbrix::SetupPorts ports{profile, registry, dde, messages, windows, clock, codePage};
         app.RunStartup(ports, module, configPath);
     }
-    bool CleanedUp() const { return !registry.HasKey(kHkeyCurrentUser, "Software\\Demo\\Old"); }
+    bool CleanedUp() const { return !registry.HasKey(RegistryRoot::CurrentUser, "Software\\Demo\\Old"); }
 };
 
 TEST(SetupFlow, NoConfigurationFileTouchesNothingAndLooksOnceForNull) {

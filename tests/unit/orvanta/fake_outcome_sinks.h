@@ -33,6 +33,10 @@ public:
                 return "HKLM";
             case RegistryRoot::Users:
                 return "HKU";
+            case RegistryRoot::CurrentConfig:
+                return "HKCC";
+            case RegistryRoot::DynData:
+                return "HKDD";
         }
         return "?";
     }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/case_fold.h"
+
 namespace lumbrix {
 
 namespace {
@@ -19,22 +21,9 @@ std::string_view TrimBlanks(std::string_view text) {
 // as terminated texts.
 std::string UpToZero(std::string_view text) { return std::string(text.substr(0, text.find('\0'))); }
 
-// Lower case in code page 1252, as the platform folds names for comparing.
-unsigned char Fold(unsigned char c) {
-    if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
-    if (c >= 0xc0 && c <= 0xde && c != 0xd7) return static_cast<unsigned char>(c + 32);
-    if (c == 0x8a || c == 0x8c || c == 0x8e) return static_cast<unsigned char>(c + 16);
-    if (c == 0x9f) return 0xff;
-    return c;
-}
-
 // A name as the index holds it: two names are the same to the platform when
 // their folded forms are equal.
-std::string Folded(std::string_view name) {
-    std::string folded(name);
-    for (char& c : folded) c = static_cast<char>(Fold(static_cast<unsigned char>(c)));
-    return folded;
-}
+std::string Folded(std::string_view name) { return common::FoldedName(name); }
 
 // UTF-16 text as single bytes: code units up to 0xFF as they are, others '?'.
 std::string NarrowUtf16(std::string_view bytes, bool bigEndian) {

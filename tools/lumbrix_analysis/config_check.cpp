@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "common/case_fold.h"
 #include "config_limits.h"
 #include "field_splitter.h"
 #include "lumbrix_setup.h"
@@ -233,14 +234,9 @@ void CheckRules(Checker& check, const StartupTrace& trace) {
     const std::string prefix = std::string(kCleanupSection) + "_";
     for (const ProfileSection& section : text.Sections()) {
         if (section.name.size() <= prefix.size()) continue;
-        std::string head = section.name.substr(0, prefix.size());
-        std::transform(head.begin(), head.end(), head.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        std::string lowerPrefix = prefix;
-        std::transform(lowerPrefix.begin(), lowerPrefix.end(), lowerPrefix.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         const std::string number = section.name.substr(prefix.size());
-        if (head != lowerPrefix || number.empty() || number.size() > 9 ||
+        if (!common::EqualNoCase(std::string_view(section.name).substr(0, prefix.size()), prefix) ||
+            number.empty() || number.size() > 9 ||
             !std::all_of(number.begin(), number.end(), [](unsigned char c) { return std::isdigit(c); }))
             continue;
         if (number.size() > 1 && number[0] == '0') {
@@ -433,6 +429,8 @@ private:
 class BudgetedRegistry : public Registry {
 public:
     BudgetedRegistry(Registry& inner, WorkBudget& budget) : m_inner(inner), m_budget(budget) {}
+    // Naming a root calls nothing of the platform: it costs nothing.
+    RegKey Root(RegistryRoot root) override { return m_inner.Root(root); }
     bool OpenKey(RegKey key, const std::string& path, RegKey& result) override {
         m_budget.Spend();
         return m_inner.OpenKey(key, path, result);

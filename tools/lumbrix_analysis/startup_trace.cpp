@@ -62,16 +62,6 @@ private:
     WorkBudget& m_budget;
 };
 
-struct RootName {
-    RegKey key;
-    const char* name;
-};
-constexpr RootName kRootNames[] = {
-    {kHkeyClassesRoot, "HKEY_CLASSES_ROOT"},     {kHkeyCurrentUser, "HKEY_CURRENT_USER"},
-    {kHkeyLocalMachine, "HKEY_LOCAL_MACHINE"},   {kHkeyUsers, "HKEY_USERS"},
-    {kHkeyCurrentConfig, "HKEY_CURRENT_CONFIG"}, {kHkeyDynData, "HKEY_DYN_DATA"},
-};
-
 // A registry in which every key exists, holds one subkey and a check value
 // equal to what the rule expects, and every deletion succeeds: the engine then
 // shows every step a rule can take. Nothing real is touched.
@@ -79,11 +69,18 @@ class SymbolicRegistry : public Registry {
 public:
     explicit SymbolicRegistry(StartupTrace& trace) : m_trace(trace) {}
 
+    // A root's key is its own number below the opened keys' numbers.
+    RegKey Root(RegistryRoot root) override {
+        const RegKey key = 1 + static_cast<RegKey>(root);
+        m_roots[key] = root;
+        return key;
+    }
+
     bool OpenKey(RegKey key, const std::string& path, RegKey& result) override {
         RuleRun* rule = Current(m_trace);
         if (path.empty()) {
             // The root itself as the start key.
-            if (rule && IsPredefinedKey(key) && !rule->startOpened) {
+            if (rule && IsRoot(key) && !rule->startOpened) {
                 rule->rootName = rule->start = Path(key);
                 rule->startOpened = true;
             }
@@ -91,7 +88,7 @@ public:
             return true;
         }
         const std::string parent = Path(key);
-        if (rule && IsPredefinedKey(key) && !rule->startOpened) rule->rootName = parent;
+        if (rule && IsRoot(key) && !rule->startOpened) rule->rootName = parent;
         // The platform refuses a path that starts with a backslash.
         if (path.front() == '\\') {
             if (rule) rule->failedOpens.push_back(parent + "\\" + path);
@@ -99,7 +96,7 @@ public:
         }
         result = NewKey(parent + "\\" + path);
         if (rule) {
-            if (IsPredefinedKey(key) && !rule->startOpened) {
+            if (IsRoot(key) && !rule->startOpened) {
                 rule->start = Path(result);
                 rule->startOpened = true;
             } else if (Path(key) == rule->start && path != kEachSubkey) {
@@ -151,9 +148,10 @@ public:
     void CloseKey(RegKey) override {}
 
 private:
+    bool IsRoot(RegKey key) const { return m_roots.count(key) != 0; }
     std::string Path(RegKey key) const {
-        for (const RootName& root : kRootNames)
-            if (root.key == key) return root.name;
+        const auto root = m_roots.find(key);
+        if (root != m_roots.end()) return common::RegistryRootName(root->second);
         const auto it = m_paths.find(key);
         return it == m_paths.end() ? std::string("?") : it->second;
     }
@@ -164,6 +162,7 @@ private:
     }
 
     StartupTrace& m_trace;
+    std::map<RegKey, RegistryRoot> m_roots;
     std::map<RegKey, std::string> m_paths;
     std::map<RegKey, int> m_enumerated;
     RegKey m_next = 0x1000;

@@ -1,0 +1,21 @@
+#pragma once
+// A file (or device) handle this process opened, closed with CloseHandle when
+// the holder goes. Win32 code only.
+#include <windows.h>
+
+#include "common/unique_handle.h"
+
+namespace common::win32 {
+
+struct FileHandleCloser {
+    void operator()(HANDLE handle) const { ::CloseHandle(handle); }
+};
+using UniqueFileHandle = common::UniqueHandle<HANDLE, FileHandleCloser>;
+
+// What CreateFileA gave back, owned when it is a handle; holds none (and
+// Get() is null) on INVALID_HANDLE_VALUE.
+inline UniqueFileHandle AdoptFile(HANDLE handle) {
+    return handle == INVALID_HANDLE_VALUE ? UniqueFileHandle() : UniqueFileHandle(handle);
+}
+
+}  // namespace common::win32

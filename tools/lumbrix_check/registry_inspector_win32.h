@@ -1,0 +1,14 @@
+#pragma once
+// The RegistryInspector port over the Win32 registry functions (ANSI), for
+// keys that Win32Registry opened.
+#include "registry_inspector.h"
+
+namespace lumbrix_check::win32 {
+
+class Win32RegistryInspector : public lumbrix::RegistryInspector {
+public:
+    bool ValueExists(lumbrix::RegKey key, const std::string& name) override;
+    bool SubkeyNames(lumbrix::RegKey key, const std::string& path, std::vector<std::string>& names) override;
+};
+
+}  // namespace lumbrix_check::win32
