@@ -17,7 +17,7 @@ have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok
 # clang and its runtime: make fuzz; nsis: the sample installer (samples/installer/) and its test;
 # osslsigncode and openssl: signing the release and its test.
 for pkg in cmake make g++ g++-multilib python3 mingw-w64 wine wine64 xvfb x11-apps imagemagick \
-           clang-format libgtest-dev libgmock-dev googletest \
+           clang-format clang-tidy libgtest-dev libgmock-dev googletest \
            clang libclang-rt-14-dev debootstrap bubblewrap debian-archive-keyring nsis \
            osslsigncode openssl; do
     have_pkg "$pkg" || need="$need $pkg"

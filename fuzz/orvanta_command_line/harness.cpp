@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& arg : args) {
         if (!arg.empty() && (arg[0] == '/' || arg[0] == '-')) continue;
         values.push_back(arg);
-        registryPaths.push_back(arg + orvanta::RESULT_KEY_SUFFIX);
+        registryPaths.push_back(arg + orvanta::kResultKeySuffix);
     }
 
     auto settings = std::make_unique<orvanta::RunSettingsRecord>();

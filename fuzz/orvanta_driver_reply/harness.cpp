@@ -55,7 +55,7 @@ DriverAnswer AnswerFromInput(fuzz::FuzzInput& input, std::vector<std::uint8_t>& 
         orvanta::StoreLe32(block.data() + 4, length);
     }
     if ((how & 0x40) != 0) {
-        for (std::size_t i = orvanta::DRIVER_REQUEST_HEADER_SIZE; i < block.size(); ++i)
+        for (std::size_t i = orvanta::kDriverRequestHeaderSize; i < block.size(); ++i)
             block[i] = input.Byte();
     }
     return answer;
@@ -91,7 +91,7 @@ private:
         bool Control(std::uint32_t code, void* buffer, std::uint32_t size,
                      std::uint32_t& bytesReturned) override {
             const bool ok = m_device->Control(code, buffer, size, bytesReturned);
-            m_payloadSent = size - orvanta::DRIVER_REQUEST_HEADER_SIZE;
+            m_payloadSent = size - orvanta::kDriverRequestHeaderSize;
             fuzz::AllocationWatch::Arm();
             return ok;
         }
@@ -129,8 +129,8 @@ void DriveLink(fuzz::FuzzInput& input) {
 }
 
 bool ValidFlag(std::int32_t flag) {
-    return flag == orvanta::FLAG_EXECUTED || flag == orvanta::FLAG_SKIPPED ||
-           flag == orvanta::FLAG_NO_DRIVER || flag == orvanta::FLAG_DRIVER_ERROR;
+    return flag == orvanta::kFlagExecuted || flag == orvanta::kFlagSkipped ||
+           flag == orvanta::kFlagNoDriver || flag == orvanta::kFlagDriverError;
 }
 
 // The window system and dialogs, reduced to what the sequencer asks; the
@@ -151,7 +151,7 @@ public:
 
     orvanta::TestHost Ports() { return {*this, *this, *this, *this, *this, *this}; }
 
-    unsigned SetScrollTimer() override { return m_input.Small(2) == 0 ? 0u : orvanta::SCROLL_TIMER_ID; }
+    unsigned SetScrollTimer() override { return m_input.Small(2) == 0 ? 0u : orvanta::kScrollTimerId; }
     void KillScrollTimer() override {}
     void Sleep(unsigned) override {}
     int PaneLineCount() override { return static_cast<int>(m_input.Small(40)); }

@@ -35,8 +35,8 @@ RecordedState ModelState(const std::int32_t (&v)[kValues]) {
     for (std::size_t test = 0; test < 3; ++test) {
         const std::int32_t flag = v[2 * test];
         const std::int32_t verdict = v[2 * test + 1];
-        if (flag == orvanta::FLAG_SKIPPED) continue;
-        if (flag != orvanta::FLAG_EXECUTED || verdict != orvanta::VERDICT_SUCCESS)
+        if (flag == orvanta::kFlagSkipped) continue;
+        if (flag != orvanta::kFlagExecuted || verdict != orvanta::kVerdictSuccess)
             return RecordedState::ProblemFound;
     }
     return RecordedState::AllSuccessful;
@@ -106,7 +106,7 @@ void FuzzFile(fuzz::FuzzInput& in) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(rest.data());
     const orvanta::ReadOutcome read = orvanta::DecodeResultFile(rest.empty() ? nullptr : bytes, rest.size());
     const RecordedState state = orvanta::StateOf(read);
-    if (rest.size() < orvanta::RESULT_FILE_BYTES) {
+    if (rest.size() < orvanta::kResultFileBytes) {
         Require(!read.run && !read.problem.empty(), "a short file decoded as a run");
         Require(state == RecordedState::NotReadable, "a short file not reported as unreadable");
         return;
@@ -125,7 +125,7 @@ void FuzzFile(fuzz::FuzzInput& in) {
     }
     Require(state == ModelState(v), "the file's state differs from the model");
     // Bytes after the 28th are never looked at.
-    const orvanta::ReadOutcome first = orvanta::DecodeResultFile(bytes, orvanta::RESULT_FILE_BYTES);
+    const orvanta::ReadOutcome first = orvanta::DecodeResultFile(bytes, orvanta::kResultFileBytes);
     Require(orvanta::StateOf(first) == state && first.problem == read.problem,
             "bytes after the 28th changed the outcome");
 }
@@ -143,17 +143,17 @@ void FuzzRegistry(fuzz::FuzzInput& in) {
         }
         RegistryValueRead value;
         // Mostly well-formed DWORDs, so that the decoding is reached.
-        value.type = shape % 4 == 3 ? in.U32() : orvanta::REG_TYPE_DWORD;
+        value.type = shape % 4 == 3 ? in.U32() : orvanta::kRegTypeDword;
         value.size = shape % 4 == 2 ? in.U32() : 4;
         for (std::uint8_t& b : value.head) b = in.Byte();
-        if (value.type != orvanta::REG_TYPE_DWORD || value.size != 4) allDwords = false;
+        if (value.type != orvanta::kRegTypeDword || value.size != 4) allDwords = false;
         std::memcpy(&v[i], value.head.data(), 4);
         values[i] = value;
     }
     const orvanta::ReadOutcome read = orvanta::DecodeResultValues(values);
     const RecordedState state = orvanta::StateOf(read);
     const auto& running = values[kValues - 1];
-    const bool runningReadable = running && running->type == orvanta::REG_TYPE_DWORD && running->size == 4;
+    const bool runningReadable = running && running->type == orvanta::kRegTypeDword && running->size == 4;
     RecordedState expected = RecordedState::NotReadable;
     if (runningReadable && v[6] == 1 && allDwords) {
         expected = ModelState(v);

@@ -61,7 +61,7 @@ void CRegCleaner::LoadRule(const std::string& configPath, std::int32_t n) {
     m_rule.strCheckValue = text(kCheckValueKey);
 
     m_rule.nDoubleCheck = m_profile.GetInt(configPath, m_rule.strSection, kDoubleCheckKey, 1);
-    m_rule.nType = m_profile.GetInt(configPath, m_rule.strSection, kTypeKey, kDeleteValues);
+    m_rule.nType = m_profile.GetInt(configPath, m_rule.strSection, kTypeKey, DeleteValues);
     m_rule.nItemNum =
         std::min(m_profile.GetInt(configPath, m_rule.strSection, kItemNumKey, 0), kMaxValuesPerRule);
 }
@@ -109,16 +109,16 @@ void CRegCleaner::DeleteItems(RegKey key, const std::string& subKeyPath) {
 
 bool CRegCleaner::ActOnParent(ScopedKey& parent, RegKey start, const std::string& parentName) {
     switch (m_rule.nType) {
-        case kDeleteValues:
+        case DeleteValues:
             DeleteItems(parent.Get(), m_rule.strCheckSubKey);
             parent.Close();
             return false;
-        case kDeleteSubKey:
+        case DeleteSubKey:
             // An empty path would delete the parent key itself.
             if (!m_rule.strCheckSubKey.empty()) m_registry.DeleteKey(parent.Get(), m_rule.strCheckSubKey);
             parent.Close();
             return false;
-        case kDeleteParentKey:
+        case DeleteParentKey:
             parent.Close();
             // An empty name means the parent key is the start key itself (unchecked
             // mode without a parent path): the start key is never deleted, and an

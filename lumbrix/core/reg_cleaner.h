@@ -31,9 +31,9 @@ inline constexpr std::size_t kRuleTextBufferSize = 256;
 
 // Delete types ("Del_Type"); any other value deletes nothing.
 enum DeleteType : std::int32_t {
-    kDeleteValues = 1,     // the values Del_Item0.. of the check key
-    kDeleteSubKey = 2,     // the key "Del_CheckSubKey" below the parent key
-    kDeleteParentKey = 3,  // the parent key itself
+    DeleteValues = 1,     // the values Del_Item0.. of the check key
+    DeleteSubKey = 2,     // the key "Del_CheckSubKey" below the parent key
+    DeleteParentKey = 3,  // the parent key itself
 };
 
 // One clean-up rule as its section gives it (every key read, missing ones as

@@ -41,22 +41,22 @@ void ApplyCountForm(RunSettingsRecord& s, std::string_view flag) {
     const std::string_view form = flag.substr(0, 2);
     const int number = ParseDigits(flag.substr(2));
     if (EqualNoCase(form, "TS")) {
-        s.nScrollRepeat = BoundedCount(number, SCROLL_REPEAT_LIMIT);
+        s.nScrollRepeat = BoundedCount(number, kScrollRepeatLimit);
         if (number == 0) s.bScrollTest = false;
     } else if (EqualNoCase(form, "TM")) {
-        s.nMoveRepeat = BoundedCount(number, MOVE_REPEAT_LIMIT);
+        s.nMoveRepeat = BoundedCount(number, kMoveRepeatLimit);
         if (number == 0) s.bMoveTest = false;
     } else if (EqualNoCase(form, "US")) {
-        s.nScrollSpeed = BoundedCount(number, SCROLL_SPEED_LIMIT);
+        s.nScrollSpeed = BoundedCount(number, kScrollSpeedLimit);
     } else if (EqualNoCase(form, "UM")) {
-        s.nMoveSpeed = BoundedCount(number, MOVE_SPEED_LIMIT);
+        s.nMoveSpeed = BoundedCount(number, kMoveSpeedLimit);
     }
 }
 
 void ApplyValue(RunSettingsRecord& s, std::string_view value) {
     if (s.bResultRegistry && s.szRegistryPath[0] == '\0') {
         if (!common::CopyToField(s.szRegistryPath, value, common::IfTooLong::LeaveUntouched,
-                                 RESULT_KEY_SUFFIX)) {
+                                 kResultKeySuffix)) {
             s.bResultRegistry = false;
         }
     } else if (s.bResultFile && s.szResultFile[0] == '\0') {

@@ -15,10 +15,10 @@ SettingsFieldTexts LoadSettingsFields(const RunSettingsRecord& settings) {
 }
 
 void StoreSettingsFields(RunSettingsRecord& settings, const SettingsFieldTexts& fields) {
-    settings.nMoveRepeat = BoundedCount(ParseDecimal(fields.moveRepeat), MOVE_REPEAT_LIMIT);
-    settings.nScrollRepeat = BoundedCount(ParseDecimal(fields.scrollRepeat), SCROLL_REPEAT_LIMIT);
-    settings.nMoveSpeed = BoundedCount(ParseDecimal(fields.moveSpeed), MOVE_SPEED_LIMIT);
-    settings.nScrollSpeed = BoundedCount(ParseDecimal(fields.scrollSpeed), SCROLL_SPEED_LIMIT);
+    settings.nMoveRepeat = BoundedCount(ParseDecimal(fields.moveRepeat), kMoveRepeatLimit);
+    settings.nScrollRepeat = BoundedCount(ParseDecimal(fields.scrollRepeat), kScrollRepeatLimit);
+    settings.nMoveSpeed = BoundedCount(ParseDecimal(fields.moveSpeed), kMoveSpeedLimit);
+    settings.nScrollSpeed = BoundedCount(ParseDecimal(fields.scrollSpeed), kScrollSpeedLimit);
 }
 
 }  // namespace orvanta

@@ -8,7 +8,7 @@ namespace orvanta {
 
 namespace {
 const char kDevicePrefix[] = "\\\\.\\";
-constexpr std::uint32_t kMaxPayload = 0xFFFFFFFFu - DRIVER_REQUEST_HEADER_SIZE;
+constexpr std::uint32_t kMaxPayload = 0xFFFFFFFFu - kDriverRequestHeaderSize;
 }  // namespace
 
 CDriverLink::CDriverLink(DeviceIo& io, const std::string& driverName)
@@ -28,9 +28,9 @@ int CDriverLink::DoRequest(std::uint32_t command, std::uint8_t* buffer, std::uin
                            std::uint32_t p1, std::uint32_t p2, std::uint32_t p3, std::uint32_t p4,
                            std::unique_ptr<std::uint8_t[]>* allocation) {
     // A block whose size does not fit the 32-bit call is never built.
-    if (length > kMaxPayload) return DRIVER_STATUS_NONE;
+    if (length > kMaxPayload) return kDriverStatusNone;
     const std::unique_ptr<Device> device = OpenDevice();
-    if (!device) return DRIVER_STATUS_NONE;
+    if (!device) return kDriverStatusNone;
 
     const std::uint32_t sent = length;
     std::vector<std::uint8_t> block = BuildRequestBlock(command, buffer, sent, p1, p2, p3, p4);
@@ -49,7 +49,7 @@ int CDriverLink::DoRequest(std::uint32_t command, std::uint8_t* buffer, std::uin
             buffer = allocation->get();
         }
         if (buffer != nullptr && length != 0) {
-            std::memcpy(buffer, block.data() + DRIVER_REQUEST_HEADER_SIZE, length);
+            std::memcpy(buffer, block.data() + kDriverRequestHeaderSize, length);
         }
     }
     return reply.dwStatus;

@@ -46,19 +46,19 @@ DRIVER_REQUEST DecodeRequestHeader(const std::uint8_t* in) {
 std::vector<std::uint8_t> BuildRequestBlock(std::uint32_t command, const std::uint8_t* payload,
                                             std::uint32_t length, std::uint32_t p1, std::uint32_t p2,
                                             std::uint32_t p3, std::uint32_t p4) {
-    std::vector<std::uint8_t> block(std::size_t{DRIVER_REQUEST_HEADER_SIZE} + length, 0);
+    std::vector<std::uint8_t> block(std::size_t{kDriverRequestHeaderSize} + length, 0);
     DRIVER_REQUEST header;
     header.dwCommand = command;
     header.dwDataLength = length;
     header.dwReserved = 0;
-    header.dwStatus = DRIVER_STATUS_NONE;
+    header.dwStatus = kDriverStatusNone;
     header.dwParam1 = p1;
     header.dwParam2 = p2;
     header.dwParam3 = p3;
     header.dwParam4 = p4;
     EncodeRequestHeader(header, block.data());
     if (payload != nullptr && length != 0) {
-        std::memcpy(block.data() + DRIVER_REQUEST_HEADER_SIZE, payload, length);
+        std::memcpy(block.data() + kDriverRequestHeaderSize, payload, length);
     }
     return block;
 }

@@ -15,15 +15,15 @@ constexpr std::uint32_t TEST_ID_NOTHING = 102;
 // FILE_DEVICE_UNKNOWN, function 0x800, METHOD_BUFFERED, FILE_ANY_ACCESS.
 constexpr std::uint32_t IOCTL_DRIVER_REQUEST = 0x222000u;
 
-constexpr std::uint32_t DRIVER_REQUEST_HEADER_SIZE = 32;
-constexpr std::int32_t DRIVER_STATUS_NONE = -1;  // dwStatus as sent; still -1 if the driver wrote none
+constexpr std::uint32_t kDriverRequestHeaderSize = 32;
+constexpr std::int32_t kDriverStatusNone = -1;  // dwStatus as sent; still -1 if the driver wrote none
 
 // Header fields in wire order (offsets 0, 4, ... 28).
 struct DRIVER_REQUEST {
     std::uint32_t dwCommand = 0;
     std::uint32_t dwDataLength = 0;
     std::uint32_t dwReserved = 0;
-    std::int32_t dwStatus = DRIVER_STATUS_NONE;
+    std::int32_t dwStatus = kDriverStatusNone;
     std::uint32_t dwParam1 = 0;
     std::uint32_t dwParam2 = 0;
     std::uint32_t dwParam3 = 0;

@@ -6,16 +6,16 @@ TestOutcomeRecord TestOutcome;
 
 namespace {
 void SettleOne(std::int32_t& flag, bool selected) {
-    if (flag == FLAG_DRIVER_ERROR) return;
-    flag = selected ? FLAG_EXECUTED : FLAG_SKIPPED;
+    if (flag == kFlagDriverError) return;
+    flag = selected ? kFlagExecuted : kFlagSkipped;
 }
 }  // namespace
 
 void SettleFlags(const RunSettingsRecord& settings, TestOutcomeRecord& outcome) {
     if (settings.bDriverMissing) {
-        outcome.nScrollFlag = FLAG_NO_DRIVER;
-        outcome.nMoveFlag = FLAG_NO_DRIVER;
-        outcome.nNothingFlag = FLAG_NO_DRIVER;
+        outcome.nScrollFlag = kFlagNoDriver;
+        outcome.nMoveFlag = kFlagNoDriver;
+        outcome.nNothingFlag = kFlagNoDriver;
         return;
     }
     SettleOne(outcome.nScrollFlag, settings.bScrollTest);

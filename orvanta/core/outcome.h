@@ -8,15 +8,15 @@
 namespace orvanta {
 
 // Flag codes.
-constexpr std::int32_t FLAG_EXECUTED = 0;
-constexpr std::int32_t FLAG_SKIPPED = 1;
-constexpr std::int32_t FLAG_NO_DRIVER = -1;
-constexpr std::int32_t FLAG_DRIVER_ERROR = -2;  // the driver did not accept a start or a stop
+constexpr std::int32_t kFlagExecuted = 0;
+constexpr std::int32_t kFlagSkipped = 1;
+constexpr std::int32_t kFlagNoDriver = -1;
+constexpr std::int32_t kFlagDriverError = -2;  // the driver did not accept a start or a stop
 
 // Verdict codes as the driver returns them; any other value is undefined.
-constexpr std::int32_t VERDICT_SUCCESS = 0;
-constexpr std::int32_t VERDICT_CARD_PROBLEM = 1;
-constexpr std::int32_t VERDICT_UNDETERMINED = 3;
+constexpr std::int32_t kVerdictSuccess = 0;
+constexpr std::int32_t kVerdictCardProblem = 1;
+constexpr std::int32_t kVerdictUndetermined = 3;
 
 struct TestOutcomeRecord {
     std::int32_t nScrollFlag = 0;

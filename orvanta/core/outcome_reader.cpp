@@ -8,7 +8,7 @@ namespace orvanta {
 namespace {
 
 constexpr std::size_t kValueCount = 7;  // six results, then the running mark
-static_assert(RESULT_FILE_BYTES == 4 * kValueCount);
+static_assert(kResultFileBytes == 4 * kValueCount);
 
 // The seven values in the order the registry set carries them: the six
 // results, then the running mark.
@@ -31,13 +31,12 @@ ReadOutcome Checked(RecordedRun run) {
 }
 
 bool IsKnownFlag(std::int32_t flag) {
-    return flag == FLAG_EXECUTED || flag == FLAG_SKIPPED || flag == FLAG_NO_DRIVER ||
-           flag == FLAG_DRIVER_ERROR;
+    return flag == kFlagExecuted || flag == kFlagSkipped || flag == kFlagNoDriver || flag == kFlagDriverError;
 }
 
 bool TestIsFine(std::int32_t flag, std::int32_t verdict) {
-    if (flag == FLAG_SKIPPED) return true;
-    return flag == FLAG_EXECUTED && verdict == VERDICT_SUCCESS;
+    if (flag == kFlagSkipped) return true;
+    return flag == kFlagExecuted && verdict == kVerdictSuccess;
 }
 
 }  // namespace
@@ -50,10 +49,10 @@ std::vector<std::string> ResultValueNames() {
 }
 
 ReadOutcome DecodeResultFile(const std::uint8_t* data, std::size_t size) {
-    if (data == nullptr || size < RESULT_FILE_BYTES) {
+    if (data == nullptr || size < kResultFileBytes) {
         ReadOutcome read;
         read.problem = "the result file holds " + std::to_string(data == nullptr ? 0 : size) +
-                       " bytes, fewer than " + std::to_string(RESULT_FILE_BYTES);
+                       " bytes, fewer than " + std::to_string(kResultFileBytes);
         return read;
     }
     // The file carries the running mark first, the registry set last.
@@ -81,7 +80,7 @@ ReadOutcome DecodeResultValues(const std::vector<std::optional<RegistryValueRead
             read.problem = "the value " + names[i] + " is missing";
             return read;
         }
-        if (value->type != REG_TYPE_DWORD || value->size != 4) {
+        if (value->type != kRegTypeDword || value->size != 4) {
             read.problem = "the value " + names[i] + " is not a 4-byte REG_DWORD (type " +
                            std::to_string(value->type) + ", " + std::to_string(value->size) + " bytes)";
             return read;
@@ -102,13 +101,13 @@ RecordedState StateOf(const ReadOutcome& read) {
 
 std::string FlagWords(std::int32_t flag) {
     switch (flag) {
-        case FLAG_EXECUTED:
+        case kFlagExecuted:
             return "executed";
-        case FLAG_SKIPPED:
+        case kFlagSkipped:
             return "skipped";
-        case FLAG_NO_DRIVER:
+        case kFlagNoDriver:
             return "no driver was found";
-        case FLAG_DRIVER_ERROR:
+        case kFlagDriverError:
             return "error while communicating with the driver";
         default:
             return "unknown flag " + std::to_string(flag);
@@ -117,11 +116,11 @@ std::string FlagWords(std::int32_t flag) {
 
 std::string VerdictWords(std::int32_t verdict) {
     switch (verdict) {
-        case VERDICT_SUCCESS:
+        case kVerdictSuccess:
             return "the test is successful";
-        case VERDICT_CARD_PROBLEM:
+        case kVerdictCardProblem:
             return "there is a problem with the graphic card";
-        case VERDICT_UNDETERMINED:
+        case kVerdictUndetermined:
             return "it cannot be told whether the graphic card caused a problem";
         default:
             return "undefined result code " + std::to_string(verdict);
@@ -130,7 +129,7 @@ std::string VerdictWords(std::int32_t verdict) {
 
 std::string DescribeTest(std::int32_t flag, std::int32_t verdict) {
     std::string text = FlagWords(flag);
-    if (flag == FLAG_EXECUTED) text += ": " + VerdictWords(verdict);
+    if (flag == kFlagExecuted) text += ": " + VerdictWords(verdict);
     return text;
 }
 

@@ -41,7 +41,7 @@ struct RegistryValueRead {
     std::array<std::uint8_t, 4> head{};
 };
 
-constexpr std::uint32_t REG_TYPE_DWORD = 4;
+constexpr std::uint32_t kRegTypeDword = 4;
 
 // The names of the seven registry values, in the order Orvanta writes them
 // ("Running" last).

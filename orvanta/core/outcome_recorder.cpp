@@ -50,7 +50,7 @@ void MarkRunStarted(const RunSettingsRecord& settings, OutcomeSinks& sinks) {
         WriteResultFile(settings, sinks, image.data(), image.size());
     }
     if (settings.bResultRegistry) {
-        WithResultKey(settings, sinks, [](ResultKey& key) { key.SetDword(VALUE_RUNNING, 0); });
+        WithResultKey(settings, sinks, [](ResultKey& key) { key.SetDword(kValueRunning, 0); });
     }
 }
 

@@ -4,8 +4,8 @@ namespace orvanta {
 
 std::string BuildPaneText() {
     std::string text;
-    text.reserve(PANE_TEXT_LENGTH);
-    for (int n = 0; n < PANE_ENTRY_COUNT; ++n) {
+    text.reserve(kPaneTextLength);
+    for (int n = 0; n < kPaneEntryCount; ++n) {
         text += " TESTING";
         text += std::to_string(n);
         text += "  ";

@@ -6,8 +6,8 @@
 
 namespace orvanta {
 
-constexpr int PANE_ENTRY_COUNT = 900;
-constexpr std::size_t PANE_TEXT_LENGTH = 11590;
+constexpr int kPaneEntryCount = 900;
+constexpr std::size_t kPaneTextLength = 11590;
 
 std::string BuildPaneText();
 

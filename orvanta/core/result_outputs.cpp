@@ -12,14 +12,14 @@ std::array<RegistryDword, 7> ResultRegistryValues(const TestOutcomeRecord& o) {
         {"MoveResult", o.nMoveResult},
         {"NothingFlag", o.nNothingFlag},
         {"NothingResult", o.nNothingResult},
-        {VALUE_RUNNING, 1},
+        {kValueRunning, 1},
     }};
 }
 
-std::array<std::uint8_t, RESULT_FILE_BYTES> ResultFileImage(const TestOutcomeRecord& o) {
+std::array<std::uint8_t, kResultFileBytes> ResultFileImage(const TestOutcomeRecord& o) {
     const std::int32_t values[7] = {
         1, o.nScrollFlag, o.nScrollResult, o.nMoveFlag, o.nMoveResult, o.nNothingFlag, o.nNothingResult};
-    std::array<std::uint8_t, RESULT_FILE_BYTES> image{};
+    std::array<std::uint8_t, kResultFileBytes> image{};
     for (std::size_t i = 0; i < 7; ++i) {
         StoreLe32(image.data() + 4 * i, static_cast<std::uint32_t>(values[i]));
     }

@@ -18,14 +18,14 @@ struct RegistryDword {
     std::int32_t value;
 };
 
-constexpr char VALUE_RUNNING[] = "Running";
-constexpr std::size_t RESULT_FILE_BYTES = 28;
+constexpr char kValueRunning[] = "Running";
+constexpr std::size_t kResultFileBytes = 28;
 
 // The seven values in the order they are written, "Running" = 1 last.
 std::array<RegistryDword, 7> ResultRegistryValues(const TestOutcomeRecord& outcome);
 
 // Seven little-endian int32: running mark 1, then the three flag/verdict pairs.
-std::array<std::uint8_t, RESULT_FILE_BYTES> ResultFileImage(const TestOutcomeRecord& outcome);
+std::array<std::uint8_t, kResultFileBytes> ResultFileImage(const TestOutcomeRecord& outcome);
 
 // The 4 bytes MarkRunStarted writes at offset 0 (running mark 0).
 std::array<std::uint8_t, 4> RunStartedFileImage();

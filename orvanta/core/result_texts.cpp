@@ -6,13 +6,13 @@ namespace {
 
 void ChooseOne(bool selected, std::int32_t flag, std::int32_t verdict, const char* skippedText,
                std::string& flagText, std::string& resultText) {
-    resultText = TEXT_BLANK;
+    resultText = kTextBlank;
     if (!selected) {
         flagText = skippedText;
-    } else if (flag != FLAG_EXECUTED) {
-        flagText = TEXT_DRIVER_ERROR;
+    } else if (flag != kFlagExecuted) {
+        flagText = kTextDriverError;
     } else {
-        flagText = TEXT_EXECUTED;
+        flagText = kTextExecuted;
         resultText = VerdictText(verdict);
     }
 }
@@ -21,29 +21,29 @@ void ChooseOne(bool selected, std::int32_t flag, std::int32_t verdict, const cha
 
 const char* VerdictText(std::int32_t verdict) {
     switch (verdict) {
-        case VERDICT_SUCCESS:
-            return TEXT_VERDICT_SUCCESS;
-        case VERDICT_CARD_PROBLEM:
-            return TEXT_VERDICT_CARD_PROBLEM;
-        case VERDICT_UNDETERMINED:
-            return TEXT_VERDICT_UNDETERMINED;
+        case kVerdictSuccess:
+            return kTextVerdictSuccess;
+        case kVerdictCardProblem:
+            return kTextVerdictCardProblem;
+        case kVerdictUndetermined:
+            return kTextVerdictUndetermined;
         default:
-            return TEXT_VERDICT_UNDEFINED;
+            return kTextVerdictUndefined;
     }
 }
 
 ResultDialogTexts ChooseResultTexts(const RunSettingsRecord& settings, const TestOutcomeRecord& outcome) {
     ResultDialogTexts t;
     if (settings.bDriverMissing) {
-        t.scrollFlag = t.moveFlag = t.nothingFlag = TEXT_NO_DRIVER;
-        t.scrollResult = t.moveResult = t.nothingResult = TEXT_BLANK;
+        t.scrollFlag = t.moveFlag = t.nothingFlag = kTextNoDriver;
+        t.scrollResult = t.moveResult = t.nothingResult = kTextBlank;
         return t;
     }
-    ChooseOne(settings.bScrollTest, outcome.nScrollFlag, outcome.nScrollResult, TEXT_SKIPPED_SCROLL,
+    ChooseOne(settings.bScrollTest, outcome.nScrollFlag, outcome.nScrollResult, kTextSkippedScroll,
               t.scrollFlag, t.scrollResult);
-    ChooseOne(settings.bMoveTest, outcome.nMoveFlag, outcome.nMoveResult, TEXT_SKIPPED, t.moveFlag,
+    ChooseOne(settings.bMoveTest, outcome.nMoveFlag, outcome.nMoveResult, kTextSkipped, t.moveFlag,
               t.moveResult);
-    ChooseOne(settings.bNothingTest, outcome.nNothingFlag, outcome.nNothingResult, TEXT_SKIPPED,
+    ChooseOne(settings.bNothingTest, outcome.nNothingFlag, outcome.nNothingResult, kTextSkipped,
               t.nothingFlag, t.nothingResult);
     return t;
 }

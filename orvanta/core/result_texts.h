@@ -8,17 +8,16 @@
 
 namespace orvanta {
 
-constexpr char TEXT_NO_DRIVER[] = "No driver was found";
-constexpr char TEXT_BLANK[] = " ";
-constexpr char TEXT_SKIPPED_SCROLL[] = "Skipped";
-constexpr char TEXT_SKIPPED[] = "Skipped ";  // move and do-nothing tests
-constexpr char TEXT_EXECUTED[] = "Test was executed ";
-constexpr char TEXT_DRIVER_ERROR[] = "Error while communicating with driver";
-constexpr char TEXT_VERDICT_SUCCESS[] = "Test is successful.";
-constexpr char TEXT_VERDICT_CARD_PROBLEM[] = "There is a problem with your graphic card.";
-constexpr char TEXT_VERDICT_UNDETERMINED[] =
-    "Can't determinate if a problem was coused by your graphic card.";
-constexpr char TEXT_VERDICT_UNDEFINED[] = "Undefined result code.";
+constexpr char kTextNoDriver[] = "No driver was found";
+constexpr char kTextBlank[] = " ";
+constexpr char kTextSkippedScroll[] = "Skipped";
+constexpr char kTextSkipped[] = "Skipped ";  // move and do-nothing tests
+constexpr char kTextExecuted[] = "Test was executed ";
+constexpr char kTextDriverError[] = "Error while communicating with driver";
+constexpr char kTextVerdictSuccess[] = "Test is successful.";
+constexpr char kTextVerdictCardProblem[] = "There is a problem with your graphic card.";
+constexpr char kTextVerdictUndetermined[] = "Can't determinate if a problem was coused by your graphic card.";
+constexpr char kTextVerdictUndefined[] = "Undefined result code.";
 
 // Field texts, named by the fields they fill (control ids in brackets).
 struct ResultDialogTexts {

@@ -4,6 +4,6 @@ namespace orvanta {
 
 RunSettingsRecord RunSettings;
 
-static_assert(sizeof(RESULT_KEY_SUFFIX) - 1 == 47, "result key suffix is 47 characters");
+static_assert(sizeof(kResultKeySuffix) - 1 == 47, "result key suffix is 47 characters");
 
 }  // namespace orvanta

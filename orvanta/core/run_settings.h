@@ -5,18 +5,18 @@
 
 namespace orvanta {
 
-constexpr std::size_t DRIVER_NAME_SIZE = 40;
-constexpr std::size_t RESULT_FILE_SIZE = 304;
-constexpr std::size_t REGISTRY_PATH_SIZE = 352;
+constexpr std::size_t kDriverNameSize = 40;
+constexpr std::size_t kResultFileSize = 304;
+constexpr std::size_t kRegistryPathSize = 352;
 // Bounds of the counts and speeds, far past any real use: a larger value, from
 // the command line or the settings dialog, counts as the bound, so that even an
 // automatic run with the largest values ends (command_line.h says what that costs).
-constexpr int SCROLL_REPEAT_LIMIT = 100;
-constexpr int MOVE_REPEAT_LIMIT = 1000;
-constexpr int SCROLL_SPEED_LIMIT = 20;
-constexpr int MOVE_SPEED_LIMIT = 1000;
+constexpr int kScrollRepeatLimit = 100;
+constexpr int kMoveRepeatLimit = 1000;
+constexpr int kScrollSpeedLimit = 20;
+constexpr int kMoveSpeedLimit = 1000;
 // Appended to the registry root given on the command line (47 characters).
-constexpr char RESULT_KEY_SUFFIX[] = "\\HostBasedModemData\\Parameters\\PropPage\\TestApp";
+constexpr char kResultKeySuffix[] = "\\HostBasedModemData\\Parameters\\PropPage\\TestApp";
 
 struct RunSettingsRecord {
     bool bAutomatic = false;     // true: run at first paint and quit; false: "&Test" menu
@@ -28,12 +28,12 @@ struct RunSettingsRecord {
     bool bScrollTest = true;
     bool bMoveTest = true;
     bool bNothingTest = false;
-    bool bResultWindow = false;                // W sink: result dialog
-    bool bResultRegistry = false;              // R sink: registry values
-    bool bResultFile = false;                  // F sink: result file
-    char szDriverName[DRIVER_NAME_SIZE] = {};  // without the "\\.\" prefix
-    char szResultFile[RESULT_FILE_SIZE] = {};
-    char szRegistryPath[REGISTRY_PATH_SIZE] = {};  // root from the command line + suffix
+    bool bResultWindow = false;               // W sink: result dialog
+    bool bResultRegistry = false;             // R sink: registry values
+    bool bResultFile = false;                 // F sink: result file
+    char szDriverName[kDriverNameSize] = {};  // without the "\\.\" prefix
+    char szResultFile[kResultFileSize] = {};
+    char szRegistryPath[kRegistryPathSize] = {};  // root from the command line + suffix
 };
 
 // The process-wide record every part of the program reads.

@@ -9,10 +9,10 @@
 
 namespace orvanta {
 
-constexpr unsigned SCROLL_TIMER_ID = 1;
-constexpr unsigned SCROLL_TIMER_MS = 18;
-constexpr unsigned DRIVER_WAIT_MS = 1000;  // after a start, before a stop
-constexpr char MAIN_CAPTION[] = "Orvanta";
+constexpr unsigned kScrollTimerId = 1;
+constexpr unsigned kScrollTimerMs = 18;
+constexpr unsigned kDriverWaitMs = 1000;  // after a start, before a stop
+constexpr char kMainCaption[] = "Orvanta";
 
 struct WindowRect {
     int left = 0;

@@ -52,7 +52,7 @@ TestSequencer::TestSequencer(RunSettingsRecord& settings, TestOutcomeRecord& out
 
 // Each test of the chain, in the order a run chains them: its selection,
 // its flag and what runs it.
-const TestSequencer::ChainTest TestSequencer::kChain[STEP_DONE] = {
+const TestSequencer::ChainTest TestSequencer::kChain[StepDone] = {
     {&RunSettingsRecord::bScrollTest, &TestOutcomeRecord::nScrollFlag, &TestSequencer::StartScrollTest},
     {&RunSettingsRecord::bMoveTest, &TestOutcomeRecord::nMoveFlag, &TestSequencer::RunMoveTest},
     {&RunSettingsRecord::bNothingTest, &TestOutcomeRecord::nNothingFlag, &TestSequencer::RunNothingTest},
@@ -61,7 +61,7 @@ const TestSequencer::ChainTest TestSequencer::kChain[STEP_DONE] = {
 // ---- requests -------------------------------------------------------------
 
 int TestSequencer::SendStart(std::uint32_t testId) {
-    if (!m_state.pDriverLink) return DRIVER_STATUS_NONE;
+    if (!m_state.pDriverLink) return kDriverStatusNone;
     std::uint8_t buffer[kPayloadSize] = {};
     return m_state.pDriverLink->SendRequest(DRV_CMD_START, buffer, kPayloadSize, kStartParam1, testId, 0, 0);
 }
@@ -88,7 +88,7 @@ void TestSequencer::StoreVerdict(std::uint32_t testId, std::int32_t& flag, std::
     if (verdict) {
         result = *verdict;
     } else {
-        flag = FLAG_DRIVER_ERROR;
+        flag = kFlagDriverError;
     }
 }
 
@@ -103,10 +103,10 @@ void TestSequencer::AbandonRun() noexcept {
     // Outside a run (the manual driver search) there is nothing to end.
     if (!m_settings.bAutomatic && m_bCommandsEnabled) return;
     m_bScrollRunning = false;
-    for (int step = m_firstUnfinished; step < STEP_DONE; ++step) {
-        if (m_settings.*kChain[step].selected) m_outcome.*kChain[step].flag = FLAG_DRIVER_ERROR;
+    for (int step = m_firstUnfinished; step < StepDone; ++step) {
+        if (m_settings.*kChain[step].selected) m_outcome.*kChain[step].flag = kFlagDriverError;
     }
-    m_firstUnfinished = STEP_DONE;
+    m_firstUnfinished = StepDone;
     Attempt([this] { m_host.clock.KillScrollTimer(); });
     if (Attempt([this] { EndRun(); })) return;
     // Even the recording failed: the run still ends.
@@ -125,7 +125,7 @@ void TestSequencer::OnDraw() noexcept {
     m_firstPaintPending = false;
     m_bCommandsEnabled = true;
     Guarded([this] {
-        m_host.window.SetMainCaption(MAIN_CAPTION);
+        m_host.window.SetMainCaption(kMainCaption);
         if (m_settings.bAutomatic) {
             StartAutomaticRun();
         } else {
@@ -135,7 +135,7 @@ void TestSequencer::OnDraw() noexcept {
 }
 
 void TestSequencer::StartAutomaticRun() {
-    m_firstUnfinished = STEP_SCROLL;
+    m_firstUnfinished = StepScroll;
     if (m_settings.bDriverMissing) {
         EndRun();
         return;
@@ -151,7 +151,7 @@ void TestSequencer::StartAutomaticRun() {
         return;
     }
     m_settings.bDriverMissing = false;
-    RunChainFrom(STEP_SCROLL);
+    RunChainFrom(StepScroll);
 }
 
 void TestSequencer::FindDriverManually() {
@@ -179,7 +179,7 @@ void TestSequencer::FindDriverManually() {
 // ---- the chain ------------------------------------------------------------
 
 void TestSequencer::RunChainFrom(ChainStep first) {
-    for (int step = first; step < STEP_DONE; ++step) {
+    for (int step = first; step < StepDone; ++step) {
         const ChainTest& test = kChain[step];
         if (m_settings.*test.selected) {
             const auto run = test.run;
@@ -191,7 +191,7 @@ void TestSequencer::RunChainFrom(ChainStep first) {
 }
 
 void TestSequencer::EndRun() {
-    m_firstUnfinished = STEP_DONE;
+    m_firstUnfinished = StepDone;
     m_host.outcome.RecordOutcome();
     if (m_settings.bAutomatic) {
         m_host.pane.DeleteTextPane();
@@ -204,10 +204,10 @@ void TestSequencer::EndRun() {
 // ---- scroll test ----------------------------------------------------------
 
 void TestSequencer::StartScrollTest() {
-    m_firstUnfinished = STEP_SCROLL;
+    m_firstUnfinished = StepScroll;
     const int lines = m_host.pane.PaneLineCount();
     const int repeat =
-        m_settings.nScrollRepeat < 0 ? 0 : BoundedCount(m_settings.nScrollRepeat, SCROLL_REPEAT_LIMIT);
+        m_settings.nScrollRepeat < 0 ? 0 : BoundedCount(m_settings.nScrollRepeat, kScrollRepeatLimit);
     const int passes = 2 * repeat;
     const int perPass = (passes == 0 || lines <= kPaneMarginLines) ? 0 : lines - kPaneMarginLines;
     m_state.nTickCount = 0;
@@ -218,12 +218,12 @@ void TestSequencer::StartScrollTest() {
     m_state.nTimerId = m_host.clock.SetScrollTimer();
 
     const int status = SendStart(TEST_ID_SCROLL);
-    m_host.clock.Sleep(DRIVER_WAIT_MS);
+    m_host.clock.Sleep(kDriverWaitMs);
     if (m_state.nTimerId == 0) SendStop(TEST_ID_SCROLL);
     if (status != 0 || m_state.nTimerId == 0) {
         m_host.clock.KillScrollTimer();
-        m_outcome.nScrollFlag = FLAG_DRIVER_ERROR;
-        RunChainFrom(STEP_MOVE);
+        m_outcome.nScrollFlag = kFlagDriverError;
+        RunChainFrom(StepMove);
         return;
     }
     m_bScrollRunning = true;
@@ -236,7 +236,7 @@ void TestSequencer::OnTimer() noexcept {
 
 void TestSequencer::ScrollStep() {
     const int speed =
-        m_settings.nScrollSpeed < 1 ? 1 : BoundedCount(m_settings.nScrollSpeed, SCROLL_SPEED_LIMIT);
+        m_settings.nScrollSpeed < 1 ? 1 : BoundedCount(m_settings.nScrollSpeed, kScrollSpeedLimit);
     if (++m_state.nTickCount < speed) return;
     m_state.nTickCount = 0;
 
@@ -255,47 +255,47 @@ void TestSequencer::ScrollStep() {
 void TestSequencer::FinishScrollTest() {
     m_bScrollRunning = false;
     m_host.clock.KillScrollTimer();
-    m_host.clock.Sleep(DRIVER_WAIT_MS);
+    m_host.clock.Sleep(kDriverWaitMs);
     StoreVerdict(TEST_ID_SCROLL, m_outcome.nScrollFlag, m_outcome.nScrollResult);
-    RunChainFrom(STEP_MOVE);
+    RunChainFrom(StepMove);
 }
 
 // ---- move and do-nothing tests --------------------------------------------
 
 void TestSequencer::RunMoveTest() {
-    m_firstUnfinished = STEP_MOVE;
+    m_firstUnfinished = StepMove;
     const WindowRect rect = m_host.window.MainWindowRect();
     const int width = rect.right - rect.left;
     const int height = rect.bottom - rect.top;
     if (SendStart(TEST_ID_MOVE) != 0) {
-        m_outcome.nMoveFlag = FLAG_DRIVER_ERROR;
-        RunChainFrom(STEP_NOTHING);
+        m_outcome.nMoveFlag = kFlagDriverError;
+        RunChainFrom(StepNothing);
         return;
     }
-    m_host.clock.Sleep(DRIVER_WAIT_MS);
+    m_host.clock.Sleep(kDriverWaitMs);
     // Clockwise round the edge of the 10 x 10 square, one pixel a placement.
     int x = kMoveStart;
     int y = kMoveStart;
-    const int cycles = BoundedCount(m_settings.nMoveRepeat, MOVE_REPEAT_LIMIT);
+    const int cycles = BoundedCount(m_settings.nMoveRepeat, kMoveRepeatLimit);
     for (int cycle = 0; cycle < cycles; ++cycle) {
         for (int i = 0; i < kMoveSide; ++i) m_host.window.PlaceMainWindow(x--, y, width, height);
         for (int i = 0; i < kMoveSide; ++i) m_host.window.PlaceMainWindow(x, y--, width, height);
         for (int i = 0; i < kMoveSide; ++i) m_host.window.PlaceMainWindow(x++, y, width, height);
         for (int i = 0; i < kMoveSide; ++i) m_host.window.PlaceMainWindow(x, y++, width, height);
     }
-    m_host.clock.Sleep(DRIVER_WAIT_MS);
+    m_host.clock.Sleep(kDriverWaitMs);
     StoreVerdict(TEST_ID_MOVE, m_outcome.nMoveFlag, m_outcome.nMoveResult);
-    RunChainFrom(STEP_NOTHING);
+    RunChainFrom(StepNothing);
 }
 
 void TestSequencer::RunNothingTest() {
-    m_firstUnfinished = STEP_NOTHING;
+    m_firstUnfinished = StepNothing;
     const bool started = SendStart(TEST_ID_NOTHING) == 0;
     if (!started) {
         SendStop(TEST_ID_NOTHING);
-        m_outcome.nNothingFlag = FLAG_DRIVER_ERROR;
+        m_outcome.nNothingFlag = kFlagDriverError;
     }
-    for (unsigned i = 0; i < kNothingWaits; ++i) m_host.clock.Sleep(DRIVER_WAIT_MS);
+    for (unsigned i = 0; i < kNothingWaits; ++i) m_host.clock.Sleep(kDriverWaitMs);
     if (started) {
         StoreVerdict(TEST_ID_NOTHING, m_outcome.nNothingFlag, m_outcome.nNothingResult);
     } else {
@@ -308,11 +308,11 @@ void TestSequencer::RunNothingTest() {
 
 void TestSequencer::BeginMenuRun() {
     m_bCommandsEnabled = false;
-    m_firstUnfinished = STEP_SCROLL;
+    m_firstUnfinished = StepScroll;
     // Each run reports its own communication errors only.
-    m_outcome.nScrollFlag = FLAG_EXECUTED;
-    m_outcome.nMoveFlag = FLAG_EXECUTED;
-    m_outcome.nNothingFlag = FLAG_EXECUTED;
+    m_outcome.nScrollFlag = kFlagExecuted;
+    m_outcome.nMoveFlag = kFlagExecuted;
+    m_outcome.nNothingFlag = kFlagExecuted;
 }
 
 void TestSequencer::OnSettings() noexcept {
@@ -330,7 +330,7 @@ void TestSequencer::OnMenuRun(MenuRun run) noexcept {
         m_settings.bScrollTest = selection.scroll;
         m_settings.bMoveTest = selection.move;
         m_settings.bNothingTest = selection.nothing;
-        Guarded([this] { RunChainFrom(STEP_SCROLL); });
+        Guarded([this] { RunChainFrom(StepScroll); });
         return;
     }
 }

@@ -54,13 +54,13 @@ public:
 
 private:
     // The tests in the order a run chains them.
-    enum ChainStep { STEP_SCROLL, STEP_MOVE, STEP_NOTHING, STEP_DONE };
+    enum ChainStep { StepScroll, StepMove, StepNothing, StepDone };
     struct ChainTest {
         bool RunSettingsRecord::*selected;
         std::int32_t TestOutcomeRecord::*flag;
         void (TestSequencer::*run)();
     };
-    static const ChainTest kChain[STEP_DONE];
+    static const ChainTest kChain[StepDone];
 
     template <typename Step>
     void Guarded(Step step) noexcept;
@@ -93,7 +93,7 @@ private:
     TestHost m_host;
     bool m_bCommandsEnabled = false;
     bool m_bScrollRunning = false;
-    ChainStep m_firstUnfinished = STEP_SCROLL;  // where a failure would cut the chain
+    ChainStep m_firstUnfinished = StepScroll;  // where a failure would cut the chain
 };
 
 }  // namespace orvanta

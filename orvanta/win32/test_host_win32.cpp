@@ -11,10 +11,10 @@
 namespace orvanta::win32 {
 
 unsigned Win32TestClock::SetScrollTimer() {
-    return static_cast<unsigned>(::SetTimer(m_view.m_hWnd, SCROLL_TIMER_ID, SCROLL_TIMER_MS, nullptr));
+    return static_cast<unsigned>(::SetTimer(m_view.m_hWnd, kScrollTimerId, kScrollTimerMs, nullptr));
 }
 
-void Win32TestClock::KillScrollTimer() { ::KillTimer(m_view.m_hWnd, SCROLL_TIMER_ID); }
+void Win32TestClock::KillScrollTimer() { ::KillTimer(m_view.m_hWnd, kScrollTimerId); }
 
 void Win32TestClock::Sleep(unsigned milliseconds) { ::Sleep(milliseconds); }
 

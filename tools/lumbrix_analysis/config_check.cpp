@@ -33,19 +33,19 @@ std::int32_t NotedInt(const std::string& text) {
 
 class Checker {
 public:
-    Checker(const ProfileText& text, ConfigReport& report) : m_text(text), m_report(report) {}
+    Checker(const ProfileText& checked, ConfigReport& into) : file(checked), report(into) {}
 
     void Add(int line, Severity severity, std::string text) {
-        m_report.findings.push_back(Finding{line, severity, std::move(text)});
+        report.findings.push_back(Finding{line, severity, std::move(text)});
     }
     int LineOf(const std::string& section, const std::string& key) const {
-        if (const ProfileKey* found = m_text.FindKey(section, key)) return found->line;
-        if (const ProfileSection* found = m_text.FindSection(section)) return found->line;
+        if (const ProfileKey* found = file.FindKey(section, key)) return found->line;
+        if (const ProfileSection* found = file.FindSection(section)) return found->line;
         return 0;
     }
     // The value as written, before the platform's cut.
     std::string Uncut(const std::string& section, const std::string& key) const {
-        const ProfileKey* found = m_text.FindKey(section, key);
+        const ProfileKey* found = file.FindKey(section, key);
         if (found == nullptr || !found->value) return std::string();
         return CopyProfileValue(*found->value, found->value->size() + 2, true);
     }
@@ -58,8 +58,8 @@ public:
                     " characters long and is cut to " + std::to_string(bufferSize - 1));
     }
 
-    const ProfileText& m_text;
-    ConfigReport& m_report;
+    const ProfileText& file;
+    ConfigReport& report;
 };
 
 std::string CommandProblem(const char* built, const std::string& arguments, const CodePage& codePage) {
@@ -70,7 +70,7 @@ std::string CommandProblem(const char* built, const std::string& arguments, cons
 }
 
 void CheckGroup(Checker& check, const StartupTrace& trace, const CodePage& codePage) {
-    const ProfileText& text = check.m_text;
+    const ProfileText& text = check.file;
     std::string groupName;
     std::int32_t declared = 0;
     bool countRead = false;
@@ -143,7 +143,7 @@ void CheckGroup(Checker& check, const StartupTrace& trace, const CodePage& codeP
 }
 
 bool IsDeleteType(std::int32_t type) {
-    return type == kDeleteValues || type == kDeleteSubKey || type == kDeleteParentKey;
+    return type == DeleteValues || type == DeleteSubKey || type == DeleteParentKey;
 }
 
 // `path` said from the parent key `base`: "" for the key itself, else the
@@ -222,7 +222,7 @@ void NoteRedirection(Checker& check, const RuleRun& rule, std::size_t n) {
 }
 
 void CheckRules(Checker& check, const StartupTrace& trace) {
-    const ProfileText& text = check.m_text;
+    const ProfileText& text = check.file;
     const std::int32_t count = text.GetInt(kCleanupSection, kRuleCountKey, 0);
     const int countLine = check.LineOf(kCleanupSection, kRuleCountKey);
     if (count > kMaxRules)
@@ -313,9 +313,9 @@ void CheckRules(Checker& check, const StartupTrace& trace) {
             std::string why;
             if (!IsDeleteType(type))
                 why = "Del_Type " + std::to_string(type) + " is none of 1, 2, 3";
-            else if (type == kDeleteValues)
+            else if (type == DeleteValues)
                 why = "Del_Type 1 with Del_ItemNum " + std::to_string(itemNum) + " names no value";
-            else if (type == kDeleteSubKey)
+            else if (type == DeleteSubKey)
                 why = "Del_Type 2 with an empty Del_CheckSubKey";
             else
                 why = "Del_Type 3 without a parent key would delete the start key, which is never done";
@@ -325,7 +325,7 @@ void CheckRules(Checker& check, const StartupTrace& trace) {
         } else {
             NoteRedirection(check, rule, n);
         }
-        if (type == kDeleteValues) {
+        if (type == DeleteValues) {
             // Names missing one after another make one finding (on the line of
             // Del_ItemNum): their number comes from the count, not the file.
             const int itemNumLine = check.LineOf(rule.section, kItemNumKey);
@@ -359,8 +359,8 @@ void CheckRules(Checker& check, const StartupTrace& trace) {
             }
             if (firstMissing >= 0) missing(firstMissing, items - 1);
         }
-        check.m_report.rules.push_back("rule " + std::to_string(n) + " (line " + std::to_string(line) +
-                                       "): " + DescribeRule(rule));
+        check.report.rules.push_back("rule " + std::to_string(n) + " (line " + std::to_string(line) +
+                                     "): " + DescribeRule(rule));
     }
 }
 

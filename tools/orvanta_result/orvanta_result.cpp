@@ -25,13 +25,13 @@ constexpr char kUsage[] =
     "Exit status: 0 every executed test successful, 1 a test reported a problem, could not\n"
     "start or no driver was found, 2 the run has not finished or nothing readable.\n";
 
-// Reads the first bytes of the file, once; only RESULT_FILE_BYTES are ever
+// Reads the first bytes of the file, once; only kResultFileBytes are ever
 // needed, so a file of any size costs no more than that. A file that cannot
 // be read (a folder, a read error) is unreadable, never a short file.
 orvanta::ReadOutcome ReadFromFile(const std::string& path) {
     std::string bytes;
     std::string why;
-    if (!tools::ReadFileOnce(path, orvanta::RESULT_FILE_BYTES, bytes, why)) {
+    if (!tools::ReadFileOnce(path, orvanta::kResultFileBytes, bytes, why)) {
         orvanta::ReadOutcome read;
         read.problem = why;
         return read;
@@ -42,7 +42,7 @@ orvanta::ReadOutcome ReadFromFile(const std::string& path) {
 orvanta::ReadOutcome ReadFromRegistry(const std::string& rootAndKey, ResultValues& registry) {
     orvanta::ReadOutcome read;
     // The same key Orvanta writes: what /R was given, with the fixed suffix.
-    const auto path = orvanta::ParseResultKeyPath(rootAndKey + orvanta::RESULT_KEY_SUFFIX);
+    const auto path = orvanta::ParseResultKeyPath(rootAndKey + orvanta::kResultKeySuffix);
     if (!path) {
         read.problem = "'" + rootAndKey +
                        "' does not start with HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE or "
@@ -68,7 +68,7 @@ void WriteTest(tools::JsonWriter& json, const char* name, std::int32_t flag, std
     json.Key(name).BeginObject();
     json.Key("flag").Int(flag).Key("flag_text").String(orvanta::FlagWords(flag));
     json.Key("verdict").Int(verdict);
-    json.Key("verdict_text").String(flag == orvanta::FLAG_EXECUTED ? orvanta::VerdictWords(verdict) : "");
+    json.Key("verdict_text").String(flag == orvanta::kFlagExecuted ? orvanta::VerdictWords(verdict) : "");
     json.Key("text").String(orvanta::DescribeTest(flag, verdict));
     json.EndObject();
 }
@@ -137,7 +137,7 @@ int Run(const std::vector<std::string>& args, ResultValues& registry, std::ostre
     }
     const orvanta::ReadOutcome read = file ? ReadFromFile(*file) : ReadFromRegistry(*key, registry);
     const orvanta::RecordedState state = orvanta::StateOf(read);
-    const std::string source = file ? *file : *key + orvanta::RESULT_KEY_SUFFIX;
+    const std::string source = file ? *file : *key + orvanta::kResultKeySuffix;
     std::optional<tools::RegistryView> view;
     if (key) view = registry.View();
 

@@ -124,10 +124,10 @@ TEST(CommandLineTest, StartUpTable) {
          {"/TS99999999999999999999", "/UM2147483648", "/US2147483647", "/TM2147483647"},
          [](RunSettingsRecord& e) {
              e.bResultWindow = true;
-             e.nScrollRepeat = SCROLL_REPEAT_LIMIT;
-             e.nMoveSpeed = MOVE_SPEED_LIMIT;
-             e.nScrollSpeed = SCROLL_SPEED_LIMIT;
-             e.nMoveRepeat = MOVE_REPEAT_LIMIT;
+             e.nScrollRepeat = kScrollRepeatLimit;
+             e.nMoveSpeed = kMoveSpeedLimit;
+             e.nScrollSpeed = kScrollSpeedLimit;
+             e.nMoveRepeat = kMoveRepeatLimit;
          }},
         {__LINE__,
          {"/TS101", "/TM1001", "/US21", "/UM1001"},

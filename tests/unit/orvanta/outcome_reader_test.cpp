@@ -25,7 +25,7 @@ std::vector<std::optional<RegistryValueRead>> ValuesOf(const TestOutcomeRecord& 
     std::vector<std::optional<RegistryValueRead>> values;
     for (const orvanta::RegistryDword& dword : orvanta::ResultRegistryValues(o)) {
         RegistryValueRead read;
-        read.type = orvanta::REG_TYPE_DWORD;
+        read.type = orvanta::kRegTypeDword;
         read.size = 4;
         const auto v = static_cast<std::uint32_t>(dword.value);
         read.head = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
@@ -156,10 +156,10 @@ TEST(OutcomeReader, RegistryValuesOfTheWrongKindAreNotReadable) {
     asQword.type = 11;
     asQword.size = 8;
     RegistryValueRead shortDword;
-    shortDword.type = orvanta::REG_TYPE_DWORD;
+    shortDword.type = orvanta::kRegTypeDword;
     shortDword.size = 2;
     RegistryValueRead runningZero;
-    runningZero.type = orvanta::REG_TYPE_DWORD;
+    runningZero.type = orvanta::kRegTypeDword;
     runningZero.size = 4;
     const Case cases[] = {
         {__LINE__, 6, std::nullopt, false, "the value Running is missing"},

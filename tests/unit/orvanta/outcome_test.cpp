@@ -38,7 +38,7 @@ TEST(RecordOutcomeTest, DialogThenRegistryThenFileInOrder) {
     s.bNothingTest = false;
     TestOutcomeRecord o;
     o.nScrollResult = 3;
-    o.nMoveFlag = FLAG_DRIVER_ERROR;
+    o.nMoveFlag = kFlagDriverError;
     o.nMoveResult = 7;
     o.nNothingResult = 9;
     FakeOutcomeSinks sinks;

@@ -291,8 +291,8 @@ TEST(TestSequencerTest, AutomaticRunWithTheLargestValuesEnds) {
     rig.host.lineCount = 100;
     rig.Paint();
     // 2 x 100 passes of 85 lines and a turning step, 20 ticks a step.
-    EXPECT_EQ(rig.ticks, 2 * SCROLL_REPEAT_LIMIT * (100 - 15 + 1) * SCROLL_SPEED_LIMIT);
-    EXPECT_EQ(rig.host.placements.size(), static_cast<std::size_t>(40 * MOVE_REPEAT_LIMIT));
+    EXPECT_EQ(rig.ticks, 2 * kScrollRepeatLimit * (100 - 15 + 1) * kScrollSpeedLimit);
+    EXPECT_EQ(rig.host.placements.size(), static_cast<std::size_t>(40 * kMoveRepeatLimit));
     ASSERT_FALSE(rig.host.log.empty());
     EXPECT_EQ(rig.host.log.back(), "quit");
     EXPECT_EQ(rig.host.records, 1);

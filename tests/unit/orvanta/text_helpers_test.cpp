@@ -84,7 +84,7 @@ TEST(DialogValuesTest, SettingsFieldsRoundTripAndConvert) {
     EXPECT_EQ(s.nMoveRepeat, 5);
     EXPECT_EQ(s.nScrollRepeat, 0);
     EXPECT_EQ(s.nMoveSpeed, 0);
-    EXPECT_EQ(s.nScrollSpeed, SCROLL_SPEED_LIMIT);
+    EXPECT_EQ(s.nScrollSpeed, kScrollSpeedLimit);
 
     // Counts and speeds past their bounds are stored as the bounds.
     fields = {"2147483647", " +101", "1001", "21"};
