@@ -221,18 +221,20 @@ void NoteRedirection(Checker& check, const RuleRun& rule, std::size_t n) {
     }
 }
 
-void CheckRules(Checker& check, const StartupTrace& trace) {
-    const ProfileText& text = check.file;
-    const std::int32_t count = text.GetInt(kCleanupSection, kRuleCountKey, 0);
-    const int countLine = check.LineOf(kCleanupSection, kRuleCountKey);
+// Del_RegNum: a warning when it is above the limit; the number of rules run.
+std::int32_t CheckRuleCount(Checker& check) {
+    const std::int32_t count = check.file.GetInt(kCleanupSection, kRuleCountKey, 0);
     if (count > kMaxRules)
-        check.Add(countLine, Severity::Warning,
+        check.Add(check.LineOf(kCleanupSection, kRuleCountKey), Severity::Warning,
                   "Del_RegNum " + std::to_string(count) + " counts as " + std::to_string(kMaxRules));
-    const std::int32_t runs = std::clamp(count, 0, kMaxRules);
+    return std::clamp(count, 0, kMaxRules);
+}
 
-    // Rule sections the count never reaches.
+// Rule sections the count never reaches.
+void CheckUnreachedSections(Checker& check, std::int32_t runs) {
+    const std::int32_t count = check.file.GetInt(kCleanupSection, kRuleCountKey, 0);
     const std::string prefix = std::string(kCleanupSection) + "_";
-    for (const ProfileSection& section : text.Sections()) {
+    for (const ProfileSection& section : check.file.Sections()) {
         if (section.name.size() <= prefix.size()) continue;
         const std::string number = section.name.substr(prefix.size());
         if (!common::EqualNoCase(std::string_view(section.name).substr(0, prefix.size()), prefix) ||
@@ -247,120 +249,139 @@ void CheckRules(Checker& check, const StartupTrace& trace) {
                       "rule " + number + " is never run: Del_RegNum is " + std::to_string(count));
         }
     }
+}
 
-    for (std::size_t n = 0; n < trace.rules.size(); ++n) {
-        const RuleRun& rule = trace.rules[n];
-        const ProfileSection* section = text.FindSection(rule.section);
-        const int line = section != nullptr ? section->line : countLine;
-        if (section == nullptr) {
-            // One finding for a run of missing sections.
-            std::size_t last = n;
-            while (last + 1 < trace.rules.size() &&
-                   text.FindSection(trace.rules[last + 1].section) == nullptr)
-                ++last;
-            const std::string which =
-                last == n
-                    ? "rule " + std::to_string(n) + " has no section " + rule.section
-                    : "rules " + std::to_string(n) + " to " + std::to_string(last) + " have no sections";
-            check.Add(countLine, Severity::Warning,
-                      which + ": each walks every subkey of HKEY_LOCAL_MACHINE and deletes nothing");
-            n = last;
+// One finding for the run of rules from `n` on whose sections are missing;
+// the index of the last rule of that run.
+std::size_t NoteMissingSections(Checker& check, const StartupTrace& trace, std::size_t n) {
+    std::size_t last = n;
+    while (last + 1 < trace.rules.size() && check.file.FindSection(trace.rules[last + 1].section) == nullptr)
+        ++last;
+    const std::string which =
+        last == n ? "rule " + std::to_string(n) + " has no section " + trace.rules[n].section
+                  : "rules " + std::to_string(n) + " to " + std::to_string(last) + " have no sections";
+    check.Add(check.LineOf(kCleanupSection, kRuleCountKey), Severity::Warning,
+              which + ": each walks every subkey of HKEY_LOCAL_MACHINE and deletes nothing");
+    return last;
+}
+
+// What a rule read of `key` (empty when it read nothing there).
+std::string ReadOf(const RuleRun& rule, const char* key) {
+    const auto it = rule.reads.find(key);
+    return it == rule.reads.end() ? std::string() : it->second;
+}
+
+// The rule's texts: its root's name, texts the platform cuts, and the check's
+// value and names that a rule without the check never uses.
+void CheckRuleTexts(Checker& check, const RuleRun& rule, std::size_t n, int line, bool checked) {
+    const std::string rootText = ReadOf(rule, kRootKeyKey);
+    const int rootLine = check.LineOf(rule.section, kRootKeyKey);
+    if (rootText != rule.rootName) {
+        check.Add(rootLine != 0 ? rootLine : line, Severity::Warning,
+                  "Del_RootKey " + Quoted(rootText) +
+                      " is not a root key name (they are compared exactly, "
+                      "upper case): rule " +
+                      std::to_string(n) + " runs under HKEY_LOCAL_MACHINE");
+    }
+    for (const char* key : {kRootKeyKey, kStartKeyKey, kCheckParentKeyKey, kCheckSubKeyKey, kCheckItemKey})
+        check.NoteCut(rule.section, key, kRuleTextBufferSize, key);
+    const std::string uncutValue = check.Uncut(rule.section, kCheckValueKey);
+    if (checked && uncutValue.size() > kRuleTextBufferSize - 1)
+        check.Add(check.LineOf(rule.section, kCheckValueKey), Severity::Error,
+                  "Del_CheckValue is " + std::to_string(uncutValue.size()) +
+                      " characters long and is cut to " + std::to_string(kRuleTextBufferSize - 1) +
+                      ": the check never matches the value meant");
+    if (!checked) {
+        for (const char* key : {kCheckItemKey, kCheckValueKey}) {
+            if (const ProfileKey* found = check.file.FindKey(rule.section, key))
+                check.Add(found->line, Severity::Warning,
+                          std::string(key) + " is not used: rule " + std::to_string(n) +
+                              " has Del_DoubleCheck 0 and deletes without a check");
+        }
+    }
+}
+
+// Why a rule whose paths open deletes nothing.
+std::string WhyNothingDeleted(std::int32_t type, std::int32_t itemNum) {
+    if (!IsDeleteType(type)) return "Del_Type " + std::to_string(type) + " is none of 1, 2, 3";
+    if (type == DeleteValues)
+        return "Del_Type 1 with Del_ItemNum " + std::to_string(itemNum) + " names no value";
+    if (type == DeleteSubKey) return "Del_Type 2 with an empty Del_CheckSubKey";
+    return "Del_Type 3 without a parent key would delete the start key, which is never done";
+}
+
+// The value names of a rule that deletes values: names missing one after
+// another make one finding (on the line of Del_ItemNum), since their number
+// comes from the count, not the file.
+void CheckValueNames(Checker& check, const RuleRun& rule, std::size_t n, std::int32_t itemNum) {
+    const int itemNumLine = check.LineOf(rule.section, kItemNumKey);
+    const auto itemKey = [](std::int32_t k) {
+        std::string key = kItemKeyFormat;
+        return key.replace(key.find("%d"), 2, std::to_string(k));
+    };
+    const auto missing = [&](std::int32_t first, std::int32_t last) {
+        const std::string which =
+            first == last ? itemKey(first) + " is" : itemKey(first) + " to " + itemKey(last) + " are";
+        check.Add(itemNumLine, Severity::Warning,
+                  which + " missing or empty: rule " + std::to_string(n) +
+                      " deletes the unnamed (default) value there");
+    };
+    const std::int32_t items = std::min(itemNum, kMaxValuesPerRule);
+    std::int32_t firstMissing = -1;
+    for (std::int32_t k = 0; k < items; ++k) {
+        const std::string key = itemKey(k);
+        const ProfileKey* found = check.file.FindKey(rule.section, key);
+        if (found == nullptr) {
+            if (firstMissing < 0) firstMissing = k;
             continue;
         }
-        auto read = [&](const char* key) {
-            const auto it = rule.reads.find(key);
-            return it == rule.reads.end() ? std::string() : it->second;
-        };
-        const std::string rootText = read(kRootKeyKey);
-        const int rootLine = check.LineOf(rule.section, kRootKeyKey);
-        if (rootText != rule.rootName) {
-            check.Add(rootLine != 0 ? rootLine : line, Severity::Warning,
-                      "Del_RootKey " + Quoted(rootText) +
-                          " is not a root key name (they are compared exactly, "
-                          "upper case): rule " +
-                          std::to_string(n) + " runs under HKEY_LOCAL_MACHINE");
-        }
-        const std::int32_t type = NotedInt(read(kTypeKey));
-        const std::int32_t itemNum = NotedInt(read(kItemNumKey));
-        const bool checked = NotedInt(read(kDoubleCheckKey)) != 0;
-        for (const char* key :
-             {kRootKeyKey, kStartKeyKey, kCheckParentKeyKey, kCheckSubKeyKey, kCheckItemKey})
-            check.NoteCut(rule.section, key, kRuleTextBufferSize, key);
-        const std::string uncutValue = check.Uncut(rule.section, kCheckValueKey);
-        if (checked && uncutValue.size() > kRuleTextBufferSize - 1)
-            check.Add(check.LineOf(rule.section, kCheckValueKey), Severity::Error,
-                      "Del_CheckValue is " + std::to_string(uncutValue.size()) +
-                          " characters long and is cut to " + std::to_string(kRuleTextBufferSize - 1) +
-                          ": the check never matches the value meant");
-        if (!checked) {
-            for (const char* key : {kCheckItemKey, kCheckValueKey}) {
-                if (const ProfileKey* found = text.FindKey(rule.section, key))
-                    check.Add(found->line, Severity::Warning,
-                              std::string(key) + " is not used: rule " + std::to_string(n) +
-                                  " has Del_DoubleCheck 0 and deletes without a check");
-            }
-        }
-        if (itemNum > kMaxValuesPerRule)
-            check.Add(
-                check.LineOf(rule.section, kItemNumKey), Severity::Warning,
-                "Del_ItemNum " + std::to_string(itemNum) + " counts as " + std::to_string(kMaxValuesPerRule));
-        for (const std::string& path : rule.failedOpens)
-            check.Add(line, Severity::Error,
-                      "rule " + std::to_string(n) + " can never apply: the key path " + Quoted(path) +
-                          " starts with a backslash and never opens");
-        if (!rule.failedOpens.empty()) continue;
-        if (rule.deletions.empty()) {
-            std::string why;
-            if (!IsDeleteType(type))
-                why = "Del_Type " + std::to_string(type) + " is none of 1, 2, 3";
-            else if (type == DeleteValues)
-                why = "Del_Type 1 with Del_ItemNum " + std::to_string(itemNum) + " names no value";
-            else if (type == DeleteSubKey)
-                why = "Del_Type 2 with an empty Del_CheckSubKey";
-            else
-                why = "Del_Type 3 without a parent key would delete the start key, which is never done";
-            const int typeLine = check.LineOf(rule.section, kTypeKey);
-            check.Add(typeLine != 0 ? typeLine : line, Severity::Warning,
-                      "rule " + std::to_string(n) + " deletes nothing: " + why);
+        if (firstMissing >= 0) missing(firstMissing, k - 1);
+        firstMissing = -1;
+        check.NoteCut(rule.section, key, kRuleTextBufferSize, key.c_str());
+        if (check.Uncut(rule.section, key).empty())
+            check.Add(found->line, Severity::Warning,
+                      key + " is missing or empty: rule " + std::to_string(n) +
+                          " deletes the unnamed (default) value there");
+    }
+    if (firstMissing >= 0) missing(firstMissing, items - 1);
+}
+
+// One rule whose section exists, on the section's line.
+void CheckRule(Checker& check, const RuleRun& rule, std::size_t n, int line) {
+    const std::int32_t type = NotedInt(ReadOf(rule, kTypeKey));
+    const std::int32_t itemNum = NotedInt(ReadOf(rule, kItemNumKey));
+    const bool checked = NotedInt(ReadOf(rule, kDoubleCheckKey)) != 0;
+    CheckRuleTexts(check, rule, n, line, checked);
+    if (itemNum > kMaxValuesPerRule)
+        check.Add(
+            check.LineOf(rule.section, kItemNumKey), Severity::Warning,
+            "Del_ItemNum " + std::to_string(itemNum) + " counts as " + std::to_string(kMaxValuesPerRule));
+    for (const std::string& path : rule.failedOpens)
+        check.Add(line, Severity::Error,
+                  "rule " + std::to_string(n) + " can never apply: the key path " + Quoted(path) +
+                      " starts with a backslash and never opens");
+    if (!rule.failedOpens.empty()) return;
+    if (rule.deletions.empty()) {
+        const int typeLine = check.LineOf(rule.section, kTypeKey);
+        check.Add(typeLine != 0 ? typeLine : line, Severity::Warning,
+                  "rule " + std::to_string(n) + " deletes nothing: " + WhyNothingDeleted(type, itemNum));
+    } else {
+        NoteRedirection(check, rule, n);
+    }
+    if (type == DeleteValues) CheckValueNames(check, rule, n, itemNum);
+    check.report.rules.push_back("rule " + std::to_string(n) + " (line " + std::to_string(line) +
+                                 "): " + DescribeRule(rule));
+}
+
+void CheckRules(Checker& check, const StartupTrace& trace) {
+    CheckUnreachedSections(check, CheckRuleCount(check));
+    for (std::size_t n = 0; n < trace.rules.size(); ++n) {
+        const ProfileSection* section = check.file.FindSection(trace.rules[n].section);
+        if (section == nullptr) {
+            n = NoteMissingSections(check, trace, n);
         } else {
-            NoteRedirection(check, rule, n);
+            CheckRule(check, trace.rules[n], n, section->line);
         }
-        if (type == DeleteValues) {
-            // Names missing one after another make one finding (on the line of
-            // Del_ItemNum): their number comes from the count, not the file.
-            const int itemNumLine = check.LineOf(rule.section, kItemNumKey);
-            const auto itemKey = [](std::int32_t k) {
-                std::string key = kItemKeyFormat;
-                return key.replace(key.find("%d"), 2, std::to_string(k));
-            };
-            const auto missing = [&](std::int32_t first, std::int32_t last) {
-                const std::string which =
-                    first == last ? itemKey(first) + " is" : itemKey(first) + " to " + itemKey(last) + " are";
-                check.Add(itemNumLine, Severity::Warning,
-                          which + " missing or empty: rule " + std::to_string(n) +
-                              " deletes the unnamed (default) value there");
-            };
-            const std::int32_t items = std::min(itemNum, kMaxValuesPerRule);
-            std::int32_t firstMissing = -1;
-            for (std::int32_t k = 0; k < items; ++k) {
-                const std::string key = itemKey(k);
-                const ProfileKey* found = text.FindKey(rule.section, key);
-                if (found == nullptr) {
-                    if (firstMissing < 0) firstMissing = k;
-                    continue;
-                }
-                if (firstMissing >= 0) missing(firstMissing, k - 1);
-                firstMissing = -1;
-                check.NoteCut(rule.section, key, kRuleTextBufferSize, key.c_str());
-                if (check.Uncut(rule.section, key).empty())
-                    check.Add(found->line, Severity::Warning,
-                              key + " is missing or empty: rule " + std::to_string(n) +
-                                  " deletes the unnamed (default) value there");
-            }
-            if (firstMissing >= 0) missing(firstMissing, items - 1);
-        }
-        check.report.rules.push_back("rule " + std::to_string(n) + " (line " + std::to_string(line) +
-                                     "): " + DescribeRule(rule));
     }
 }
 
