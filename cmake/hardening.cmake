@@ -17,12 +17,18 @@ function(harden_windows_image target)
     endif()
 endfunction()
 
-# A user-mode program (subsystem `windows` or `console`): fully static, so
-# there are no mingw runtime DLLs to carry, and a 32-bit one may use the
-# whole address space 64-bit Windows gives it.
+# Fully static: no mingw runtime DLL to carry, or to be found in a test
+# prefix. Shipped programs, tools and the test programs alike.
+function(link_windows_static target)
+    target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++)
+endfunction()
+
+# A user-mode program (subsystem `windows` or `console`): static, and a 32-bit
+# one may use the whole address space 64-bit Windows gives it.
 function(harden_user_program target subsystem)
     harden_windows_image(${target})
-    target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++ -m${subsystem})
+    link_windows_static(${target})
+    target_link_options(${target} PRIVATE -m${subsystem})
     if(CMAKE_SIZEOF_VOID_P EQUAL 4)
         target_link_options(${target} PRIVATE -Wl,--large-address-aware)
     endif()
@@ -31,7 +37,12 @@ endfunction()
 # The GUI programs: the stack protector's guard and failure handlers are the
 # programs' own (framework/runtime/stack_guard.cpp), seeded without loading a
 # cryptographic provider into every run.
+# `console` as a second argument gives a console program (a test probe).
 function(harden_windows_program target)
+    set(subsystem windows)
+    if(ARGC GREATER 1)
+        set(subsystem ${ARGV1})
+    endif()
     target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/framework/runtime/stack_guard.cpp)
-    harden_user_program(${target} windows)
+    harden_user_program(${target} ${subsystem})
 endfunction()
