@@ -1,14 +1,26 @@
 // lumbrix-check's check of a whole Lumbrix.dat, as the tool runs it: the
-// input's first byte picks the code page (932 or a single-byte one), the rest
-// is the file. Hostile files are the point: counts of 2147483647, thousands of
-// sections, duplicate and unreachable rules, names without end.
+// input's first byte picks the code page (bit 0: 932 or a single-byte one)
+// and the check's work budget (bits 1-7), the rest is the file. Hostile files
+// are the point: counts of 2147483647, thousands of sections, duplicate and
+// unreachable rules, names without end.
+//
+// The budget: 0xfe and 0xff give the tool's own (kCheckWorkBudget, 16
+// million steps); every other first byte one of kSmallBudgets, a few thousand
+// steps at most. A check the small budget is enough for runs exactly as under
+// the tool's own budget (the budget only acts when it runs out), so every
+// property below is checked on it; a file that asks for more (1,000 rules of
+// 1,000 value names: about a million steps, some 50 ms here) stops early, so
+// one run of it does not cost what a thousand small ones do. Stopped there,
+// the check must say so (an error of the file as a whole) and still keep
+// every property of its findings and commands.
 //
 // Besides the sanitizers' checks it requires that
 //  - the work is bounded by what the file asks for: every read of the file
 //    and every look-up in it costs a step, and a check spends at most
 //    kStepsPerRead steps for each read its counts make it take, plus
 //    kStepsPerByte for each byte of the file (look-ups go by name, loops by
-//    the bounded counts), and never runs out of its budget;
+//    the bounded counts), and never runs out of its budget (the tool's own;
+//    a small one runs out only with the finding that says so);
 //  - every finding stands on a real line: one that holds a section or a key
 //    of the file (or line 0, the file as a whole; line 1 for its encoding);
 //  - findings come in line order, and the exit status is that of the worst;
@@ -33,6 +45,13 @@ using fuzz::Require;
 constexpr std::size_t kStepsPerRead = 16;
 constexpr std::size_t kStepsPerByte = 16;
 constexpr char kPath[] = "C:\\app\\Lumbrix.dat";
+// The small budgets, picked by bits 1-2 of the first byte (bits 3-7 not all set).
+constexpr std::size_t kSmallBudgets[] = {1000, 250, 4000, 60};
+
+std::size_t BudgetFor(std::uint8_t first) {
+    const unsigned pick = first >> 1;
+    return pick == 0x7f ? lumbrix::kCheckWorkBudget : kSmallBudgets[pick & 3];
+}
 
 // The file's reader, counting what the check reads.
 class CountingReader : public lumbrix::ProfileReader {
@@ -64,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (data[0] & 1) != 0 ? static_cast<const lumbrix::CodePage&>(shiftJis) : singleByte;
     const std::string file(reinterpret_cast<const char*>(data) + 1, size - 1);
 
-    lumbrix::WorkBudget budget(lumbrix::kCheckWorkBudget);
+    const std::size_t limit = BudgetFor(data[0]);
+    lumbrix::WorkBudget budget(limit);
     const auto shared = std::make_shared<lumbrix::ProfileText>(file);
     lumbrix::ProfileText& text = *shared;
     text.ChargeLookupsTo(&budget);
@@ -73,9 +93,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CountingReader reader(files);
     const lumbrix::ConfigReport report = lumbrix::CheckConfig(text, reader, kPath, codePage, budget);
 
-    Require(!budget.Exceeded(), "a check of a small file never runs out of its budget");
-    Require(budget.Spent() <= kStepsPerRead * reader.reads + kStepsPerByte * file.size(),
-            "the work of a check is bounded by the reads its counts ask for and the size of the file");
+    if (limit == lumbrix::kCheckWorkBudget)
+        Require(!budget.Exceeded(), "a check of a small file never runs out of its budget");
+    if (budget.Exceeded()) {
+        // Only a small budget runs out; the check says so, as an error of the file as a whole.
+        Require(std::any_of(report.findings.begin(), report.findings.end(),
+                            [](const lumbrix::Finding& f) {
+                                return f.line == 0 && f.severity == lumbrix::Severity::Error;
+                            }),
+                "a check stopped by its budget says so");
+    } else {
+        Require(budget.Spent() <= kStepsPerRead * reader.reads + kStepsPerByte * file.size(),
+                "the work of a check is bounded by the reads its counts ask for and the size of the file");
+    }
 
     std::set<int> realLines = {0, 1};
     for (const lumbrix::ProfileSection& section : text.Sections()) {

@@ -1,4 +1,5 @@
 // The registry clean-up over an in-memory registry and profile. The input is
+// one byte that picks how many port calls the run may make (see below), then
 // a registry shape, one entry a line, then a zero byte, then the rules as
 // the configuration file's INI text:
 //   K ROOT\path              a key
@@ -7,12 +8,22 @@
 //   X ROOT\path              a key that cannot be deleted
 // ROOT is HKCR, HKCU, HKLM, HKU, HKCC or HKDD (anything else: HKLM).
 //
+// The first byte 0xff gives the whole kMaxPortCalls; every other one a small
+// cap from kSmallCaps (a few thousand calls at most). A run that reaches a
+// small cap is stopped there, as lumbrix-check's dry run stops at its budget:
+// the port call past the cap throws, and the engine's key holders close their
+// keys as the stack unwinds. A rule file of 1,000 rules (about 15,000 calls
+// and up) thus costs a few thousand calls unless it asks for the whole bound;
+// a run within its cap is the same as one under the whole bound, and a
+// stopped one must still keep the first two properties below.
+//
 // Besides the sanitizers' checks it requires that
 //  - no key is deleted unless it lies below the start key of a rule that was
 //    loaded, and no value unless its key is that start key or lies below it;
 //  - every key opened is closed exactly once, and no root key is closed;
 //  - the clean-up ends: it makes at most kMaxPortCalls registry and profile
-//    calls, far more than any rule set of this input size needs.
+//    calls, far more than any rule set of this input size needs (checked on
+//    the runs given the whole bound).
 #include <cstdint>
 #include <map>
 #include <string>
@@ -34,6 +45,34 @@ using lumbrix::RegKey;
 constexpr char kConfigPath[] = "C:\\setup\\Lumbrix.dat";
 constexpr std::size_t kMaxShapeLines = 200;
 constexpr long kMaxPortCalls = 200000;
+// The small caps, picked by the first byte's two low bits (when it is not 0xff).
+constexpr long kSmallCaps[] = {1000, 250, 4000, 60};
+
+long CapFor(std::uint8_t first) { return first == 0xff ? kMaxPortCalls : kSmallCaps[first & 3]; }
+
+// Thrown by the port call past a small cap: the run stops there.
+struct CapReached {};
+
+// The port calls of one run: registry and profile together.
+class CallCounter {
+public:
+    explicit CallCounter(long cap) : m_cap(cap) {}
+    // Counts a call; one past a small cap throws CapReached unless `mayStop`
+    // is false (closing a key, which an unwinding key holder does).
+    void Spend(bool mayStop = true) {
+        Require(++m_calls <= kMaxPortCalls, "the clean-up ends");
+        if (mayStop && m_calls > m_cap) {
+            m_stopped = true;
+            throw CapReached();
+        }
+    }
+    bool Stopped() const { return m_stopped; }
+
+private:
+    long m_cap;
+    long m_calls = 0;
+    bool m_stopped = false;
+};
 
 struct KeyPath {
     lumbrix::RegistryRoot root;
@@ -92,7 +131,7 @@ struct ShapeEntry {
 // The registry port of the in-memory registry, counting every call.
 class CountingRegistry : public lumbrix::Registry {
 public:
-    explicit CountingRegistry(lumbrix_test::FakeRegistry& inner, long& calls)
+    explicit CountingRegistry(lumbrix_test::FakeRegistry& inner, CallCounter& calls)
         : m_inner(inner), m_calls(calls) {}
     lumbrix::RegKey Root(lumbrix::RegistryRoot root) override { return m_inner.Root(root); }
     bool OpenKey(RegKey key, const std::string& path, RegKey& result) override {
@@ -112,24 +151,24 @@ public:
         return Spend() && m_inner.DeleteKey(key, path);
     }
     void CloseKey(RegKey key) override {
-        Spend();
+        m_calls.Spend(false);
         m_inner.CloseKey(key);
     }
 
 private:
     bool Spend() {
-        Require(++m_calls <= kMaxPortCalls, "the clean-up ends");
+        m_calls.Spend();
         return true;
     }
     lumbrix_test::FakeRegistry& m_inner;
-    long& m_calls;
+    CallCounter& m_calls;
 };
 
 // The profile port of the in-memory profile, counting every call and noting
 // the root and start key of every rule section read.
 class RuleWatchingProfile : public lumbrix::ProfileReader {
 public:
-    RuleWatchingProfile(lumbrix_test::FakeProfile& inner, long& calls) : m_inner(inner), m_calls(calls) {}
+    RuleWatchingProfile(lumbrix_test::FakeProfile& inner, CallCounter& calls) : m_inner(inner), m_calls(calls) {}
 
     std::string GetString(const std::string& file, const std::string& section, const std::string& key,
                           const std::string& defaultText, std::size_t bufferSize) override {
@@ -158,11 +197,11 @@ public:
 
 private:
     void Spend() {
-        Require(++m_calls <= kMaxPortCalls, "the clean-up ends");
+        m_calls.Spend();
         m_inner.ClearReads();  // the log of reads is not needed here and would only grow
     }
     lumbrix_test::FakeProfile& m_inner;
-    long& m_calls;
+    CallCounter& m_calls;
     std::map<std::string, std::pair<std::string, std::string>> m_rules;  // section: root, start key
 };
 
@@ -220,6 +259,7 @@ std::vector<ShapeEntry> BuildShape(std::string_view shape, lumbrix_test::FakeReg
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::FuzzInput input(data, size);
+    const long cap = CapFor(input.Byte());
     const std::string_view shape = input.Token('\0');
     const std::string rules(input.Rest());
 
@@ -243,12 +283,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     lumbrix_test::FakeProfile profile;
     profile.SetFile(kConfigPath, rules);
-    long calls = 0;
+    CallCounter calls(cap);
     CountingRegistry countingRegistry(registry, calls);
     RuleWatchingProfile watchingProfile(profile, calls);
-    {
+    try {
         lumbrix::CRegCleaner cleaner(countingRegistry, watchingProfile);
         cleaner.CleanRegistry(kConfigPath);
+    } catch (const CapReached&) {
+        Require(calls.Stopped() && cap < kMaxPortCalls, "only a small cap stops the clean-up");
     }
 
     Require(registry.OpenHandleCount() == 0, "every key opened is closed");
