@@ -168,7 +168,8 @@ private:
 // the root and start key of every rule section read.
 class RuleWatchingProfile : public lumbrix::ProfileReader {
 public:
-    RuleWatchingProfile(lumbrix_test::FakeProfile& inner, CallCounter& calls) : m_inner(inner), m_calls(calls) {}
+    RuleWatchingProfile(lumbrix_test::FakeProfile& inner, CallCounter& calls)
+        : m_inner(inner), m_calls(calls) {}
 
     std::string GetString(const std::string& file, const std::string& section, const std::string& key,
                           const std::string& defaultText, std::size_t bufferSize) override {
