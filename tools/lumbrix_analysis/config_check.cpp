@@ -221,18 +221,8 @@ void NoteRedirection(Checker& check, const RuleRun& rule, std::size_t n) {
     }
 }
 
-// Del_RegNum: a warning when it is above the limit; the number of rules run.
-std::int32_t CheckRuleCount(Checker& check) {
-    const std::int32_t count = check.file.GetInt(kCleanupSection, kRuleCountKey, 0);
-    if (count > kMaxRules)
-        check.Add(check.LineOf(kCleanupSection, kRuleCountKey), Severity::Warning,
-                  "Del_RegNum " + std::to_string(count) + " counts as " + std::to_string(kMaxRules));
-    return std::clamp(count, 0, kMaxRules);
-}
-
-// Rule sections the count never reaches.
-void CheckUnreachedSections(Checker& check, std::int32_t runs) {
-    const std::int32_t count = check.file.GetInt(kCleanupSection, kRuleCountKey, 0);
+// Rule sections the count (Del_RegNum as written; `runs` as it counts) never reaches.
+void CheckUnreachedSections(Checker& check, std::int32_t count, std::int32_t runs) {
     const std::string prefix = std::string(kCleanupSection) + "_";
     for (const ProfileSection& section : check.file.Sections()) {
         if (section.name.size() <= prefix.size()) continue;
@@ -251,16 +241,16 @@ void CheckUnreachedSections(Checker& check, std::int32_t runs) {
     }
 }
 
-// One finding for the run of rules from `n` on whose sections are missing;
-// the index of the last rule of that run.
-std::size_t NoteMissingSections(Checker& check, const StartupTrace& trace, std::size_t n) {
+// One finding, on the line of Del_RegNum, for the run of rules from `n` on
+// whose sections are missing; the index of the last rule of that run.
+std::size_t NoteMissingSections(Checker& check, const StartupTrace& trace, std::size_t n, int countLine) {
     std::size_t last = n;
     while (last + 1 < trace.rules.size() && check.file.FindSection(trace.rules[last + 1].section) == nullptr)
         ++last;
     const std::string which =
         last == n ? "rule " + std::to_string(n) + " has no section " + trace.rules[n].section
                   : "rules " + std::to_string(n) + " to " + std::to_string(last) + " have no sections";
-    check.Add(check.LineOf(kCleanupSection, kRuleCountKey), Severity::Warning,
+    check.Add(countLine, Severity::Warning,
               which + ": each walks every subkey of HKEY_LOCAL_MACHINE and deletes nothing");
     return last;
 }
@@ -374,11 +364,16 @@ void CheckRule(Checker& check, const RuleRun& rule, std::size_t n, int line) {
 }
 
 void CheckRules(Checker& check, const StartupTrace& trace) {
-    CheckUnreachedSections(check, CheckRuleCount(check));
+    const std::int32_t count = check.file.GetInt(kCleanupSection, kRuleCountKey, 0);
+    const int countLine = check.LineOf(kCleanupSection, kRuleCountKey);
+    if (count > kMaxRules)
+        check.Add(countLine, Severity::Warning,
+                  "Del_RegNum " + std::to_string(count) + " counts as " + std::to_string(kMaxRules));
+    CheckUnreachedSections(check, count, std::clamp(count, 0, kMaxRules));
     for (std::size_t n = 0; n < trace.rules.size(); ++n) {
         const ProfileSection* section = check.file.FindSection(trace.rules[n].section);
         if (section == nullptr) {
-            n = NoteMissingSections(check, trace, n);
+            n = NoteMissingSections(check, trace, n, countLine);
         } else {
             CheckRule(check, trace.rules[n], n, section->line);
         }
