@@ -1,7 +1,8 @@
 # make        build everything into dist/ (installs the Debian packages the machine lacks)
 # make test   run every test: the cores' unit tests natively and as 32-bit Windows programs, and the
 #             end-to-end tests under Wine on both architectures' programs (the 32-bit ones as on
-#             64-bit Windows, under WoW64; emulated where the processor runs 64-bit code only)
+#             64-bit Windows, under WoW64; emulated where the processor runs 64-bit code only),
+#             ending with a line that says which of the two ran them
 # make demo   run Orvanta and Lumbrix on their defaults against the simulated driver and Wine's shell
 #             (ARCH=i686: the 32-bit programs, the ones users install)
 # make bench  print the benchmark figures of docs/benchmarks.md (the start-up benchmark on
@@ -49,8 +50,9 @@ cross-i686: deps
 # programs on the i686 programs' Wine (label unit-i686).
 TEST_JOBS ?= 8
 
+# The last line says which runtime ran the i686 suites (scripts/i686/coverage.sh).
 test: all i686-env
-	cd build/native && $(CTEST) -j $(TEST_JOBS)
+	@cd build/native && $(CTEST) -j $(TEST_JOBS); status=$$?; cd ../.. && scripts/i686/coverage.sh; exit $$status
 
 DEMO_ENV = $(if $(filter i686,$(ARCH)),i686-env)
 demo: all $(DEMO_ENV)

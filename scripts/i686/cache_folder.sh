@@ -31,12 +31,28 @@ trusted_path() {
     done
 }
 
-# refuse_untrusted WHO FOLDER...: exits 126 with WHO's message unless every
-# FOLDER is trusted (enter.sh checks the cache folder and the root's own before
-# it runs anything from them).
+# private_folder PATH: trusted_path, and PATH itself open to root alone (mode
+# 700): no other user can reach anything below it, such as the root's own
+# world-writable var/tmp and dev/console.
+private_folder() {
+    trusted_path "$1" || return 1
+    mode=$(stat -L -c '%a' -- "$1")
+    if [ "$mode" != 700 ]; then
+        TRUST_PROBLEM="$1 has mode $mode: other users can reach into it (700 is needed)"
+        return 1
+    fi
+}
+
+# refuse_untrusted WHO CACHE FOLDER...: exits 126 with WHO's message unless the
+# cache folder is private to root and every FOLDER below it trusted (enter.sh
+# checks them before it runs anything from them).
 refuse_untrusted() {
     who=$1
-    shift
+    if ! private_folder "$2"; then
+        echo "$who: refusing to run from $2: $TRUST_PROBLEM" >&2
+        exit 126
+    fi
+    shift 2
     for folder in "$@"; do
         if ! trusted_path "$folder"; then
             echo "$who: refusing to run from $folder: $TRUST_PROBLEM" >&2
@@ -65,20 +81,40 @@ elapsed() { echo $(($(date +%s) - START)); }
 
 # prepare_cache_folder: makes $DIR, root's and private to root, before anything
 # goes in (one that is already there must already be so, with every folder
-# above it), then waits for any other set-up in it to end.
+# above it), then waits for any other set-up in it, and for every Wine session
+# running from it (each holds the lock shared), to end.
+SETUP_LOCK_WAIT=${ORVANTA_SETUP_LOCK_WAIT:-300}
 prepare_cache_folder() {
     trusted_path "$(dirname "$DIR")" || die "refusing $DIR: $TRUST_PROBLEM"
-    [ -e "$DIR" ] || (umask 022 && mkdir "$DIR")
-    trusted_path "$DIR" || die "refusing $DIR: $TRUST_PROBLEM"
+    [ -e "$DIR" ] || (umask 077 && mkdir "$DIR")
+    private_folder "$DIR" || die "refusing $DIR: $TRUST_PROBLEM"
     exec 9>"$DIR/lock"
-    flock 9
+    flock -w "$SETUP_LOCK_WAIT" 9 ||
+        die "$DIR is in use (another set-up, or a Wine session running from it) after $SETUP_LOCK_WAIT s: end it first"
 }
 
-# The Debian mirror the machine already uses, else the default one.
+# make_private_if_ours: a cache folder that an earlier recipe of this project
+# made open to every user (mode 755) becomes private to root. Returns true when
+# it changed it: what was built while other users could reach into the root
+# must then be built again.
+make_private_if_ours() {
+    [ -d "$DIR" ] && [ ! -L "$DIR" ] && trusted_path "$DIR" || return 1
+    grep -q "^${RECIPE%% *} recipe " "$DIR/ready" 2>/dev/null || return 1
+    [ "$(stat -c '%a' -- "$DIR")" = 700 ] && return 1
+    chmod 700 "$DIR"
+    log "made $DIR private to root (it was open to every user)"
+}
+
+# The Debian mirror the machine's own apt set-up uses (the first one that is
+# not a security suite, in its deb822 sources or its sources.list); the set-up
+# stops when there is none rather than reach for an address of its own.
 mirror() {
-    uri=$(sed -n 's/^URIs: *\([^ ]*\).*/\1/p' /etc/apt/sources.list.d/debian.sources 2>/dev/null | grep -v security | head -n1)
-    [ -n "$uri" ] || uri=$(sed -n 's/^deb \(\[[^]]*\] \)\{0,1\}\([^ ]*\) bookworm .*/\2/p' /etc/apt/sources.list 2>/dev/null | head -n1)
-    echo "${uri:-http://deb.debian.org/debian}"
+    uri=$(cat /etc/apt/sources.list.d/*.sources 2>/dev/null |
+        sed -n 's/^URIs: *\([^ ]*\).*/\1/p' | grep -v security | head -n1)
+    [ -n "$uri" ] || uri=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
+        sed -n 's/^deb \(\[[^]]*\] \)\{0,1\}\([^ ]*\) .*/\2/p' | grep -v security | head -n1)
+    [ -n "$uri" ] || die "no Debian mirror in this machine's apt sources (/etc/apt/sources.list.d/*.sources, /etc/apt/sources.list): add one, or the set-up cannot fetch its root"
+    echo "$uri"
 }
 
 # Every step of a set-up leaves its own mark (the recipe's text) when done, so

@@ -32,6 +32,7 @@ set(E2E_SUITES
     fault_handling     harness    others    others    120
     stack_guard        harness    others    others    120
     harness_layout     files      -         -         300
+    wow64_root         wow64      -         -         600
     i686_setup         files      -         -         120
     pe_headers         files      -         -         300
     release            files      -         -         300

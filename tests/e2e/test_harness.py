@@ -1,10 +1,15 @@
 """The test harness's own tools against Wine: what other end-to-end tests read through
 wintool (windows, controls, menus, keys, registry) must be what a Windows program sees."""
+import os
+import signal
 import struct
 import time
 import unittest
+from pathlib import Path
 
-from harness import HarnessTimeout, session, session_arch
+from harness import HarnessTimeout, SessionHung, session, session_arch
+from harness.core import read_state, write_state
+from harness.health import is_wineserver, prefix_processes
 from harness.wine import driver_arch, runs_on_64_bit_windows
 
 TEST_KEY = "HKCU\\Software\\E2EHarnessSelfTest"
@@ -192,6 +197,34 @@ class SessionToolsTest(unittest.TestCase):
             self.s.run(self.s.exe("wintool.exe"), ["find", "--title", "never there", "--wait", "600000"], timeout=3)
         self.assertLess(time.monotonic() - began, 20)
         self.assertIsNone(self.s.find_window("never there"))
+
+    def test_a_server_that_stops_answering_marks_the_session_hung_with_its_state(self):
+        # The session's wineserver stopped: a program's timeout is then the session's fault,
+        # not the program's, and every later test of the session fails at once.
+        servers = [p for p in prefix_processes(self.s.prefix) if is_wineserver(p)]
+        self.assertEqual(len(servers), 1, servers)
+        directory = self.s.dir
+        os.kill(servers[0], signal.SIGSTOP)
+        try:
+            with self.assertRaises(SessionHung) as raised:
+                self.s.run(self.s.exe("wintool.exe"), ["list"], timeout=3)
+            with self.assertRaises(SessionHung):
+                session()
+        finally:
+            os.kill(servers[0], signal.SIGCONT)
+            state = read_state(directory)
+            report = Path(state["hung"]["report"])
+            state["status"] = "ready"
+            del state["hung"]
+            write_state(directory, state)
+        text = report.read_text()
+        self.assertIn(str(report), str(raised.exception))
+        self.assertIn("pid %d: " % servers[0], text)
+        self.assertIn("state T (stopped)", text)
+        self.assertIn("wintool.exe list did not finish within 3 s", text)
+        # Once it answers again, so does the session; a timeout alone marks nothing.
+        self.assertIs(session(), self.s)
+        self.assertTrue(self.s.windows() is not None)
 
     def test_paths_map_into_the_prefix(self):
         d = self.s.temp_dir()

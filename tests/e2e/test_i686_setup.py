@@ -1,10 +1,14 @@
 """The Wine of the 32-bit programs (scripts/i686/) as the machine sees it: its cache
 folder is refused unless only root can write it, and running a 32-bit program
 leaves the machine as it was (no binfmt handler, no mount)."""
+import fcntl
 import os
+import shlex
 import shutil
+import stat
 import subprocess
 import tempfile
+import time
 import unittest
 from pathlib import Path
 
@@ -59,7 +63,11 @@ class CacheFolderTest(unittest.TestCase):
         open_parent = self.parent / "open-parent"
         open_parent.mkdir()
         os.chmod(open_parent, 0o777)
+        readable = self.parent / "readable"
+        readable.mkdir()
+        os.chmod(readable, 0o755)
         return [
+            ("open to every user", readable, "readable has mode 755: other users can reach into it"),
             ("writable by every user", world_writable / "cache", "world-writable has mode 777"),
             ("writable by its group", group_writable, "group-writable has mode 775"),
             ("owned by another user", someone_elses, "owned by uid %d" % NOBODY),
@@ -101,14 +109,134 @@ class CacheFolderTest(unittest.TestCase):
                 for fake in (root / "usr" / "bin" / "wine", cache / "qemu" / "qemu-i386"):
                     fake.write_text("#!/bin/sh\necho ran >&2\n")
                     fake.chmod(0o755)
-                for folder in (cache, root, root / "usr", root / "usr" / "bin", root / "etc", cache / "qemu"):
+                for folder in (root, root / "usr", root / "usr" / "bin", root / "etc", cache / "qemu"):
                     os.chmod(folder, 0o755)
+                os.chmod(cache, 0o700)
                 os.chmod(root / "usr", 0o777)
                 entry = self.run_script(folder_of / "enter.sh", variable, cache, "wine", "--version")
                 self.assertEqual(entry.returncode, 126, entry.stderr)
                 self.assertIn("refusing", entry.stderr)
                 self.assertIn("usr has mode 777", entry.stderr)
                 self.assertNotIn("ran", entry.stderr)
+
+
+    def test_a_set_up_waits_for_the_sessions_running_from_the_folder_and_then_gives_up(self):
+        # Every Wine session holds the cache folder's lock shared while it lives; a set-up
+        # that would rebuild the root takes it whole, so it never replaces a root in use.
+        for runtime, (variable, folder_of) in RUNTIMES.items():
+            with self.subTest(runtime=runtime):
+                cache = self.parent / ("in-use-" + runtime)
+                cache.mkdir(mode=0o700)
+                os.chmod(cache, 0o700)
+                (cache / "lock").touch()
+                before = sorted(cache.rglob("*"))
+                env = dict(os.environ, **{variable: str(cache), "ORVANTA_SETUP_LOCK_WAIT": "1"})
+                with open(cache / "lock") as held:
+                    fcntl.flock(held, fcntl.LOCK_SH)
+                    setup = subprocess.run([str(folder_of / "setup.sh")], env=env, stdin=subprocess.DEVNULL,
+                                           capture_output=True, text=True, timeout=120)
+                self.assertNotEqual(setup.returncode, 0, setup.stdout)
+                self.assertIn("is in use", setup.stderr)
+                self.assertEqual(sorted(cache.rglob("*")), before)
+
+
+@unittest.skipUnless(os.geteuid() == 0, "the set-up runs as root")
+class PrivateCacheFolderTest(unittest.TestCase):
+    """The finished set-up of this machine: no other user can reach anything in it, the
+    root's world-writable folders included, and a session holds it while it runs."""
+
+    def setUp(self):
+        variable, _ = RUNTIMES["wow64"]
+        self.cache = Path(os.environ.get(variable) or "/var/cache/orvanta-wow64")
+        if not (self.cache / "ready").exists():
+            self.skipTest("no finished set-up in %s (make i686-env makes one)" % self.cache)
+
+    def as_nobody(self, script):
+        """`sh -c script` as another user, with $0 the cache folder."""
+        return subprocess.run(["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups",
+                               "sh", "-c", script, str(self.cache)], stdin=subprocess.DEVNULL,
+                              capture_output=True, text=True, timeout=60, cwd="/")
+
+    def test_another_user_reaches_nothing_in_it(self):
+        root = self.cache / "root"
+        self.assertEqual(stat.S_IMODE(os.stat(self.cache).st_mode), 0o700)
+        # In the root as made, these are open to everyone: only the folder keeps them private.
+        self.assertEqual(stat.S_IMODE(os.stat(root / "var" / "tmp").st_mode), 0o1777)
+        for what, script in [
+            ("list the cache folder", 'ls "$0"'),
+            ("write to the root's shared temp", 'touch "$0/root/var/tmp/planted"'),
+            ("open the root's console", 'exec 3<>"$0/root/dev/console"'),
+            ("run the root's Wine", '"$0/root/usr/bin/wine" --version'),
+        ]:
+            with self.subTest(what):
+                ran = self.as_nobody(script)
+                self.assertNotEqual(ran.returncode, 0, ran.stdout)
+                self.assertIn("Permission denied", ran.stderr)
+                self.assertFalse((root / "var" / "tmp" / "planted").exists())
+        entry = self.as_nobody(shlex.quote(str(I686_DIR / "wow64" / "enter.sh")) + " true")
+        # Refused before bubblewrap is even tried: the folder is not the user's to run from.
+        self.assertNotEqual(entry.returncode, 0)
+        self.assertIn("root's alone", entry.stderr)
+
+    def test_a_running_session_holds_the_folder(self):
+        prefix = Path(tempfile.mkdtemp(prefix="held-"))
+        self.addCleanup(shutil.rmtree, prefix, ignore_errors=True)
+        env = dict(os.environ, WINEPREFIX=str(prefix))
+        session = subprocess.Popen([str(I686_DIR / "wow64" / "enter.sh"), "sleep", "30"], env=env,
+                                   stdin=subprocess.DEVNULL)
+        self.addCleanup(session.wait, 30)
+        self.addCleanup(session.kill)
+        with open(self.cache / "lock") as lock:
+            deadline = time.monotonic() + 30
+            while True:
+                try:
+                    fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+                except BlockingIOError:
+                    break
+                fcntl.flock(lock, fcntl.LOCK_UN)
+                self.assertLess(time.monotonic(), deadline, "no session took the folder's lock")
+                time.sleep(0.1)
+
+
+@unittest.skipUnless(os.geteuid() == 0, "binding into a namespace needs root")
+class SessionJoinTest(unittest.TestCase):
+    """What a call binds into its session's namespace, shown in a mount namespace of its own:
+    a folder is made one component at a time, and never through a link of the root."""
+
+    def join(self, root, state, *paths):
+        return subprocess.run(["unshare", "--mount", "--propagation", "private", "sh", str(I686_DIR / "session_join.sh"),
+                               str(state), "", str(root), "/", *paths, "--", "true"], stdin=subprocess.DEVNULL,
+                              capture_output=True, text=True, timeout=60)
+
+    def test_folders_are_made_in_the_root_and_a_link_of_the_roots_is_never_followed(self):
+        work = Path(tempfile.mkdtemp(prefix="session-join-"))
+        self.addCleanup(shutil.rmtree, work, ignore_errors=True)
+        wanted, outside = work / "wanted", work / "outside"
+        wanted.mkdir()
+        outside.mkdir()
+        roots = {}
+        for name in ("linked", "plain"):
+            root = roots[name] = work / name
+            root.mkdir()
+            # The command, `true`, runs from the machine's /usr, bound in as a path.
+            for link in ("bin", "lib", "lib64"):
+                os.symlink("usr/" + link, root / link)
+        # As in a Debian root (var/run -> /run): a link meant for inside the root.
+        os.symlink(str(outside), roots["linked"] / "tmp")
+
+        refused = self.join(roots["linked"], work / "linked-state", "/usr", str(wanted))
+        self.assertNotEqual(refused.returncode, 0)
+        self.assertIn("is a link", refused.stderr)
+        self.assertEqual(list(outside.iterdir()), [])
+
+        joined = self.join(roots["plain"], work / "plain-state", "/usr", str(wanted), str(wanted / "inside"))
+        self.assertEqual(joined.returncode, 0, joined.stderr)
+        self.assertTrue((roots["plain"] / str(wanted).lstrip("/")).is_dir())
+        # A path inside one bound already is not bound again.
+        self.assertEqual((work / "plain-state.bound").read_text(), "/usr\n%s\n" % wanted)
+        # The namespaces' mounts went with them.
+        with open("/proc/self/mountinfo") as f:
+            self.assertNotIn(str(work), f.read())
 
 
 # In a binfmt_misc instance of its own: the handlers of the case, then the removal, then

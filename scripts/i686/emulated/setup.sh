@@ -3,11 +3,12 @@
 # 64-bit user code only (runtime.sh beside the parent folder tells): 32-bit Wine
 # in an i386 Debian root whose programs run under qemu's user-mode emulation.
 # The emulator is registered for i386 programs only inside the namespaces that
-# private_binfmt.py makes for the set-up and for each command (enter.sh), never
-# for the machine. Everything lives below one root-owned cache folder,
-# $ORVANTA_EMULATED32_DIR (default /var/cache/orvanta-emulated32), which the
-# set-up refuses unless every folder on its path is root's and writable by no
-# one else, and which is reused while its stamp names the current recipe.
+# private_binfmt.py makes for the set-up and for each Wine session (enter.sh),
+# never for the machine. Everything lives below one cache folder private to
+# root (mode 700), $ORVANTA_EMULATED32_DIR (default /var/cache/orvanta-emulated32),
+# which the set-up refuses unless every folder on its path is root's and
+# writable by no one else, and which is reused while its stamp names the
+# current recipe.
 #
 #   setup.sh           set up what is missing (root; about 6 min from nothing)
 #   setup.sh --check   exit 0 when the set-up is complete and safe to run from
@@ -40,7 +41,8 @@ fetch_qemu() {
     # they are.
     work=$DIR/qemu/apt
     rm -rf "$work" && mkdir -p "$work/lists/partial" "$work/archives/partial"
-    echo "deb [signed-by=$KEYRING] $(mirror) bookworm-backports main" >"$work/sources.list"
+    uri=$(mirror)
+    echo "deb [signed-by=$KEYRING] $uri bookworm-backports main" >"$work/sources.list"
     set -- -o Dir::Etc::SourceList="$work/sources.list" -o Dir::Etc::SourceParts=/nonexistent \
         -o Dir::State::Lists="$work/lists" -o Dir::Cache::Archives="$work/archives" -o APT::Get::List-Cleanup=0 -o APT::Sandbox::User=root
     apt-get "$@" -qq --error-on=any update
@@ -74,11 +76,12 @@ bootstrap() {
     # A cut-short debootstrap cannot be resumed: start that step afresh.
     [ -e "$ROOT" ] && rm -rf --one-file-system "$ROOT"
     log "debootstrap of an i386 bookworm, signatures checked (about 2.5 min)"
+    uri=$(mirror)
     # The first stage only unpacks (and makes the device nodes, as root); the second
     # runs the root's own (i386) programs, in a user namespace, where no device node
     # can be made: told it is in a container, it does not try.
     debootstrap --arch=i386 --variant=minbase --force-check-gpg --keyring="$KEYRING" --foreign \
-        bookworm "$ROOT" "$(mirror)" >"$DIR/debootstrap.log" 2>&1 &&
+        bookworm "$ROOT" "$uri" >"$DIR/debootstrap.log" 2>&1 &&
         in_root env container=lxc /debootstrap/debootstrap --second-stage >>"$DIR/debootstrap.log" 2>&1 ||
         die "debootstrap failed; the end of $DIR/debootstrap.log:
 $(tail -n 20 "$DIR/debootstrap.log")"
@@ -115,14 +118,17 @@ install_trapno() {
 main() {
     case "${1:-}" in
     --check)
-        complete && trusted_path "$DIR" && trusted_path "$ROOT" && trusted_path "$DIR/qemu"
+        complete && private_folder "$DIR" && trusted_path "$ROOT" && trusted_path "$DIR/qemu"
         return
         ;;
     "") ;;
     *) die "unknown option $1" ;;
     esac
+    # Nothing of this set-up worked in the root's shared folders: making the
+    # folder private is enough.
+    make_private_if_ours || true
     if complete; then
-        trusted_path "$DIR" || die "refusing $DIR: $TRUST_PROBLEM"
+        private_folder "$DIR" || die "refusing $DIR: $TRUST_PROBLEM"
         log "reusing $DIR"
         return
     fi

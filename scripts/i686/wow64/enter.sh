@@ -1,11 +1,14 @@
 #!/bin/sh
 # Runs a command of the WoW64 Wine root (wine, wineserver, ...) as if it ran on
-# the machine: same working directory, same paths. bubblewrap gives the command
-# a root of its own: the root's /usr and /etc read-only, the machine's /dev,
-# a fresh /proc, and at their own paths /tmp (X's and Wine's server sockets),
-# this repository, the working directory and $WINEPREFIX. The mounts belong to
-# the processes it starts (a persistent wineserver among them) and vanish with
-# the last of them, so nothing is left mounted however the command ends.
+# the machine: same working directory, same paths. Every call of one Wine
+# session (one prefix) runs in that session's mount namespace
+# (../session_namespace.sh), which bubblewrap makes on the session's first
+# call: the root's folders read-only, the machine's /dev, a fresh /proc, /tmp
+# (X's and Wine's server sockets), the machine's own tree at /run/orvanta-host
+# to bind from, and, as calls need them, this repository, the working
+# directory, $WINEPREFIX and $HOME at their own paths. The mounts belong to the
+# session's processes (a persistent wineserver among them) and vanish with the
+# last of them, so nothing is left mounted however the command ends.
 #
 #   enter.sh COMMAND [ARG...]
 set -eu
@@ -14,50 +17,37 @@ repo=$(cd "$here/../../.." && pwd -P)
 dir=${ORVANTA_WOW64_DIR:-/var/cache/orvanta-wow64}
 root=$dir/root
 . "$here/../cache_folder.sh"
+. "$here/../session_namespace.sh"
+[ "$(id -u)" -eq 0 ] || session_fail "the 32-bit programs' Wine in $dir is root's alone: run this as root"
 if [ ! -x "$root/usr/bin/wine" ]; then
     echo "enter.sh: no WoW64 Wine in $root: run scripts/i686/setup.sh (make i686-env does)" >&2
     exit 127
 fi
 refuse_untrusted enter.sh "$dir" "$root" "$root/usr" "$root/etc"
-cwd=$(pwd -P)
-prefix=""
-[ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ] && prefix=$(cd "$WINEPREFIX" && pwd -P)
 
-# The root's top level: its folders read-only, its links (bin -> usr/bin, ...) as links.
-set -- "$@" --end-of-command--
-for entry in "$root"/*; do
-    name=${entry##*/}
-    case $name in
-    proc | dev | tmp | sys | run | root | home | mnt | media | srv | boot) ;;
-    *)
-        if [ -L "$entry" ]; then
-            set -- "$@" --symlink "$(readlink "$entry")" "/$name"
-        elif [ -d "$entry" ]; then
-            set -- "$@" --ro-bind "$entry" "/$name"
-        fi
-        ;;
-    esac
-done
-# The paths the command sees as on the machine; one inside another is bound once.
-bound=""
-for path in /tmp "$repo" "$cwd" "$prefix" "${HOME:-}"; do
-    [ -n "$path" ] && [ -d "$path" ] || continue
-    covered=no
-    for b in $bound; do
-        case "$path/" in "$b"/*) covered=yes ;; esac
+SESSION_RUNTIME=wow64
+SESSION_HOST=/run/orvanta-host
+SESSION_TARGET=""
+
+session_create() {
+    keeper_state=$1
+    # The root's top level: its folders read-only, its links (bin -> usr/bin, ...) as links.
+    set --
+    for entry in "$root"/*; do
+        name=${entry##*/}
+        case $name in
+        proc | dev | tmp | sys | run | root | home | mnt | media | srv | boot) ;;
+        *)
+            if [ -L "$entry" ]; then
+                set -- "$@" --symlink "$(readlink "$entry")" "/$name"
+            elif [ -d "$entry" ]; then
+                set -- "$@" --ro-bind "$entry" "/$name"
+            fi
+            ;;
+        esac
     done
-    [ $covered = yes ] && continue
-    set -- "$@" --bind "$path" "$path"
-    bound="$bound $path"
-done
-set -- "$@" --
-# Move the command behind the options.
-while [ "$1" != --end-of-command-- ]; do
-    set -- "$@" "$1"
-    shift
-done
-shift
-# Programs inside find the root's own tools, never these wrappers.
-exec bwrap --proc /proc --dev-bind /dev /dev --dir /run \
-    --setenv PATH /usr/local/bin:/usr/bin:/bin:/usr/local/sbin:/usr/sbin:/sbin \
-    --chdir "$cwd" "$@"
+    setsid bwrap --proc /proc --dev-bind /dev /dev --dir /run --bind / "$SESSION_HOST" --bind /tmp /tmp "$@" \
+        --setenv PATH /usr/bin:/bin --chdir / -- \
+        /usr/bin/perl "$SESSION_HOST$SESSION_KEEPER" "$keeper_state" </dev/null >/dev/null 2>&1 &
+}
+enter_session "$@"

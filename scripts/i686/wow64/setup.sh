@@ -10,9 +10,10 @@
 #   setup.sh           set up what is missing (root; about 90 s from nothing)
 #   setup.sh --check   exit 0 when the set-up is complete and safe to run from
 #
-# The folder is $ORVANTA_WOW64_DIR, default /var/cache/orvanta-wow64. Every
-# folder on its path must be owned by root and writable by nobody else, or the
-# set-up (and every entry into it) refuses it: root runs programs from it.
+# The folder is $ORVANTA_WOW64_DIR, default /var/cache/orvanta-wow64. It is
+# private to root (mode 700), and every folder on its path must be owned by
+# root and writable by nobody else, or the set-up (and every entry into it)
+# refuses it: root runs programs from it.
 #
 # Every step leaves its own mark (the recipe's text) when done, so a run cut
 # short goes on where it stopped, and a new recipe redoes every step.
@@ -47,7 +48,8 @@ bootstrap() {
     # A cut-short debootstrap cannot be resumed: start that step afresh.
     [ -e "$ROOT" ] && rm -rf --one-file-system "$ROOT"
     log "debootstrap of an amd64 trixie, signatures checked (about 30 s)"
-    debootstrap --variant=minbase --force-check-gpg --keyring="$KEYRING" trixie "$ROOT" "$(mirror)" \
+    uri=$(mirror)
+    debootstrap --variant=minbase --force-check-gpg --keyring="$KEYRING" trixie "$ROOT" "$uri" \
         >"$DIR/debootstrap.log" 2>&1 ||
         die "debootstrap failed; the end of $DIR/debootstrap.log:
 $(tail -n 20 "$DIR/debootstrap.log")"
@@ -76,16 +78,23 @@ install_i386_dlls() {
     # PE DLLs that WoW64 mode loads. Only those are taken: the root stays amd64.
     step_done i386-dlls && return 0
     log "the 32-bit PE DLLs of libwine:i386 (about 20 s)"
+    # The work folder is the root's /root, which only root can enter: never the
+    # root's shared /var/tmp, where another process could swap the DLLs.
     in_root sh -ec 'dpkg --add-architecture i386
         apt-get -qq --error-on=any update
-        rm -rf /var/tmp/libwine-i386 && mkdir -p /var/tmp/libwine-i386 && cd /var/tmp/libwine-i386
-        chown _apt /var/tmp/libwine-i386
+        work=/root/libwine-i386
+        rm -rf "$work" && mkdir -m 700 "$work" && cd "$work"
         version=$(dpkg-query -W -f="\${Version}" libwine)
         # The same version as the amd64 libwine: the DLLs must match its loader.
-        apt-get -qq download "libwine:i386=$version"
+        apt-get -qq -o APT::Sandbox::User=root download "libwine:i386=$version"
         dpkg-deb -x libwine_*_i386.deb x
-        cp -a x/usr/lib/i386-linux-gnu/wine/i386-windows/. /usr/lib/x86_64-linux-gnu/wine/i386-windows/
-        cd / && rm -rf /var/tmp/libwine-i386
+        # Swapped in whole: a program of a running session keeps the files it mapped.
+        dlls=/usr/lib/x86_64-linux-gnu/wine/i386-windows
+        rm -rf "$dlls.new" "$dlls.old"
+        cp -a "$dlls" "$dlls.new"
+        cp -a x/usr/lib/i386-linux-gnu/wine/i386-windows/. "$dlls.new/"
+        mv "$dlls" "$dlls.old" && mv "$dlls.new" "$dlls" && rm -rf "$dlls.old"
+        cd / && rm -rf "$work"
         dpkg --remove-architecture i386 2>/dev/null || true
         apt-get -qq update
         apt-get clean' >"$DIR/i386-dlls.log" 2>&1 ||
@@ -100,14 +109,19 @@ $(tail -n 20 "$DIR/i386-dlls.log")"
 main() {
     case "${1:-}" in
     --check)
-        complete && trusted_path "$DIR" && trusted_path "$ROOT"
+        complete && private_folder "$DIR" && trusted_path "$ROOT"
         return
         ;;
     "") ;;
     *) die "unknown option $1" ;;
     esac
+    if make_private_if_ours; then
+        # Its 32-bit DLLs were unpacked in the root's shared temporary folder
+        # while other users could reach it: take them again.
+        rm -f "$DIR/.i386-dlls" "$STAMP"
+    fi
     if complete; then
-        trusted_path "$DIR" || die "refusing $DIR: $TRUST_PROBLEM"
+        private_folder "$DIR" || die "refusing $DIR: $TRUST_PROBLEM"
         log "reusing $DIR"
         return
     fi
@@ -120,7 +134,7 @@ main() {
     install_wine
     install_i386_dlls
     trusted_path "$ROOT" || die "refusing $ROOT: $TRUST_PROBLEM"
-    "$HERE/enter.sh" wine --version >/dev/null 2>&1 || die "wine does not start in $ROOT"
+    in_root wine --version >/dev/null 2>&1 || die "wine does not start in $ROOT"
     echo "$RECIPE" >"$STAMP"
     log "ready in $DIR ($(elapsed) s)"
 }

@@ -12,10 +12,13 @@ sets PYTHONPATH for the tests, scripts/with-harness.sh for the demo, benchmark a
 screenshot runners.
 
 Modules, each importing only those listed before it: errors, wine (how Wine is run),
-modemsim (the simulated driver), core (the Session), lifecycle (making and ending one).
+health (whether a session's Wine server still answers, and its processes' state when it
+does not), modemsim (the simulated driver), core (the Session), lifecycle (making and
+ending one).
 """
 from .core import Completed, Proc, RegKey, RegValue, Session, session, session_arch, session_dir
 from .errors import HarnessError, HarnessTimeout, WintoolError
+from .health import SessionHung
 
 __all__ = ["Completed", "HarnessError", "HarnessTimeout", "Proc", "RegKey", "RegValue", "Session",
-           "WintoolError", "session", "session_arch", "session_dir"]
+           "SessionHung", "WintoolError", "session", "session_arch", "session_dir"]

@@ -11,9 +11,11 @@ import time
 from dataclasses import dataclass, field
 from pathlib import Path
 
+from . import health
 from .errors import HarnessError, HarnessTimeout, WintoolError
+from .health import SessionHung, pid_alive
 from .modemsim import ModemSim
-from .wine import ARCHS, REPO, wine_for
+from .wine import ARCHS, REPO, slower, wine_for
 
 STATE_FILE = "session.json"
 
@@ -56,23 +58,6 @@ def write_state(directory, state):
     tmp.replace(path)
 
 
-def pid_alive(pid):
-    if not pid:
-        return False
-    try:
-        os.kill(pid, 0)
-    except ProcessLookupError:
-        return False
-    except PermissionError:
-        return True
-    # A zombie is as good as gone.
-    try:
-        with open("/proc/%d/stat" % pid) as f:
-            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
-    except OSError:
-        return False
-
-
 @dataclass
 class Completed:
     args: list
@@ -97,11 +82,13 @@ def _read_text(path):
 class Proc:
     """A program started with Session.start; its output goes to files."""
 
-    def __init__(self, popen, args, out_path, err_path):
+    def __init__(self, popen, args, out_path, err_path, on_timeout=None):
         self._popen = popen
         self.args = args
         self._out = out_path
         self._err = err_path
+        # Called with what timed out before HarnessTimeout is raised (it may raise instead).
+        self._on_timeout = on_timeout
 
     @property
     def pid(self):
@@ -118,7 +105,10 @@ class Proc:
         try:
             return self._popen.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
-            raise HarnessTimeout("%s still running after %s s" % (" ".join(map(str, self.args)), timeout))
+            what = "%s still running after %s s" % (" ".join(map(str, self.args)), timeout)
+            if self._on_timeout:
+                self._on_timeout(what)
+            raise HarnessTimeout(what)
 
     def kill(self):
         if self._popen.poll() is None:
@@ -248,8 +238,9 @@ class Session:
             rc = proc.wait(timeout)
         except HarnessTimeout:
             proc.kill()
-            raise HarnessTimeout("%s did not finish within %s s (killed); stdout: %s stderr: %s"
-                                 % (" ".join(cmd), timeout, proc.stdout[-2000:], proc.stderr[-2000:]))
+            what = "%s did not finish within %s s (killed)" % (" ".join(cmd), timeout)
+            self.check_server(what)
+            raise HarnessTimeout("%s; stdout: %s stderr: %s" % (what, proc.stdout[-2000:], proc.stderr[-2000:]))
         result = Completed(cmd, rc, proc.stdout, proc.stderr)
         out_path.unlink(missing_ok=True)
         err_path.unlink(missing_ok=True)
@@ -263,7 +254,21 @@ class Session:
         with open(out_path, "wb") as out, open(err_path, "wb") as err:
             popen = subprocess.Popen(cmd, env=dict(self.env, **(env or {})), cwd=str(cwd) if cwd else None,
                                      stdin=subprocess.DEVNULL, stdout=out, stderr=err)
-        return Proc(popen, cmd, out_path, err_path)
+        return Proc(popen, cmd, out_path, err_path, on_timeout=self.check_server)
+
+    def check_server(self, what):
+        """After `what` timed out: returns if the session's Wine server still answers;
+        otherwise writes the state of the prefix's processes into the session's logs, marks
+        the session hung (every later test of it fails at once) and raises SessionHung."""
+        if health.server_answers(self.wine, self.exe("wintool.exe"), health.PROBE_TIMEOUT * slower(self.arch)):
+            return
+        report = health.write_hang_report(self.dir / "logs", what, self.prefix)
+        state = read_state(self.dir) or dict(self.state)
+        state["status"] = health.HUNG
+        state["hung"] = {"after": what, "report": str(report), "at": time.time()}
+        write_state(self.dir, state)
+        raise SessionHung("the session's Wine server stopped answering after: %s; the state of its processes "
+                          "is in %s:\n%s" % (what, report, report.read_text()[:3000]))
 
     # ---- the Win32 helper ---------------------------------------------
 
@@ -425,6 +430,10 @@ def session():
     global _current
     directory = session_dir()
     state = read_state(directory)
+    if state and state.get("status") == health.HUNG:
+        hung = state.get("hung") or {}
+        raise SessionHung("this session's Wine server stopped answering after: %s; the state of its processes "
+                          "is in %s (the session must be restarted)" % (hung.get("after"), hung.get("report")))
     if not state or state.get("status") != "ready":
         raise HarnessError(
             "no running end-to-end session in %s: start one with `python3 tests/e2e/session.py --arch %s "

@@ -11,8 +11,9 @@ from pathlib import Path
 
 from .core import Session, dist_dir, helpers_dir, pid_alive, read_state, session_arch, session_dir, write_state
 from .errors import HarnessError
+from .health import cmdline as _cmdline, prefix_processes
 from .modemsim import ctl
-from .wine import REPO, driver_arch, runs_on_64_bit_windows, wine_for
+from .wine import REPO, driver_arch, slower, wine_for
 
 SCREEN = "1024x768x24"
 XVFB_TIMEOUT = 15
@@ -22,14 +23,6 @@ DRIVER_OPEN_TIMEOUT = 10
 SHUTDOWN_TIMEOUT = 15
 SETUP_I686 = REPO / "scripts" / "i686" / "setup.sh"
 
-
-def slower(arch):
-    """How much longer than x86_64's the timeouts of `arch` are: the WoW64 Wine is a newer
-    one entered through bubblewrap; the emulated one runs about 2.2 times slower, and a
-    cold start more."""
-    if arch == "x86_64":
-        return 1
-    return 2 if runs_on_64_bit_windows(arch) else 3
 
 # Written into a new prefix before its first server ends, so that every Wine
 # process of the session (the desktop's explorer too) starts with them.
@@ -53,47 +46,6 @@ def _tail(path, lines=20):
     except OSError:
         return "(no log)"
     return "\n".join(text[-lines:]) or "(empty log)"
-
-
-def _is_wine_binary(pid):
-    try:
-        exe = os.readlink("/proc/%d/exe" % pid)
-    except OSError:
-        return False
-    if os.path.basename(exe).startswith("qemu-"):
-        # A program of the emulated 32-bit Wine: the emulator runs it, its command line names it.
-        return "wine" in _cmdline(pid)
-    return os.path.basename(exe).startswith(("wine", "wineserver")) or "/wine/" in exe
-
-
-def prefix_processes(prefix):
-    """Pids of this user's Wine processes (wineserver, Windows programs) running in
-    `prefix`: a Wine binary with WINEPREFIX=prefix in its environment."""
-    wanted = b"WINEPREFIX=" + str(prefix).encode()
-    me = os.getuid()
-    pids = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        pid = int(entry)
-        try:
-            if os.stat("/proc/%d" % pid).st_uid != me or not _is_wine_binary(pid):
-                continue
-            with open("/proc/%d/environ" % pid, "rb") as f:
-                env = f.read().split(b"\0")
-        except OSError:
-            continue
-        if wanted in env and pid_alive(pid):
-            pids.append(pid)
-    return pids
-
-
-def _cmdline(pid):
-    try:
-        with open("/proc/%d/cmdline" % pid, "rb") as f:
-            return f.read().replace(b"\0", b" ").decode(errors="replace").strip()
-    except OSError:
-        return ""
 
 
 def _start_xvfb(log_path):

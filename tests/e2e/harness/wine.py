@@ -50,6 +50,15 @@ def driver_arch(arch):
     return "x86_64" if runs_on_64_bit_windows(arch) else "i686"
 
 
+def slower(arch):
+    """How much longer than x86_64's the timeouts of `arch` are: the WoW64 Wine is a newer
+    one entered through bubblewrap; the emulated one runs about 2.2 times slower, and a
+    cold start more."""
+    if arch == "x86_64":
+        return 1
+    return 2 if runs_on_64_bit_windows(arch) else 3
+
+
 class UnknownArch(ValueError):
     pass
 
