@@ -320,21 +320,29 @@ class InstallerSampleTest(unittest.TestCase):
     def test_folder_a_user_could_write_or_lumbrix_could_not_pass_whole_is_refused_before_anything_is_written(self):
         for folder, reason in REFUSED:
             with self.subTest(folder=folder):
-                # Silent: exit code 3 and nothing written.
-                result = self.s.run(self.installer, ["/S"] + folder_args(folder), timeout=INSTALL_TIMEOUT)
-                self.assertEqual(result.returncode, REFUSED_EXIT_CODE)
-                self.assert_nothing_installed(folder)
-                # With its window: the message says why, and OK ends it the same way.
-                proc = self.s.start(self.installer, folder_args(folder))
                 try:
-                    box = self.s.find_window(SETUP_TITLE, cls="#32770", wait_ms=30000)
-                    self.assertIsNotNone(box, "no message box")
-                    self.assertEqual(self.message_box_text(box), ansi(folder) + reason)
-                    self.s.wintool("click", box, str(IDOK))
-                    self.assertEqual(proc.wait(UNINSTALL_TIMEOUT), REFUSED_EXIT_CODE)
-                finally:
-                    proc.kill()
-                self.assert_nothing_installed(folder)
+                    self.check_refused(folder, reason)
+                except BaseException:
+                    self.remove_everything()    # the next folder starts from nothing again
+                    self.sim.reset()
+                    raise
+
+    def check_refused(self, folder, reason):
+        # Silent: exit code 3 and nothing written.
+        result = self.s.run(self.installer, ["/S"] + folder_args(folder), timeout=INSTALL_TIMEOUT)
+        self.assertEqual(result.returncode, REFUSED_EXIT_CODE)
+        self.assert_nothing_installed(folder)
+        # With its window: the message says why, and OK ends it the same way.
+        proc = self.s.start(self.installer, folder_args(folder))
+        try:
+            box = self.s.find_window(SETUP_TITLE, cls="#32770", wait_ms=30000)
+            self.assertIsNotNone(box, "no message box")
+            self.assertEqual(self.message_box_text(box), ansi(folder) + reason)
+            self.s.wintool("click", box, str(IDOK))
+            self.assertEqual(proc.wait(UNINSTALL_TIMEOUT), REFUSED_EXIT_CODE)
+        finally:
+            proc.kill()
+        self.assert_nothing_installed(folder)
 
     def test_directory_page_takes_only_a_folder_the_installer_may_use(self):
         proc = self.s.start(self.installer)
