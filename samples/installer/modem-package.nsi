@@ -31,7 +31,11 @@
 ; every other one (a folder a user made, a path that leaves Program Files with ".."). It
 ; also refuses a folder that Lumbrix cannot pass to the shell whole as the program of the
 ; group's item (a comma, "[" or "]", too long, or characters outside the system's ANSI
-; code page, in which both programs take their paths).
+; code page, in which both programs take their paths). The check goes by the folder's
+; place, not by its access list: it relies on Program Files keeping the access Windows
+; gives it, and does not notice a folder there that another installer opened to users.
+; A refused folder ends the installer at once with exit code 3, after a message that says
+; why (not in a silent run); on the directory page the Install button stays off.
 ;
 ; Registry view: a 32-bit program on 64-bit Windows (this installer and the programs it
 ; installs) reads and writes HKLM\Software in the 32-bit view, physically
@@ -42,6 +46,9 @@
 
 Unicode true
 !include LogicLib.nsh
+!if ${NSIS_PACKEDVERSION} < 0x03006000
+  !error "makensis 3.06 or later: before it, DeleteRegKey /ifempty deletes a key that holds values"
+!endif
 
 !ifndef ARCH
   !define ARCH i686
@@ -64,8 +71,9 @@ Unicode true
 ; "Program Files (x86)". Lumbrix splits the item at its first comma whatever the quotes,
 ; so neither the folder nor SHORTCUT may hold one (CheckInstallDir refuses such a folder).
 !define ITEM '"$INSTDIR\Orvanta.exe",${SHORTCUT}'
-!define ITEM_MAX_BYTES 244                      ; "[AddItem(" ITEM ")]" fits the 255 characters
-                                                ; of Lumbrix's command text
+!define ITEM_MAX_BYTES 244                      ; so that "[AddItem(" ITEM ")]" fits the 255
+                                                ; characters of Lumbrix's command text, which
+                                                ; Lumbrix does not send when longer
 ; The vendor's key below HKLM, which may hold the vendor's other products: this package
 ; writes there only Orvanta's results (RESULT_KEY) and removes only those. (With a blank,
 ; quote it in the ExecWait below.)
