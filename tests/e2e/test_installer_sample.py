@@ -96,15 +96,15 @@ CODE_PAGE = (" cannot be the installation folder: the programs take their paths 
              "system's language.")
 # (folder given with /D=, the message after the folder's name)
 REFUSED = [
-    ("C:\\users\\Public\\" + PRODUCT_DIR, OUTSIDE),                     # any user can make it
-    (PROGRAM_FILES + "\\..\\users\\Public\\" + PRODUCT_DIR, OUTSIDE),    # leaves Program Files
-    (PROGRAM_FILES, OUTSIDE),                                              # not a folder of its own
-    (PROGRAM_FILES + " Old\\" + PRODUCT_DIR, OUTSIDE),                     # only its name's start
-    (PROGRAM_FILES + "\\Example, Modem", IN_ITEM % ","),                  # Lumbrix splits there
-    (PROGRAM_FILES + "\\Example [Modem]", IN_ITEM % "["),                 # Lumbrix sends no such item
+    ("C:\\users\\Public\\" + PRODUCT_DIR, OUTSIDE),                    # any user can make it
+    (PROGRAM_FILES + "\\..\\users\\Public\\" + PRODUCT_DIR, OUTSIDE),  # leaves Program Files
+    (PROGRAM_FILES, OUTSIDE),                                          # not a folder of its own
+    (PROGRAM_FILES + " Old\\" + PRODUCT_DIR, OUTSIDE),                 # only its name's start
+    (PROGRAM_FILES + "\\Example, Modem", IN_ITEM % ","),               # Lumbrix splits there
+    (PROGRAM_FILES + "\\Example [Modem]", IN_ITEM % "["),              # Lumbrix sends no such item
     (PROGRAM_FILES + "\\Example Modem]", IN_ITEM % "]"),
-    (PROGRAM_FILES + "\\Модем", CODE_PAGE),                               # not in code page 1252
-    (LONGEST_DIR + "x", CODE_PAGE),                                        # one character too many
+    (PROGRAM_FILES + "\\Модем", CODE_PAGE),                            # not in code page 1252
+    (LONGEST_DIR + "x", CODE_PAGE),                                    # one character too many
 ]
 # The title of the installer's message boxes, and the caption of its directory page.
 SETUP_TITLE = "Example Modem Setup"
