@@ -18,8 +18,24 @@
 ;
 ; Run: ExampleModem-i686.exe [/S] [/D=folder]   (/S silent; /D the installation folder,
 ; last and unquoted). Exit code: 0 every graphics test that ran was successful, 1 a test
-; reported a problem or could not run, 2 the test left no outcome. Everything the
+; reported a problem or could not run, 2 the test left no outcome, 3 the installation
+; folder was refused and nothing was installed (see CheckInstallDir). Everything the
 ; installer read and decided is in <installation folder>\install.log.
+;
+; The installation folder. The installer runs elevated, and it runs Lumbrix and Orvanta
+; from the folder it installs them in, where Lumbrix also reads the rules by which it
+; deletes under HKEY_LOCAL_MACHINE. Whoever can write to that folder could put an EXE, a
+; DLL the programs load or another Lumbrix.dat there and have it run with administrator
+; rights. So the installer accepts only a folder inside Program Files (32- or 64-bit),
+; which Windows lets only administrators change, named by its full path, and refuses
+; every other one (a folder a user made, a path that leaves Program Files with ".."). It
+; also refuses a folder that Lumbrix cannot pass to the shell whole as the program of the
+; group's item (a comma, "[" or "]", too long, or characters outside the system's ANSI
+; code page, in which both programs take their paths). The check goes by the folder's
+; place, not by its access list: it relies on Program Files keeping the access Windows
+; gives it, and does not notice a folder there that another installer opened to users.
+; A refused folder ends the installer at once with exit code 3, after a message that says
+; why (not in a silent run); on the directory page the Install button stays off.
 ;
 ; Registry view: a 32-bit program on 64-bit Windows (this installer and the programs it
 ; installs) reads and writes HKLM\Software in the 32-bit view, physically
@@ -30,6 +46,9 @@
 
 Unicode true
 !include LogicLib.nsh
+!if ${NSIS_PACKEDVERSION} < 0x03006000
+  !error "makensis 3.06 or later: before it, DeleteRegKey /ifempty deletes a key that holds values"
+!endif
 
 !ifndef ARCH
   !define ARCH i686
@@ -47,8 +66,18 @@ Unicode true
 !define PRODUCT "Example Modem"
 !define GROUP "Example Modem"                   ; the program group Lumbrix makes
 !define SHORTCUT "Graphics adapter test"        ; its item, Orvanta
-!define VENDOR_KEY "Software\ExampleModem"      ; below HKLM; Orvanta's results go below it
-                                                ; (with a blank, quote it in the ExecWait below)
+; The group's item as Lumbrix.dat holds it: the program, a comma, the shortcut's name.
+; The program is quoted because the shell ends an unquoted argument at a parenthesis, as in
+; "Program Files (x86)". Lumbrix splits the item at its first comma whatever the quotes,
+; so neither the folder nor SHORTCUT may hold one (CheckInstallDir refuses such a folder).
+!define ITEM '"$INSTDIR\Orvanta.exe",${SHORTCUT}'
+!define ITEM_MAX_BYTES 244                      ; so that "[AddItem(" ITEM ")]" fits the 255
+                                                ; characters of Lumbrix's command text, which
+                                                ; Lumbrix does not send when longer
+; The vendor's key below HKLM, which may hold the vendor's other products: this package
+; writes there only Orvanta's results (RESULT_KEY) and removes only those. (With a blank,
+; quote it in the ExecWait below.)
+!define VENDOR_KEY "Software\ExampleModem"
 !define RESULT_KEY "${VENDOR_KEY}\HostBasedModemData\Parameters\PropPage\TestApp"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\ExampleModem"
 !define RESULT_FILE "orvanta-result.bin"
@@ -56,20 +85,24 @@ Unicode true
 
 !if "${ARCH}" == "x86_64"
   Target amd64-unicode
-  InstallDir "$PROGRAMFILES64\${PRODUCT}"
+  !define PROGRAM_FILES "$PROGRAMFILES64"       ; where the programs of this width go
   !define REG_VIEW "SetRegView 64"
 !else if "${ARCH}" == "i686"
-  InstallDir "$PROGRAMFILES\${PRODUCT}"
+  !define PROGRAM_FILES "$PROGRAMFILES"
   !define REG_VIEW ""                           ; the 32-bit view, a 32-bit process's own
 !else
   !error "ARCH=${ARCH}: expected i686 or x86_64"
 !endif
 
+InstallDir "${PROGRAM_FILES}\${PRODUCT}"
 Name "${PRODUCT}"
 OutFile "${OUT}"
 RequestExecutionLevel admin
 ShowInstDetails show
 
+DirText "Setup installs ${PRODUCT} in this folder. It runs the programs with administrator \
+  rights, so the folder must be inside Program Files, and its path must hold no comma and no \
+  square bracket."
 Page directory
 Page instfiles
 UninstPage uninstConfirm
@@ -123,6 +156,129 @@ Var Outcome     ; 0 successful, 1 a problem, 2 no outcome: the installer's exit 
   ${EndIf}
 !macroend
 
+; Orvanta's result values, deleted before a run and by the uninstaller: only these, so that
+; whatever else the vendor keeps in the key stays.
+!macro DeleteResults
+  !insertmacro DeleteResult "Running"
+  !insertmacro DeleteResult "ScrollFlag"
+  !insertmacro DeleteResult "ScrollResult"
+  !insertmacro DeleteResult "MoveFlag"
+  !insertmacro DeleteResult "MoveResult"
+  !insertmacro DeleteResult "NothingFlag"
+  !insertmacro DeleteResult "NothingResult"
+!macroend
+!macro DeleteResult NAME
+  DeleteRegValue HKLM "${RESULT_KEY}" "${NAME}"
+!macroend
+
+; $3 := "" when $INSTDIR is a folder strictly inside PARENT, so that a folder of the same
+; name's start ("C:\Program Files Old") is not taken for one inside it.
+!macro AcceptInside PARENT
+  StrLen $1 "${PARENT}\"
+  StrCpy $0 $INSTDIR $1
+  StrLen $2 $INSTDIR
+  ${If} $0 == "${PARENT}\"          ; == ignores case, as the file system does
+  ${AndIf} $2 > $1
+    StrCpy $3 ""
+  ${EndIf}
+!macroend
+
+; Checks $INSTDIR (see the top of this file). Leaves on the stack "" for a folder the
+; installer may use, else the message that says why not.
+Function CheckInstallDir
+  Push $0
+  Push $1
+  Push $2
+  Push $3
+
+  ; Only administrators can change a folder inside Program Files. The folder must be named
+  ; by its full path (GetFullPathName leaves it as it is: no "." or "..", no "/"), so that
+  ; the text compared is the folder the files go to.
+  StrCpy $3 "outside"
+  StrCpy $2 $INSTDIR
+  System::Call 'kernel32::GetFullPathNameW(w r2, i ${NSIS_MAX_STRLEN}, w .r0, p 0) i .r1'
+  ${If} $1 > 0
+  ${AndIf} $1 < ${NSIS_MAX_STRLEN}
+  ${AndIf} $0 S== $INSTDIR
+    !insertmacro AcceptInside $PROGRAMFILES
+    !insertmacro AcceptInside $PROGRAMFILES64
+  ${EndIf}
+  ${If} $3 == "outside"
+    StrCpy $3 "$INSTDIR cannot be the installation folder. Setup runs the programs it \
+      installs with administrator rights, so they must come from a folder that only \
+      administrators can change: choose a folder inside ${PROGRAM_FILES}, named by its full path."
+  ${EndIf}
+
+  ; No comma (Lumbrix would split the item there), no "[" or "]" (Lumbrix sends no command
+  ; whose argument holds one).
+  ${If} $3 == ""
+    StrCpy $1 0
+    ${Do}
+      StrCpy $2 $INSTDIR 1 $1
+      ${If} $2 == ","
+      ${OrIf} $2 == "["
+      ${OrIf} $2 == "]"
+        StrCpy $3 "$INSTDIR cannot be the installation folder: its path holds $\"$2$\", and \
+          the program group's item names the program by that path. Choose a folder whose \
+          path holds no comma and no square bracket."
+        ${Break}
+      ${EndIf}
+      IntOp $1 $1 + 1
+    ${LoopUntil} $2 == ""
+  ${EndIf}
+
+  ; The item in the system's ANSI code page, in which Lumbrix reads it and both programs
+  ; take their paths: every character must have a code of its own there (no "?" and no
+  ; look-alike in its place), and the item must fit Lumbrix's command text. Where the code
+  ; page is UTF-8 those flags are refused; there every character has a code.
+  ${If} $3 == ""
+    StrCpy $0 '${ITEM}'
+    System::Call 'kernel32::WideCharToMultiByte(i 0, i 0x400, w r0, i -1, p 0, i 0, p 0, *i .r2) i .r1'
+    ${If} $1 = 0
+      System::Call 'kernel32::WideCharToMultiByte(i 0, i 0, w r0, i -1, p 0, i 0, p 0, p 0) i .r1'
+      StrCpy $2 0
+    ${EndIf}
+    IntOp $1 $1 - 1                 ; without the terminating zero
+    ${If} $2 <> 0
+    ${OrIf} $1 < 0
+    ${OrIf} $1 > ${ITEM_MAX_BYTES}
+      StrCpy $3 "$INSTDIR cannot be the installation folder: the programs take their paths \
+        in the system's code page, and this one has characters that the code page cannot \
+        write or is too long for the program group's item. Choose a shorter folder, with \
+        characters of the system's language."
+    ${EndIf}
+  ${EndIf}
+
+  Exch $3       ; the message on the stack, $3 .. $0 as they were
+  Exch
+  Pop $2
+  Exch
+  Pop $1
+  Exch
+  Pop $0
+FunctionEnd
+
+; A folder given with /D= (or the default): refused before anything is written.
+Function .onInit
+  Call CheckInstallDir
+  Pop $0
+  ${If} $0 != ""
+    MessageBox MB_ICONSTOP "$0" /SD IDOK
+    SetErrorLevel 3
+    Quit
+  ${EndIf}
+FunctionEnd
+
+; A folder chosen on the directory page: its Next button stays off until the folder is one
+; the installer may use (the page's text says which).
+Function .onVerifyInstDir
+  Call CheckInstallDir
+  Pop $0
+  ${If} $0 != ""
+    Abort
+  ${EndIf}
+FunctionEnd
+
 Section "Install"
   ${REG_VIEW}
   SetOutPath "$INSTDIR"
@@ -133,17 +289,17 @@ Section "Install"
   FileOpen $Log "$INSTDIR\${LOG_FILE}" w
   !insertmacro Log "Installed in $INSTDIR"
 
-  WriteRegStr HKLM "${VENDOR_KEY}" "InstallDir" "$INSTDIR"
+  ; The package's own key, which says where it is: the vendor's key gets nothing of it.
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
   WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
 
-  ; Lumbrix: the program group with Orvanta as its item (quoted: "Program Files (x86)"
-  ; holds parentheses, which end an unquoted argument of the shell's commands), then the
-  ; clean-up rules of Lumbrix.dat. It always ends with exit code 0; where the shell offers
-  ; no DDE it first shows "Cannot connect with DDEML" and waits for the user.
+  ; Lumbrix: the program group with Orvanta as its item (ITEM), then the clean-up rules of
+  ; Lumbrix.dat. It always ends with exit code 0; where the shell offers no DDE it first
+  ; shows "Cannot connect with DDEML" and waits for the user.
   WriteINIStr "$INSTDIR\Lumbrix.dat" "Program Group" "FoldName" "${GROUP}"
-  WriteINIStr "$INSTDIR\Lumbrix.dat" "FoldItem" "0" '"$INSTDIR\Orvanta.exe",${SHORTCUT}'
+  WriteINIStr "$INSTDIR\Lumbrix.dat" "FoldItem" "0" '${ITEM}'
   ClearErrors
   ExecWait '"$INSTDIR\Lumbrix.exe"' $0
   ${If} ${Errors}
@@ -155,7 +311,7 @@ Section "Install"
   ; Orvanta: the graphics test, unattended (/A), recording to the registry (/R) and to the
   ; result file (/F), which must exist: Orvanta writes into it but never creates it. An
   ; earlier run's values go first, so that a run that records nothing is not read as done.
-  DeleteRegKey HKLM "${RESULT_KEY}"
+  !insertmacro DeleteResults
   FileOpen $0 "$INSTDIR\${RESULT_FILE}" w
   FileClose $0
   ClearErrors
@@ -242,7 +398,15 @@ Section "Uninstall"
   Delete "$SMPROGRAMS\${GROUP}\${SHORTCUT}.lnk"
   RMDir "$SMPROGRAMS\${GROUP}"
 
-  ; The vendor key holds Orvanta's results and whatever Lumbrix's rules left.
-  DeleteRegKey HKLM "${VENDOR_KEY}"
+  ; The registry: the package's own key whole; of the vendor's key only Orvanta's values,
+  ; then each key of RESULT_KEY's path that is left empty (/ifempty: no subkeys and no
+  ; values), up to the vendor's key itself. Whatever the vendor's other products keep
+  ; there stays.
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
+  !insertmacro DeleteResults
+  DeleteRegKey /ifempty HKLM "${RESULT_KEY}"
+  DeleteRegKey /ifempty HKLM "${VENDOR_KEY}\HostBasedModemData\Parameters\PropPage"
+  DeleteRegKey /ifempty HKLM "${VENDOR_KEY}\HostBasedModemData\Parameters"
+  DeleteRegKey /ifempty HKLM "${VENDOR_KEY}\HostBasedModemData"
+  DeleteRegKey /ifempty HKLM "${VENDOR_KEY}"
 SectionEnd
