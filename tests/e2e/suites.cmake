@@ -28,6 +28,7 @@ set(E2E_SUITES
     driver_link        driver     others    others    300
     modemsim           driver     others    others    300
     installer_sample   installer  others    others    400
+    installer_msi      installer  others    others    400
     harness            harness    others    others    300
     fault_handling     harness    others    others    120
     stack_guard        harness    others    others    120
