@@ -39,5 +39,6 @@ set(E2E_SUITES
     release_signing    files      -         -         600
     startup_imports    files      -         -         300
     tool_file_reads    files      -         -         300
+    orvanta_result_junit files     -         -         120
 )
 set(E2E_SUITE_COLUMNS 5)
