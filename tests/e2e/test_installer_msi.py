@@ -18,6 +18,7 @@ from progman_e2e import common_programs_dir, programs_dir, shortcut_target
 
 BUILD = REPO / "samples" / "installer-msi" / "build-msi.sh"
 SHIPPED_DAT = REPO / "samples" / "installer-msi" / "Lumbrix.dat"
+DECISION_DLL = REPO / "build" / session_arch() / "samples" / "installer-msi" / "GraphicsDecision.dll"
 # The package's names (modem-package.wxs, Lumbrix.dat, tables/).
 PRODUCT_DIR = "Example Modem"
 GROUP = "Example Modem"
@@ -97,7 +98,7 @@ def build_package(s, variant=None):
     out = folder / ("ExampleModem-%s%s.msi" % (ARCH, "-" + variant if variant else ""))
     out.unlink(missing_ok=True)
     cmd = [str(BUILD), "--arch", ARCH, "--dist", str(s.dist_dir.resolve()),
-           "--custom-action", str((REPO / "build" / ARCH / "samples" / "installer-msi").resolve()),
+           "--custom-action", str(DECISION_DLL.parent.resolve()),
            "--driver-name", s.modemsim.name, "--out", str(out)]
     run(cmd)
     if variant == "system":
@@ -230,6 +231,44 @@ class InstallerMsiTest(unittest.TestCase):
         self.assertEqual(status, 0, "\n".join(log[-40:]))
         self.assert_nothing_of_the_package_left()
         self.assertEqual(self.requests(), ALL_REQUESTS if case != "as LocalSystem" else [], "uninstalling runs nothing")
+
+    # ---- the rollback action -------------------------------------------------------
+
+    def test_the_rollback_action_takes_away_what_the_programs_made_and_nothing_else(self):
+        """Wine rolls a failed installation back by removing the product and never runs the
+        rollback action with its data, so it is called here as Windows Installer calls it, with
+        the data the package gives it: after Lumbrix made the group (in both of the shell's
+        places, one holding an item of someone else's) and Orvanta and the decision recorded."""
+        user_group, common_group = self.group_dirs()
+        for folder in (user_group, common_group):
+            folder.mkdir(parents=True)
+            (folder / SHORTCUT).write_bytes(b"L\0\0\0")
+        (common_group / "Another item.lnk").write_bytes(b"L\0\0\0")
+        self.s.reg_add(RESULT_KEY, "Running", "REG_DWORD", 1, view=OWN)
+        self.s.reg_add(PACKAGE_KEY, "GraphicsTest", "REG_SZ", "problem", view=OWN)
+        self.s.reg_add(PACKAGE_KEY, "InstallDir", "REG_SZ", INSTALL_DIR + "\\", view=OWN)
+        self.s.reg_add(SIBLING_KEY, "Keep", "REG_SZ", "yes", view=OWN)
+        user, common = (self.s.c_path(folder) + "\\" for folder in (user_group, common_group))
+        data = "|".join([PACKAGE_KEY, user, common, SHORTCUT])
+        result = self.s.run(self.s.exe("msi_action_probe.exe"),
+                            [self.s.win_path(self.packages[None]), self.s.win_path(DECISION_DLL),
+                             "UndoProgramsOnRollback", data], timeout=60)
+        self.assertEqual(result.returncode, 0, result.stderr[-2000:])
+        lines = result.stdout.replace("\r\n", "\n").splitlines()
+        self.assertEqual([line for line in lines if line.startswith(("log: Rollback", "returned"))], [
+            "log: Rollback: removed %s%s" % (user, SHORTCUT),
+            "log: Rollback: removed %s" % user[:-1],
+            "log: Rollback: removed %s%s" % (common, SHORTCUT),
+            "log: Rollback: %s stays (error 145)" % common[:-1],  # ERROR_DIR_NOT_EMPTY
+            "log: Rollback: removed %s\\HostBasedModemData" % PACKAGE_KEY,
+            "log: Rollback: removed the value GraphicsTest",
+            "returned 0"])
+        self.assertFalse(user_group.exists())
+        self.assertEqual(sorted(p.name for p in common_group.iterdir()), ["Another item.lnk"])
+        # What the installer wrote is its own rollback's; the vendor's other key stays.
+        own = self.s.reg_query(PACKAGE_KEY, view=OWN)
+        self.assertEqual((own.subkeys, sorted(own.values)), ([], ["InstallDir"]))
+        self.assertEqual(self.s.reg_query(SIBLING_KEY, "Keep", view=OWN).text, "yes")
 
     # ---- cases --------------------------------------------------------------------
 

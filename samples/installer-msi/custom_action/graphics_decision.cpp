@@ -7,11 +7,12 @@ namespace {
 constexpr char kSeparator = '|';
 constexpr std::size_t kFieldCount = 4;
 
-std::vector<std::string_view> SplitFields(std::string_view text) {
+// At most `count` fields: the last one takes the rest of the text, separators and all.
+std::vector<std::string_view> SplitFields(std::string_view text, std::size_t count) {
     std::vector<std::string_view> fields;
-    while (fields.size() < kFieldCount) {
+    while (fields.size() < count) {
         const std::size_t at = text.find(kSeparator);
-        if (at == std::string_view::npos || fields.size() == kFieldCount - 1) {
+        if (at == std::string_view::npos || fields.size() == count - 1) {
             fields.push_back(text);
             break;
         }
@@ -30,7 +31,7 @@ const char* ProblemConsequence(OnProblem onProblem) {
 }  // namespace
 
 std::optional<ActionData> ParseActionData(std::string_view text, std::string& why) {
-    const std::vector<std::string_view> fields = SplitFields(text);
+    const std::vector<std::string_view> fields = SplitFields(text, kFieldCount);
     if (fields.size() != kFieldCount) {
         why = "the custom action's data has " + std::to_string(fields.size()) + " of its " +
               std::to_string(kFieldCount) + " fields";
@@ -57,6 +58,32 @@ std::optional<ActionData> ParseActionData(std::string_view text, std::string& wh
     data.resultKey = std::string(fields[3]);
     if (data.tool.empty() || data.resultKey.empty()) {
         why = "the custom action's data names no tool or no key";
+        return std::nullopt;
+    }
+    return data;
+}
+
+std::optional<RollbackData> ParseRollbackData(std::string_view text, std::string& why) {
+    // The key first and the shortcut last: neither a key nor a file name holds '|' here.
+    const std::vector<std::string_view> fields = SplitFields(text, kFieldCount);
+    if (fields.size() != kFieldCount) {
+        why = "the rollback data has " + std::to_string(fields.size()) + " of its " +
+              std::to_string(kFieldCount) + " fields";
+        return std::nullopt;
+    }
+    RollbackData data;
+    data.packageKey = std::string(fields[0]);
+    data.shortcut = std::string(fields[3]);
+    for (std::string_view folder : {fields[1], fields[2]}) {
+        if (folder.empty() || folder.back() != '\\') {
+            why = "the group folder '" + std::string(folder) + "' does not end in a backslash";
+            return std::nullopt;
+        }
+        data.groupFolders.emplace_back(folder);
+    }
+    if (data.packageKey.empty() || data.shortcut.empty() ||
+        data.shortcut.find_first_of("\\/:") != std::string::npos) {
+        why = "the rollback data names no key, or no plain file name for the shortcut";
         return std::nullopt;
     }
     return data;

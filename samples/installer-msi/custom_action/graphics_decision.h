@@ -46,6 +46,19 @@ struct Decision {
 
 Decision Decide(const ActionData& data, const ToolRun& run);
 
+// The rollback action's data: "<ROOT\key>|<folder>|<folder>|<shortcut>": the
+// package's key (as in ActionData), the two folders the shell may have made
+// the program group in (each ending in a backslash), the item's file name.
+// Windows Installer rolls back what it wrote itself; this is what Lumbrix and
+// Orvanta wrote, which it knows nothing of.
+struct RollbackData {
+    std::string packageKey;
+    std::vector<std::string> groupFolders;
+    std::string shortcut;
+};
+
+std::optional<RollbackData> ParseRollbackData(std::string_view text, std::string& why);
+
 // The text a tool wrote, as log lines: split at line ends (CR LF or LF), empty
 // lines dropped, each line cut to `maxLine` bytes and at most `maxLines` lines
 // (the rest is summed up in one last line).

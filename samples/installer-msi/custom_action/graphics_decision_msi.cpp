@@ -1,10 +1,17 @@
-// GraphicsDecision.dll: the sample package's deferred custom action
-// DecideOnGraphicsTest. It runs orvanta-result.exe on the key Orvanta recorded
+// GraphicsDecision.dll: the sample package's custom actions.
+//
+// DecideOnGraphicsTest (deferred) runs orvanta-result.exe on the key Orvanta recorded
 // to, writes what the tool said and the decision into the installation's log
 // (MsiProcessMessage, INSTALLMESSAGE_INFO: the verbose log shows each line),
 // records the decision as the value GraphicsTest of the package's key, and
 // returns ERROR_INSTALL_FAILURE only where the decision fails the
 // installation, which Windows Installer then rolls back (1603).
+//
+// UndoProgramsOnRollback (rollback) takes away, when the installation is
+// rolled back, what Lumbrix and Orvanta made that Windows Installer's own
+// rollback knows nothing of: the group's item and the group's folder (only
+// when it is then empty), Orvanta's results and GraphicsTest. Lumbrix's
+// clean-up deletions cannot be undone.
 #include <windows.h>
 #include <msi.h>
 #include <msiquery.h>
@@ -121,21 +128,31 @@ ToolRun RunTool(const std::string& tool, const std::string& key, std::string& ou
     return run;
 }
 
+// Splits "ROOT\key" into the root's key and the subkey; false for an unknown root.
+bool SplitKey(const std::string& rootAndKey, HKEY& root, std::string& subkey) {
+    const std::size_t slash = rootAndKey.find('\\');
+    if (slash == std::string::npos) return false;
+    const auto named = common::RegistryRootFromName(std::string_view(rootAndKey).substr(0, slash));
+    if (!named) return false;
+    root = common::win32::RootHkey(*named);
+    subkey = rootAndKey.substr(slash + 1);
+    return true;
+}
+
 // GraphicsTest = state below ROOT\key, in this DLL's registry view (the
 // package's: a 32-bit package's custom action is a 32-bit DLL).
 void Record(MSIHANDLE install, const std::string& rootAndKey, const std::string& state) {
-    const std::size_t slash = rootAndKey.find('\\');
-    const auto root = common::RegistryRootFromName(std::string_view(rootAndKey).substr(0, slash));
-    if (!root || slash == std::string::npos) {
+    HKEY root = nullptr;
+    std::string subkey;
+    if (!SplitKey(rootAndKey, root, subkey)) {
         Log(install, "GraphicsDecision: '" + rootAndKey + "' names no registry root; nothing recorded");
         return;
     }
     common::win32::UniqueHkey key;
     HKEY raw = nullptr;
-    const LONG created =
-        common::win32::Adopt(::RegCreateKeyExA(common::win32::RootHkey(*root), rootAndKey.c_str() + slash + 1,
-                                               0, nullptr, 0, KEY_SET_VALUE, nullptr, &raw, nullptr),
-                             raw, key);
+    const LONG created = common::win32::Adopt(
+        ::RegCreateKeyExA(root, subkey.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &raw, nullptr), raw,
+        key);
     const LONG set = created != ERROR_SUCCESS ? created
                                               : ::RegSetValueExA(key.Get(), "GraphicsTest", 0, REG_SZ,
                                                                  reinterpret_cast<const BYTE*>(state.c_str()),
@@ -144,7 +161,46 @@ void Record(MSIHANDLE install, const std::string& rootAndKey, const std::string&
         Log(install, "GraphicsDecision: GraphicsTest not recorded (error " + std::to_string(set) + ")");
 }
 
+// Deletes a file, or a folder when it is empty; says what it removed, and
+// what stays for another reason than not being there.
+void Undo(MSIHANDLE install, const std::string& path, bool folder) {
+    const BOOL done = folder ? ::RemoveDirectoryA(path.c_str()) : ::DeleteFileA(path.c_str());
+    const DWORD error = done ? ERROR_SUCCESS : ::GetLastError();
+    if (done) {
+        Log(install, "Rollback: removed " + path);
+    } else if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
+        Log(install, "Rollback: " + path + " stays (error " + std::to_string(error) + ")");
+    }
+}
+
 }  // namespace
+
+extern "C" __declspec(dllexport) UINT __stdcall UndoProgramsOnRollback(MSIHANDLE install) {
+    std::string text;
+    std::string why;
+    const auto data =
+        ReadActionData(install, text) ? graphics_decision::ParseRollbackData(text, why) : std::nullopt;
+    HKEY root = nullptr;
+    std::string subkey;
+    if (!data || !SplitKey(data->packageKey, root, subkey)) {
+        Log(install, "Rollback: " + (why.empty() ? std::string("no usable rollback data") : why));
+        return ERROR_SUCCESS;  // a rollback goes on whatever one of its actions finds
+    }
+    for (const std::string& folder : data->groupFolders) {
+        Undo(install, folder + data->shortcut, false);
+        Undo(install, folder.substr(0, folder.size() - 1), true);
+    }
+    const std::string results = subkey + "\\HostBasedModemData";
+    if (::RegDeleteTreeA(root, results.c_str()) == ERROR_SUCCESS)
+        Log(install, "Rollback: removed " + data->packageKey + "\\HostBasedModemData");
+    common::win32::UniqueHkey key;
+    HKEY raw = nullptr;
+    if (common::win32::Adopt(::RegOpenKeyExA(root, subkey.c_str(), 0, KEY_SET_VALUE, &raw), raw, key) ==
+            ERROR_SUCCESS &&
+        ::RegDeleteValueA(key.Get(), "GraphicsTest") == ERROR_SUCCESS)
+        Log(install, "Rollback: removed the value GraphicsTest");
+    return ERROR_SUCCESS;
+}
 
 extern "C" __declspec(dllexport) UINT __stdcall DecideOnGraphicsTest(MSIHANDLE install) {
     std::string text;

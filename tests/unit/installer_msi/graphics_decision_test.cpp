@@ -68,6 +68,45 @@ TEST(GraphicsDecision, KeyWithTheSeparatorStaysWholeInTheLastField) {
     EXPECT_EQ(data->resultKey, "HKEY_LOCAL_MACHINE\\A|B");
 }
 
+TEST(GraphicsDecision, RollbackDataAsThePackageGivesIt) {
+    const std::string user =
+        "C:\\users\\u\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Example Modem\\";
+    const std::string common = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Example Modem\\";
+    const std::string item = "Graphics adapter test.lnk";
+    struct Case {
+        int line;
+        std::string text;
+        std::string why;  // empty: parses
+    };
+    const Case cases[] = {
+        {__LINE__, std::string(kKey) + "|" + user + "|" + common + "|" + item, ""},
+        {__LINE__, std::string(kKey) + "|" + user + "|" + common, "the rollback data has 3 of its 4 fields"},
+        // An unresolved folder property formats as nothing: no folder to work in.
+        {__LINE__, std::string(kKey) + "||" + common + "|" + item,
+         "the group folder '' does not end in a backslash"},
+        {__LINE__, std::string(kKey) + "|C:\\x|" + common + "|" + item,
+         "the group folder 'C:\\x' does not end in a backslash"},
+        // The item is a file name in the folders, never a path elsewhere.
+        {__LINE__, std::string(kKey) + "|" + user + "|" + common + "|..\\..\\x.lnk",
+         "the rollback data names no key, or no plain file name for the shortcut"},
+        {__LINE__, std::string(kKey) + "|" + user + "|" + common + "|",
+         "the rollback data names no key, or no plain file name for the shortcut"},
+        {__LINE__, "|" + user + "|" + common + "|" + item,
+         "the rollback data names no key, or no plain file name for the shortcut"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("case at line " + std::to_string(c.line));
+        std::string why;
+        const auto data = graphics_decision::ParseRollbackData(c.text, why);
+        EXPECT_EQ(why, c.why);
+        ASSERT_EQ(data.has_value(), c.why.empty());
+        if (!data) continue;
+        EXPECT_EQ(data->packageKey, kKey);
+        EXPECT_EQ(data->groupFolders, (std::vector<std::string>{user, common}));
+        EXPECT_EQ(data->shortcut, item);
+    }
+}
+
 TEST(GraphicsDecision, DecisionOnTheToolsExitStatus) {
     struct Case {
         int line;
