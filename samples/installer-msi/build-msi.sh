@@ -3,7 +3,7 @@
 # msibuild (package msitools) for what wixl does not write: the tables of tables/*.idt
 # (IniFile: Lumbrix.dat's item; RemoveFile: the program group on uninstall;
 # RemoveRegistry: an earlier run's results on install), the Registry row that removes
-# the package's key on uninstall, and the WriteIniValues action.
+# the package's key on uninstall, SecureCustomProperties and the WriteIniValues action.
 #
 #   build-msi.sh [--arch i686|x86_64] [--dist DIR] [--custom-action DIR]
 #                [--driver-name NAME] [--out FILE]
@@ -64,6 +64,8 @@ cp "$custom_action/GraphicsDecision.dll" "$stage/"
 (cd "$here/tables" && msibuild "$stage/package.msi" -i IniFile.idt -i RemoveFile.idt -i RemoveRegistry.idt)
 # "-" with no value: the key and everything below it go when the package is uninstalled.
 msibuild "$stage/package.msi" -q "INSERT INTO \`Registry\` (\`Registry\`, \`Root\`, \`Key\`, \`Name\`, \`Component_\`) VALUES ('PackageKeyOnUninstall', 2, 'Software\\ExampleVendor\\ExampleModem', '-', 'Programs')"
+# GRAPHICSPROBLEM from the command line reaches the server side of a per-machine installation.
+msibuild "$stage/package.msi" -q "INSERT INTO \`Property\` (\`Property\`, \`Value\`) VALUES ('SecureCustomProperties', 'GRAPHICSPROBLEM')"
 # Lumbrix.dat's item is written after the files are in place (the standard sequence number).
 msibuild "$stage/package.msi" -q "INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Sequence\`) VALUES ('WriteIniValues', 5100)"
 mv "$stage/package.msi" "$out"

@@ -77,6 +77,8 @@ CASES = {
         dict(SUCCESSFUL, MoveResult=1), "problem", True),
     "problem fails": ({"Verdict_101": 1}, ["GRAPHICSPROBLEM=fail"], None, ERROR_INSTALL_FAILURE, WORDS_PROBLEM + [
         PROBLEM + "the installation fails and is rolled back (GRAPHICSPROBLEM=fail)"], None, None, False),
+    "unknown GRAPHICSPROBLEM": ({}, ["GRAPHICSPROBLEM=Fail"], None, ERROR_INSTALL_FAILURE, [
+        "GraphicsDecision: GRAPHICSPROBLEM is 'Fail', neither record nor fail"], None, None, False),
     "as LocalSystem": ({}, [], "system", 0, [
         "Decision: the graphics test was not run: the installation runs as LocalSystem, on no user's "
         "desktop; the package is installed and the decision recorded"], None, "not run", True),
@@ -184,7 +186,7 @@ class InstallerMsiTest(unittest.TestCase):
         package = self.s.win_path(self.packages[variant])
 
         status, log = self.msiexec("/i", package, *properties, timeout=INSTALL_TIMEOUT)
-        said = [line for line in log if line.startswith(("orvanta-result: ", "Decision: "))]
+        said = [line for line in log if line.startswith(("orvanta-result: ", "Decision: ", "GraphicsDecision: "))]
         # The package's own account, kept in the test's output.
         sys.stderr.write("\n%s package, %s: msiexec exit status %d, the log's decision lines:\n%s\n"
                          % (ARCH, case, status, "\n".join(said)))
@@ -280,6 +282,9 @@ class InstallerMsiTest(unittest.TestCase):
 
     def test_problem_verdict_with_graphicsproblem_fail_exits_1603_and_rolls_everything_back(self):
         self.install_check_and_uninstall("problem fails")
+
+    def test_an_unknown_graphicsproblem_fails_the_installation_saying_why(self):
+        self.install_check_and_uninstall("unknown GRAPHICSPROBLEM")
 
     def test_installing_as_localsystem_runs_no_graphics_test_and_says_so(self):
         self.install_check_and_uninstall("as LocalSystem")

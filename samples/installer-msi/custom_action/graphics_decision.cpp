@@ -132,7 +132,8 @@ std::vector<std::string> OutputLines(std::string_view output, std::size_t maxLin
         output.remove_prefix(end == std::string_view::npos ? output.size() : end + 1);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.empty()) continue;
-        if (lines.size() == maxLines) {
+        // A line that does not fit at all counts as not logged, as one past the count does.
+        if (lines.size() == maxLines || maxLine == 0) {
             ++dropped;
             continue;
         }

@@ -61,7 +61,8 @@ std::optional<RollbackData> ParseRollbackData(std::string_view text, std::string
 
 // The text a tool wrote, as log lines: split at line ends (CR LF or LF), empty
 // lines dropped, each line cut to `maxLine` bytes and at most `maxLines` lines
-// (the rest is summed up in one last line).
+// (the rest, and with a `maxLine` of 0 every line, is summed up in one last
+// line).
 std::vector<std::string> OutputLines(std::string_view output, std::size_t maxLines, std::size_t maxLine);
 
 }  // namespace graphics_decision

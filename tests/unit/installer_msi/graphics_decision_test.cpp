@@ -214,6 +214,9 @@ TEST(GraphicsDecision, ToolOutputBecomesBoundedLogLines) {
         SCOPED_TRACE("case at line " + std::to_string(c.line));
         EXPECT_EQ(graphics_decision::OutputLines(c.output, 3, 5), c.lines);
     }
+    // No line fits in a bound of 0: none is logged empty, all are counted.
+    EXPECT_EQ(graphics_decision::OutputLines("a\nb\n", 3, 0),
+              std::vector<std::string>{"(2 more lines not logged)"});
 }
 
 }  // namespace
