@@ -15,10 +15,11 @@ have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok
 # g++-multilib: the emulated Wine's preload library (and a 32-bit probe program of its test);
 # debootstrap, bubblewrap and the archive keyring: the 32-bit programs' Wine and entering it;
 # clang and its runtime: make fuzz; nsis: the sample installer (samples/installer/) and its test;
+# wixl and msitools (msibuild): the sample MSI package (samples/installer-msi/) and its test;
 # osslsigncode and openssl: signing the release and its test.
 for pkg in cmake make g++ g++-multilib python3 mingw-w64 wine wine64 xvfb x11-apps imagemagick \
            clang-format clang-tidy libgtest-dev libgmock-dev googletest \
-           clang libclang-rt-14-dev debootstrap bubblewrap debian-archive-keyring nsis \
+           clang libclang-rt-14-dev debootstrap bubblewrap debian-archive-keyring nsis wixl msitools \
            osslsigncode openssl; do
     have_pkg "$pkg" || need="$need $pkg"
 done

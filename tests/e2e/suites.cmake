@@ -28,6 +28,7 @@ set(E2E_SUITES
     driver_link        driver     others    others    300
     modemsim           driver     others    others    300
     installer_sample   installer  others    others    400
+    installer_msi      installer  others    others    400
     harness            harness    others    others    300
     fault_handling     harness    others    others    120
     stack_guard        harness    others    others    120
@@ -39,5 +40,6 @@ set(E2E_SUITES
     release_signing    files      -         -         600
     startup_imports    files      -         -         300
     tool_file_reads    files      -         -         300
+    orvanta_result_junit files     -         -         120
 )
 set(E2E_SUITE_COLUMNS 5)

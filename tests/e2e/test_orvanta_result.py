@@ -4,6 +4,7 @@ status the installer acts on; a run under way, and values that did not come from
 files, wrong types, a missing key), are reported as unreadable, never guessed at."""
 import json
 import struct
+import xml.etree.ElementTree as ElementTree
 
 from orvanta_e2e import OrvantaTestCase, FLAG_EXECUTED, FLAG_SKIPPED, FLAG_NO_DRIVER, KEY_SUFFIX
 
@@ -64,6 +65,22 @@ class OrvantaResultTest(OrvantaTestCase):
         self.assertEqual(code, 1)
         self.assertEqual([report["tests"][t]["flag"] for t in ("scroll", "move", "nothing")], [FLAG_NO_DRIVER] * 3)
         self.assertEqual(self.read("--file", self.s.c_path(path))[0], 1)
+
+    def test_a_real_runs_problem_verdict_is_a_junit_failure_with_the_dialogs_words(self):
+        self.sim.script(Verdict_101=1)
+        self.run_recorded("/TS0", "/TM1", self.sim.name)
+        report = self.dir / "junit.xml"
+        code, out, err = self.read("--junit", self.s.c_path(report), "--registry", self.root)
+        self.assertEqual((code, err), (1, ""))
+        self.assertIn("Move test:       executed: there is a problem with the graphic card\n", out)
+        suite = ElementTree.parse(report).getroot().find("testsuite")
+        properties = {p.get("name"): p.get("value") for p in suite.find("properties")}
+        self.assertEqual(properties["source"], self.root + KEY_SUFFIX)
+        self.assertRegex(properties["registry_view"], r"^(32|64)-bit")
+        held = [(c.get("name"), [(e.tag, e.get("message")) for e in c]) for c in suite.findall("testcase")]
+        self.assertEqual(held, [("scroll", [("skipped", "Skipped")]),
+                                ("move", [("failure", "There is a problem with your graphic card.")]),
+                                ("do-nothing", [("skipped", "Skipped")])])
 
     def test_a_run_under_way_is_not_finished(self):
         # What the main window's creation writes before the tests run.

@@ -1,6 +1,9 @@
 #include "orvanta_result.h"
 
+#include <fstream>
+
 #include "json_writer.h"
+#include "junit_report.h"
 #include "read_file.h"
 #include "run_settings.h"
 #include "tool_args.h"
@@ -12,7 +15,7 @@ namespace {
 constexpr char kProgram[] = "orvanta-result";
 
 constexpr char kUsage[] =
-    "Usage: orvanta-result [--json] (--file PATH | --registry ROOT\\key)\n"
+    "Usage: orvanta-result [--json] [--junit FILE] (--file PATH | --registry ROOT\\key)\n"
     "Reads what an Orvanta run recorded and says it in words (or as JSON with --json).\n"
     "  --file PATH          the result file given to Orvanta with /F (28 bytes)\n"
     "  --registry ROOT\\key  the root and key given to Orvanta with /R (Windows only);\n"
@@ -21,9 +24,12 @@ constexpr char kUsage[] =
     "                       in the registry view of the Orvanta.exe of the same build\n"
     "                       (this tool's first line says which)\n"
     "  --json               one JSON object instead of words\n"
+    "  --junit FILE         also write the outcome to FILE as JUnit XML: one test case\n"
+    "                       per test, a problem as a failure, no outcome as errors\n"
     "  --help, --version\n"
     "Exit status: 0 every executed test successful, 1 a test reported a problem, could not\n"
-    "start or no driver was found, 2 the run has not finished or nothing readable.\n";
+    "start or no driver was found, 2 the run has not finished or nothing readable (or the\n"
+    "--junit file cannot be written).\n";
 
 // Reads the first bytes of the file, once; only kResultFileBytes are ever
 // needed, so a file of any size costs no more than that. A file that cannot
@@ -57,11 +63,6 @@ orvanta::ReadOutcome ReadFromRegistry(const std::string& rootAndKey, ResultValue
         return read;
     }
     return orvanta::DecodeResultValues(values);
-}
-
-const char* StateName(orvanta::RecordedState state, const orvanta::ReadOutcome& read) {
-    if (state == orvanta::RecordedState::NotReadable) return read.run ? "running" : "unreadable";
-    return state == orvanta::RecordedState::AllSuccessful ? "successful" : "problem";
 }
 
 void WriteTest(tools::JsonWriter& json, const char* name, std::int32_t flag, std::int32_t verdict) {
@@ -108,10 +109,29 @@ std::string ToJson(const std::string& source, const std::optional<tools::Registr
     return json.Text();
 }
 
+// Writes the report to `path` (created or replaced); false, said on `err`,
+// when it cannot be written whole.
+bool WriteJunit(const std::string& path, const std::string& xml, std::ostream& err) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << xml;
+    file.close();
+    if (!file) {
+        err << kProgram << ": " << path << ": the JUnit report cannot be written\n";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+const char* StateName(orvanta::RecordedState state, const orvanta::ReadOutcome& read) {
+    if (state == orvanta::RecordedState::NotReadable) return read.run ? "running" : "unreadable";
+    return state == orvanta::RecordedState::AllSuccessful ? "successful" : "problem";
+}
 
 int Run(const std::vector<std::string>& args, ResultValues& registry, std::ostream& out, std::ostream& err) {
     bool asJson = false;
+    std::optional<std::string> junit;
     std::optional<std::string> file;
     std::optional<std::string> key;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -119,6 +139,10 @@ int Run(const std::vector<std::string>& args, ResultValues& registry, std::ostre
         if (const auto status = tools::StandardOption(arg, out, kProgram, kUsage)) return *status;
         if (arg == "--json") {
             asJson = true;
+        } else if (arg == "--junit") {
+            if (i + 1 >= args.size()) return tools::UsageError(err, kProgram, arg + " needs a value");
+            if (junit) return tools::UsageError(err, kProgram, "give --junit once");
+            junit = args[++i];
         } else if (arg == "--file" || arg == "--registry") {
             if (i + 1 >= args.size()) return tools::UsageError(err, kProgram, arg + " needs a value");
             if (file || key)
@@ -150,6 +174,8 @@ int Run(const std::vector<std::string>& args, ResultValues& registry, std::ostre
             for (const std::string& line : orvanta::DescribeRun(read)) out << line << "\n";
         }
     }
+    if (junit && !WriteJunit(*junit, JunitReport(source, view, read, state), err))
+        return static_cast<int>(orvanta::RecordedState::NotReadable);
     return static_cast<int>(state);
 }
 

@@ -28,9 +28,14 @@ public:
                       std::vector<std::optional<orvanta::RegistryValueRead>>& values, std::string& why) = 0;
 };
 
+// The state's name in the tool's outputs: successful, problem, running
+// (the running mark is 0) or unreadable.
+const char* StateName(orvanta::RecordedState state, const orvanta::ReadOutcome& read);
+
 // Runs the tool on `args` (without the program name); returns the exit
 // status: 0 every executed test successful, 1 a problem, 2 not finished or
-// nothing readable (and for a command line that cannot be run).
+// nothing readable (and for a command line that cannot be run, or a --junit
+// file that cannot be written).
 int Run(const std::vector<std::string>& args, ResultValues& registry, std::ostream& out, std::ostream& err);
 
 }  // namespace orvanta_result
