@@ -323,9 +323,11 @@ class MachineLeftAsItWasTest(unittest.TestCase):
         built = subprocess.run(["gcc", "-m32", "-static", "-o", str(work / "exit32"), str(work / "exit.c")],
                                capture_output=True, text=True, timeout=60)
         self.assertEqual(built.returncode, 0, built.stderr)
-        # The processor runs no 32-bit program by itself here...
-        with self.assertRaises(OSError):
-            subprocess.run([str(work / "exit32")], timeout=30)
+        # The processor runs no 32-bit program by itself here (unless the emulated runtime
+        # was chosen by hand on one that does)...
+        if not os.environ.get("ORVANTA_I686_RUNTIME"):
+            with self.assertRaises(OSError):
+                subprocess.run([str(work / "exit32")], timeout=30)
         before = machine_state()
         # ...but a command given the emulator runs it, as does any program it starts.
         ran = subprocess.run(["python3", str(I686_DIR / "emulated" / "private_binfmt.py"), str(qemu),

@@ -59,7 +59,16 @@ def _is_wine_binary(pid):
 
 
 def is_wineserver(pid):
-    return _is_wine_binary(pid) and "wineserver" in cmdline(pid).split(" ", 1)[0]
+    if not _is_wine_binary(pid):
+        return False
+    words = cmdline(pid).split(" ")
+    try:
+        emulated = os.path.basename(os.readlink("/proc/%d/exe" % pid)).startswith("qemu-")
+    except OSError:
+        return False
+    # Under the emulator the program is its first argument.
+    program = words[1] if emulated and len(words) > 1 else words[0]
+    return os.path.basename(program).startswith("wineserver")
 
 
 def prefix_processes(prefix):
