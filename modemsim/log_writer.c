@@ -175,25 +175,37 @@ static NTSTATUS OpenLogFolder(HANDLE* folder) {
     return status;
 }
 
+/* A scripted log file is a name in the log folder, never a path: no folder
+   separator, no stream (':'), no control character, not "." or "..". Only the
+   folder and the file are then opened, both without following a link, and
+   the file stays where only administrators write. */
+static BOOLEAN IsFileName(const WCHAR* name) {
+    ULONG n;
+    for (n = 0; name[n]; ++n) {
+        if (name[n] < 0x20 || name[n] == L'\\' || name[n] == L'/' || name[n] == L':') return FALSE;
+    }
+    if (n == 0 || (name[0] == L'.' && (n == 1 || (n == 2 && name[1] == L'.')))) return FALSE;
+    return TRUE;
+}
+
 /* Appends one line; FALSE (counted in g_lost) when it did not reach the file. */
 static BOOLEAN AppendToFile(const char* line, ULONG length) {
-    WCHAR pathBuf[PATH_MAX_CHARS + 1];
-    UNICODE_STRING path;
+    WCHAR nameBuf[PATH_MAX_CHARS + 1];
+    UNICODE_STRING scriptedName;
     IO_STATUS_BLOCK iosb;
     HANDLE file = NULL;
     NTSTATUS status;
     MS_SCRIPT* script = MsScriptOpen();
-    BOOLEAN scripted = MsScriptQueryText(script, "LogFile", pathBuf, PATH_MAX_CHARS + 1);
+    BOOLEAN scripted = MsScriptQueryText(script, "LogFile", nameBuf, PATH_MAX_CHARS + 1);
     MsScriptClose(script);
-    if (scripted) {
-        RtlInitUnicodeString(&path, pathBuf);
-        status =
-            OpenNoReparse(NULL, &path, FILE_APPEND_DATA, FILE_OPEN_IF, FILE_NON_DIRECTORY_FILE, NULL, &file);
+    if (scripted && !IsFileName(nameBuf)) {
+        status = STATUS_OBJECT_NAME_INVALID;
     } else {
+        if (scripted) RtlInitUnicodeString(&scriptedName, nameBuf);
         status = g_folder ? STATUS_SUCCESS : OpenLogFolder(&g_folder);
         if (NT_SUCCESS(status))
-            status = OpenNoReparse(g_folder, &g_fileName, FILE_APPEND_DATA, FILE_OPEN_IF,
-                                   FILE_NON_DIRECTORY_FILE, NULL, &file);
+            status = OpenNoReparse(g_folder, scripted ? &scriptedName : &g_fileName, FILE_APPEND_DATA,
+                                   FILE_OPEN_IF, FILE_NON_DIRECTORY_FILE, NULL, &file);
     }
     if (!NT_SUCCESS(status)) {
         ++g_lost.open;

@@ -9,7 +9,8 @@
 #include "platform.h"
 
 /* Starts the writer; lines go to \SystemRoot\System32\LogFiles\modemsim\<name>.log
-   unless the script's LogFile names another file. */
+   unless the script's LogFile names another file in that folder (a file name;
+   a path is refused and its lines counted lost). */
 NTSTATUS MsLogWriterStart(PDRIVER_OBJECT driver, const UNICODE_STRING* name);
 /* Writes what is queued, then ends the writer. Waits at most 5 s where the
    kernel keeps the image for the writer (the rest of the queue is then dropped

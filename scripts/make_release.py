@@ -27,10 +27,13 @@ Settings, as options or in the environment (`make release` passes its environmen
                            OSSLSIGNCODE                 the signing tool (default: osslsigncode)
 
 The password is never an option: it would show in the process list. It reaches
-osslsigncode through a pipe (-readpass -), never its command line, its environment, a
-file or a log. Without a time-stamp server the signing time is SOURCE_DATE_EPOCH when set
+osslsigncode through a pipe of its own, named as the file /dev/fd/N (-readpass), which
+every osslsigncode reads (Debian 12's 2.5 takes `-readpass -` for a file called `-`;
+only 2.9 and later read it as standard input), never its command line, its environment,
+a file or a log. Without a time-stamp server the signing time is SOURCE_DATE_EPOCH when set
 (the same key then gives the same bytes), else the time of signing."""
 import argparse
+import contextlib
 import hashlib
 import os
 import re
@@ -52,6 +55,9 @@ PRODUCT_NAME = "Orvanta and Lumbrix"
 # What Windows checks a signature in: every program and driver image.
 SIGNED_SUFFIXES = (".exe", ".sys")
 PASSWORD_VARIABLE = "ORVANTA_SIGN_PASSWORD"
+# osslsigncode reads the password file with one read of at most 4095 bytes (2.5 and 2.9
+# alike, measured): a longer password would be cut, and the key then fails to open.
+PASSWORD_LIMIT = 4095
 
 
 def read_version(repo):
@@ -106,8 +112,9 @@ def symbol_members(dist):
 
 
 class Signer:
-    """Signs PE images with osslsigncode, one call a file. The password goes through the
-    tool's standard input; it is on no command line and in no environment or file."""
+    """Signs PE images with osslsigncode, one call a file. The password goes through a
+    pipe that the tool reads as /dev/fd/N; it is on no command line and in no environment
+    or file."""
 
     def __init__(self, pkcs12, password, url=None, timestamp_url=None, signing_time=None,
                  tool="osslsigncode"):
@@ -118,12 +125,14 @@ class Signer:
         self.signing_time = signing_time
         self.tool = tool
 
-    def command(self, unsigned, signed):
-        """The tool's command line: everything but the password."""
+    def command(self, unsigned, signed, password_fd=None):
+        """The tool's command line: everything but the password, which it reads from the
+        descriptor `password_fd` (given when there is a password)."""
         command = [self.tool, "sign", "-pkcs12", str(self.pkcs12)]
-        if self.password:
-            # An empty password is no password: the tool refuses to read an empty one.
-            command += ["-readpass", "-"]
+        if password_fd is not None:
+            # An absolute name that only this process's pipe answers to, read the same
+            # way by every version; never `-`, which 2.5 takes for a file of that name.
+            command += ["-readpass", "/dev/fd/%d" % password_fd]
         command += ["-h", "sha256", "-n", PRODUCT_NAME]
         if self.url:
             command += ["-i", self.url]
@@ -140,22 +149,44 @@ class Signer:
             unsigned = Path(folder) / "unsigned"
             signed = Path(folder) / "signed"
             unsigned.write_bytes(data)
-            try:
-                done = subprocess.run(self.command(unsigned, signed), input=self.password.encode("utf-8"),
-                                      stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=environment,
-                                      timeout=300)
-            except FileNotFoundError:
-                raise SystemExit("make_release: %s is not installed (scripts/install-deps.sh installs it)"
-                                 % self.tool)
-            except subprocess.TimeoutExpired:
-                raise SystemExit("make_release: signing %s took more than 300 s (is the time-stamp "
-                                 "server reachable?)" % name)
+            # An empty password is no password: the tool refuses to read an empty one.
+            with PasswordPipe(self.password.encode("utf-8")) if self.password else contextlib.nullcontext() as fd:
+                try:
+                    done = subprocess.run(self.command(unsigned, signed, fd), stdin=subprocess.DEVNULL,
+                                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=environment,
+                                          pass_fds=() if fd is None else (fd,), timeout=300)
+                except FileNotFoundError:
+                    raise SystemExit("make_release: %s is not installed (scripts/install-deps.sh installs it)"
+                                     % self.tool)
+                except subprocess.TimeoutExpired:
+                    raise SystemExit("make_release: signing %s took more than 300 s (is the time-stamp "
+                                     "server reachable?)" % name)
             if done.returncode != 0 or not signed.is_file():
                 output = done.stdout.decode("utf-8", "replace")
                 if self.password:
                     output = output.replace(self.password, "<password>")
                 raise SystemExit("make_release: signing %s failed:\n%s" % (name, output.strip()))
             return signed.read_bytes()
+
+
+class PasswordPipe:
+    """A pipe that holds the password, written in full and closed for writing before the
+    tool starts (the password fits in one atomic write, so no writer has to wait beside
+    the tool); the context gives the descriptor the tool reads, closed afterwards."""
+
+    def __init__(self, password):
+        self.password = password
+
+    def __enter__(self):
+        self.read_end, write_end = os.pipe()
+        try:
+            os.write(write_end, self.password)
+        finally:
+            os.close(write_end)
+        return self.read_end
+
+    def __exit__(self, *exc):
+        os.close(self.read_end)
 
 
 def sign_members(members, signer):
@@ -185,6 +216,9 @@ def make_signer(args, epoch_from_environment):
     if password is None:
         raise SystemExit("make_release: the key's password is needed: --password-file FILE, "
                          "ORVANTA_SIGN_PASSWORD_FILE or %s (empty for none)" % PASSWORD_VARIABLE)
+    if len(password.encode("utf-8")) > PASSWORD_LIMIT:
+        raise SystemExit("make_release: the key's password is longer than the %d bytes osslsigncode "
+                         "reads" % PASSWORD_LIMIT)
     return Signer(pkcs12, password,
                   url=args.url or os.environ.get("ORVANTA_SIGN_URL"),
                   timestamp_url=args.timestamp_url or os.environ.get("ORVANTA_TIMESTAMP_URL"),

@@ -10,8 +10,9 @@ BOOL CFile::Open(const char* path, UINT flags) {
                         : shareFlags == shareDenyWrite ? FILE_SHARE_READ
                                                        : 0;
     const DWORD disposition = (flags & modeCreate) ? CREATE_ALWAYS : OPEN_EXISTING;
-    m_file = common::win32::AdoptFile(
-        ::CreateFileA(path, access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
+    m_file = common::win32::AdoptFile(::CreateFileA(path, access, share, nullptr, disposition,
+                                                    FILE_ATTRIBUTE_NORMAL | common::win32::kIdentifyOnly,
+                                                    nullptr));
     return IsOpen();
 }
 

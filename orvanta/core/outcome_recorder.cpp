@@ -25,21 +25,38 @@ void WriteResultFile(const RunSettingsRecord& settings, OutcomeSinks& sinks, con
     }
 }
 
+// One output of a recording: should it fail in any way (anything thrown by
+// the platform or an allocation), only that output is lost, and the
+// recording goes on with the next one and returns.
+template <typename Output>
+void WriteOutput(Output output) noexcept {
+    try {
+        output();
+    } catch (...) {
+    }
+}
+
 }  // namespace
 
 void RecordOutcome(const RunSettingsRecord& settings, TestOutcomeRecord& outcome, OutcomeSinks& sinks) {
     SettleFlags(settings, outcome);
-    if (settings.bResultWindow) sinks.ShowResultDialog(ChooseResultTexts(settings, outcome));
+    if (settings.bResultWindow) {
+        WriteOutput([&] { sinks.ShowResultDialog(ChooseResultTexts(settings, outcome)); });
+    }
     if (settings.bResultRegistry) {
-        WithResultKey(settings, sinks, [&](ResultKey& key) {
-            for (const RegistryDword& value : ResultRegistryValues(outcome)) {
-                key.SetDword(value.name, value.value);
-            }
+        WriteOutput([&] {
+            WithResultKey(settings, sinks, [&](ResultKey& key) {
+                for (const RegistryDword& value : ResultRegistryValues(outcome)) {
+                    key.SetDword(value.name, value.value);
+                }
+            });
         });
     }
     if (settings.bResultFile) {
-        const auto image = ResultFileImage(outcome);
-        WriteResultFile(settings, sinks, image.data(), image.size());
+        WriteOutput([&] {
+            const auto image = ResultFileImage(outcome);
+            WriteResultFile(settings, sinks, image.data(), image.size());
+        });
     }
 }
 

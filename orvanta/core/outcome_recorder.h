@@ -49,7 +49,9 @@ public:
 };
 
 // Settles the flags, then (each if its switch is on) the result dialog, the
-// registry value set ("Running" = 1 last), the 28-byte result file.
+// registry value set ("Running" = 1 last), the 28-byte result file. Returns
+// in every case: an output that fails, by a result or by throwing, loses
+// only itself (a key or file it opened is closed) and the next one follows.
 void RecordOutcome(const RunSettingsRecord& settings, TestOutcomeRecord& outcome, OutcomeSinks& sinks);
 
 // Automatic mode only (does nothing in manual mode): the file's first 4

@@ -103,13 +103,17 @@ void TestSequencer::AbandonRun() noexcept {
     // Outside a run (the manual driver search) there is nothing to end.
     if (!m_settings.bAutomatic && m_bCommandsEnabled) return;
     m_bScrollRunning = false;
-    for (int step = m_firstUnfinished; step < StepDone; ++step) {
-        if (m_settings.*kChain[step].selected) m_outcome.*kChain[step].flag = kFlagDriverError;
+    // Once recorded, the outcome stays as recorded.
+    if (!m_bOutcomeRecorded) {
+        for (int step = m_firstUnfinished; step < StepDone; ++step) {
+            if (m_settings.*kChain[step].selected) m_outcome.*kChain[step].flag = kFlagDriverError;
+        }
     }
     m_firstUnfinished = StepDone;
+    // Each step of the end on its own, so that one that fails leaves the
+    // others to be done.
     Attempt([this] { m_host.clock.KillScrollTimer(); });
-    if (Attempt([this] { EndRun(); })) return;
-    // Even the recording failed: the run still ends.
+    Attempt([this] { RecordOutcomeOnce(); });
     if (!m_settings.bAutomatic) {
         m_bCommandsEnabled = true;
         return;
@@ -124,6 +128,7 @@ void TestSequencer::OnDraw() noexcept {
     if (!m_firstPaintPending) return;
     m_firstPaintPending = false;
     m_bCommandsEnabled = true;
+    m_bOutcomeRecorded = false;
     Guarded([this] {
         m_host.window.SetMainCaption(kMainCaption);
         if (m_settings.bAutomatic) {
@@ -144,7 +149,7 @@ void TestSequencer::StartAutomaticRun() {
         m_host.driver.MakeDriverLink(std::string(common::FieldText(m_settings.szDriverName)));
     if (!m_state.pDriverLink || !m_state.pDriverLink->IsPresent()) {
         m_settings.bDriverMissing = true;
-        m_host.outcome.RecordOutcome();
+        RecordOutcomeOnce();
         m_host.pane.DeleteTextPane();
         m_state.pDriverLink.reset();
         m_host.window.PostQuit();
@@ -159,9 +164,12 @@ void TestSequencer::FindDriverManually() {
     do {
         if (m_settings.bDriverMissing && !m_host.dialogs.ShowDriverNameDialog()) {
             m_settings.bDriverMissing = true;
-            m_host.outcome.RecordOutcome();
+            // Shut down as an automatic run does; set first, so that a step
+            // below that fails still ends the program. The recording does not
+            // read it.
+            m_settings.bAutomatic = true;
+            RecordOutcomeOnce();
             m_host.pane.DeleteTextPane();
-            m_settings.bAutomatic = true;  // shut down as an automatic run does
             m_host.window.PostQuit();
             return;
         }
@@ -192,13 +200,21 @@ void TestSequencer::RunChainFrom(ChainStep first) {
 
 void TestSequencer::EndRun() {
     m_firstUnfinished = StepDone;
-    m_host.outcome.RecordOutcome();
+    RecordOutcomeOnce();
     if (m_settings.bAutomatic) {
         m_host.pane.DeleteTextPane();
         m_host.window.PostQuit();
     } else {
         m_bCommandsEnabled = true;
     }
+}
+
+void TestSequencer::RecordOutcomeOnce() {
+    if (m_bOutcomeRecorded) return;
+    // Marked before the call: a recording that fails part-way may already
+    // have shown its dialog or written values, and is not made again.
+    m_bOutcomeRecorded = true;
+    m_host.outcome.RecordOutcome();
 }
 
 // ---- scroll test ----------------------------------------------------------
@@ -309,6 +325,7 @@ void TestSequencer::RunNothingTest() {
 void TestSequencer::BeginMenuRun() {
     m_bCommandsEnabled = false;
     m_firstUnfinished = StepScroll;
+    m_bOutcomeRecorded = false;
     // Each run reports its own communication errors only.
     m_outcome.nScrollFlag = kFlagExecuted;
     m_outcome.nMoveFlag = kFlagExecuted;

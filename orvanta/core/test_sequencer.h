@@ -20,7 +20,11 @@
 //  - a test step that fails in any way (anything thrown by the platform, the
 //    driver link or an allocation) ends the run as a refusal would: the test
 //    under way and the selected tests after it are marked -2, and the run
-//    ends as usual (recorded; an automatic run quits).
+//    ends as usual (recorded; an automatic run quits);
+//  - a run records its outcome once: a step of the run's end that fails
+//    after the recording (deleting the pane, the quit request) is done again
+//    on its own, and the recording is not repeated (a second result dialog,
+//    values written twice), nor is a recording that failed itself.
 #include <cstdint>
 #include <optional>
 
@@ -76,6 +80,8 @@ private:
     void StartAutomaticRun();
     void FindDriverManually();
     void EndRun();
+    // The run's one recording; does nothing once the run has recorded.
+    void RecordOutcomeOnce();
     void BeginMenuRun();
     void ScrollStep();
     void FinishScrollTest();
@@ -94,6 +100,7 @@ private:
     bool m_bCommandsEnabled = false;
     bool m_bScrollRunning = false;
     ChainStep m_firstUnfinished = StepScroll;  // where a failure would cut the chain
+    bool m_bOutcomeRecorded = false;           // the run under way has recorded
 };
 
 }  // namespace orvanta

@@ -31,8 +31,10 @@ private:
 }  // namespace
 
 std::unique_ptr<Device> Win32DeviceIo::Open(const std::string& path) {
-    HANDLE handle =
-        ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    // No flags or attributes but the identification-only ones: the driver
+    // name comes from the command line or the user.
+    HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                  common::win32::kIdentifyOnly, nullptr);
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return nullptr;
     return std::make_unique<Win32Device>(handle);
 }

@@ -27,6 +27,7 @@ set(E2E_SUITES
     registry_view      lumbrix    others    others    300
     driver_link        driver     others    others    300
     modemsim           driver     others    others    300
+    pipe_impersonation driver     others    others    300
     installer_sample   installer  others    others    400
     installer_msi      installer  others    others    400
     harness            harness    others    others    300

@@ -1,6 +1,7 @@
 """The simulated modem driver itself, driven with raw I/O control calls (not through a
 program): its answers, how a script changes them, and that its log holds what arrived.
 Other end-to-end tests rely on every behaviour checked here."""
+import os
 import re
 import shutil
 import struct
@@ -216,42 +217,53 @@ class ModemSimTest(unittest.TestCase):
             self.assertEqual(len(records), i + 1)
             self.assertEqual(records[-1].param1, i)
 
-    def test_the_log_file_setting_moves_the_log_for_the_writer(self):
-        target = self.s.temp_dir() / "moved.log"
-        self.s.reg_add(self.m.parameters_key, "LogFile", "REG_SZ", "\\??\\" + self.s.c_path(target))
+    def test_the_log_file_setting_names_another_file_in_the_administrators_only_folder(self):
+        moved = self.m.log_path.parent / ("moved-%d.log" % os.getpid())
+        self.addCleanup(moved.unlink, missing_ok=True)
+        self.s.reg_add(self.m.parameters_key, "LogFile", "REG_SZ", moved.name)
         self.send(START, 100)
         self.s.reg_delete_value(self.m.parameters_key, "LogFile")
         self.send(STOP, 100)
-        moved = ctl.parse_log(target.read_text("ascii"))
-        self.assertEqual([(r.kind, r.command) for r in moved], [("OPEN", None), ("REQ", START), ("CLOSE", None)])
+        records = ctl.parse_log(moved.read_text("ascii"))
+        self.assertEqual([(r.kind, r.command) for r in records], [("OPEN", None), ("REQ", START), ("CLOSE", None)])
         self.assertEqual([r.command for r in self.m.log()], [STOP])
 
-    def test_the_log_is_kept_where_only_administrators_write_and_lines_it_missed_are_reported(self):
+    def test_the_log_is_kept_where_only_administrators_write_and_a_log_file_path_is_refused(self):
         # The harness reads the log from System32\LogFiles\modemsim, the folder the driver made.
         self.send(START, 100)
         self.assertTrue(self.m.log_path.is_file())
         self.assertEqual(self.m.log_path.parent.parent.name.lower(), "logfiles")
-        # While the log file cannot be opened (its folder does not exist) two requests' lines
-        # are lost, and the next line that reaches the file is preceded by their count.
-        missing = self.s.temp_dir() / "no-such-folder" / "x.log"
-        self.s.reg_add(self.m.parameters_key, "LogFile", "REG_SZ", "\\??\\" + self.s.c_path(missing))
-        self.send(STOP, 100)
-        self.send(START, 101)
-        self.s.reg_delete_value(self.m.parameters_key, "LogFile")
-        self.send(STOP, 101)
-        events = self.m.events()
-        kinds = [r.kind for r in events]
-        self.assertEqual(kinds.count("LOST"), 1, kinds)
-        after = [r for r in events[kinds.index("LOST") + 1:] if r.kind == "REQ"]
-        self.assertEqual([r.command for r in after], [STOP], "the report comes before the next request's line")
-        self.assertEqual([r.command for r in self.m.log()], [START, STOP], "the lost requests are not in the file")
-        lost = [line for line in self.m.log_path.read_text("ascii").splitlines() if line.startswith("LOST ")][0]
-        match = re.search(r" count=(\d+) full=0 open=(\d+) write=0 stopped=0$", lost)
-        self.assertIsNotNone(match, lost)
-        # Each request's REQ line and its OPEN at least (a CLOSE may come after the script changed).
-        self.assertEqual(match.group(1), match.group(2))
-        self.assertGreaterEqual(int(match.group(1)), 4, lost)
-        self.assertFalse(missing.parent.exists())
+        # A LogFile setting that is a path, even to a folder the driver could write, is
+        # refused: while it is set, two requests' lines are lost, nothing is written where
+        # it points, and the next line that reaches the log is preceded by their count.
+        folder = self.s.temp_dir()
+        cases = [
+            # (what, the setting, where it points)
+            ("a full path", "\\??\\" + self.s.c_path(folder / "x.log"), folder / "x.log"),
+            ("a subfolder of the log folder", "sub\\x.log", self.m.log_path.parent / "sub" / "x.log"),
+            ("the folder above", "..\\escaped.log", self.m.log_path.parent.parent / "escaped.log"),
+        ]
+        for what, setting, target in cases:
+            with self.subTest(what):
+                self.m.reset()
+                self.s.reg_add(self.m.parameters_key, "LogFile", "REG_SZ", setting)
+                self.send(STOP, 100)
+                self.send(START, 101)
+                self.s.reg_delete_value(self.m.parameters_key, "LogFile")
+                self.send(STOP, 101)
+                events = self.m.events()
+                kinds = [r.kind for r in events]
+                self.assertEqual(kinds.count("LOST"), 1, kinds)
+                after = [r for r in events[kinds.index("LOST") + 1:] if r.kind == "REQ"]
+                self.assertEqual([r.command for r in after], [STOP], "the report comes before the next request's line")
+                self.assertEqual([r.command for r in self.m.log()], [STOP], "the lost requests are not in the file")
+                lost = [line for line in self.m.log_path.read_text("ascii").splitlines() if line.startswith("LOST ")][0]
+                match = re.search(r" count=(\d+) full=0 open=(\d+) write=0 stopped=0$", lost)
+                self.assertIsNotNone(match, lost)
+                # Each request's REQ line and its OPEN at least (a CLOSE may come after the script changed).
+                self.assertEqual(match.group(1), match.group(2))
+                self.assertGreaterEqual(int(match.group(1)), 4, lost)
+                self.assertFalse(target.exists(), "written through the path")
 
 
 class ModemSimImageTest(unittest.TestCase):

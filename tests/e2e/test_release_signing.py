@@ -7,8 +7,13 @@ the version resources are intact, the signed programs keep the size budget, SHA2
 covers the signed bytes, and with the signature removed each image is the unsigned build.
 The password is watched on its way: osslsigncode runs through a recording wrapper, so its
 command line and environment are checked for it, as are the script's output and the
-release itself. A time-stamp server on the loopback interface (openssl's own RFC 3161
-responder behind a small HTTP server) shows how the time-stamp option reaches the tool."""
+release itself; it arrives through a pipe, and a file called `-` in the working folder
+(which an older osslsigncode would take for `-readpass -`) does not become it. A time-stamp
+server on the loopback interface (openssl's own RFC 3161 responder behind a small HTTP
+server) shows how the time-stamp option reaches the tool.
+
+All of it runs twice: with the osslsigncode installed here and with the one Debian 12
+itself ships (osslsigncode_versions.py), which read a password file differently."""
 import hashlib
 import http.server
 import json
@@ -17,6 +22,7 @@ import secrets
 import shutil
 import subprocess
 import sys
+import stat
 import tempfile
 import threading
 import time
@@ -24,6 +30,7 @@ import unittest
 import zipfile
 from pathlib import Path
 
+from osslsigncode_versions import distribution_tool, installed_tool, served_version, codename, tool_version
 from pe_image import DIRECTORY_SECURITY, PeImage
 from test_pe_headers import SIZE_BUDGET
 
@@ -58,13 +65,21 @@ ess_cert_id_alg = sha256
 """
 
 # osslsigncode as make_release.py runs it, through a wrapper that first writes down its
-# command line and environment (one JSON line a call).
+# command line, its environment and what kind of file its password file is, without
+# reading it (one JSON line a call).
 RECORDING_WRAPPER = """#!{python}
-import json, os, sys
+import json, os, stat, sys
+argv = sys.argv[1:]
+password_file = None
+if "-readpass" in argv:
+    path = argv[argv.index("-readpass") + 1]
+    password_file = "pipe" if stat.S_ISFIFO(os.stat(path).st_mode) else "not a pipe"
 with open({log!r}, "a") as log:
-    log.write(json.dumps({{"argv": sys.argv[1:], "environ": dict(os.environ)}}) + "\\n")
-os.execv({tool!r}, [{tool!r}] + sys.argv[1:])
+    log.write(json.dumps({{"argv": argv, "environ": dict(os.environ), "password_file": password_file}}) + "\\n")
+os.execv({tool!r}, [{tool!r}] + argv)
 """
+# What a file called `-` in the working folder holds: a password that opens nothing.
+DECOY_PASSWORD = "not-the-password"
 
 
 def run(command, **kwargs):
@@ -137,12 +152,20 @@ class TimeStampServer:
         self.thread.join(10)
 
 
-class SignedReleaseTest(unittest.TestCase):
+class SignedRelease:
+    """The tests, over the release signed by the binary that signing_tool() gives."""
+
+    @classmethod
+    def signing_tool(cls):
+        raise NotImplementedError
+
     @classmethod
     def setUpClass(cls):
-        for tool in ("openssl", "osslsigncode"):
-            if shutil.which(tool) is None:
-                raise AssertionError("%s is missing: scripts/install-deps.sh installs it" % tool)
+        if shutil.which("openssl") is None:
+            raise AssertionError("openssl is missing: scripts/install-deps.sh installs it")
+        cls.tool = cls.signing_tool()
+        cls.tool_version = tool_version(cls.tool)
+        sys.stderr.write("signing with osslsigncode %s (%s)\n" % (cls.tool_version, cls.tool))
         cls.version = (REPO / "VERSION").read_text().strip()
         cls.folder = "orvanta-lumbrix-%s" % cls.version
         cls.tmp = tempfile.TemporaryDirectory(prefix="release-signing-test-")
@@ -160,11 +183,15 @@ class SignedReleaseTest(unittest.TestCase):
         cls.calls = cls.work / "osslsigncode-calls.jsonl"
         wrapper = cls.work / "osslsigncode-recording"
         wrapper.write_text(RECORDING_WRAPPER.format(python=sys.executable, log=str(cls.calls),
-                                                    tool=shutil.which("osslsigncode")))
+                                                    tool=str(cls.tool)))
         wrapper.chmod(0o755)
         # Temporary files of the script land here, to show that none is left behind.
         cls.script_tmp = cls.work / "script-tmp"
         cls.script_tmp.mkdir()
+        # The folder the script runs in, with a file called `-` in it.
+        cls.cwd = cls.work / "cwd"
+        cls.cwd.mkdir()
+        (cls.cwd / "-").write_text(DECOY_PASSWORD + "\n")
         cls.epoch = int(time.time())
         base = {key: value for key, value in os.environ.items()
                 if not key.startswith("ORVANTA_SIGN") and key.lower() not in ("http_proxy", "all_proxy")}
@@ -200,7 +227,7 @@ class SignedReleaseTest(unittest.TestCase):
     def make_release(cls, name, environment, *options):
         done = subprocess.run([sys.executable, str(REPO / "scripts" / "make_release.py"),
                                "--out", str(cls.work / name)] + list(options),
-                              env=environment, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300)
+                              env=environment, cwd=cls.cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300)
         output = done.stdout.decode("utf-8", "replace")
         if done.returncode != 0:
             raise AssertionError("make_release.py (%s) failed:\n%s" % (name, output))
@@ -215,7 +242,7 @@ class SignedReleaseTest(unittest.TestCase):
         cls.tmp.cleanup()
 
     def verify(self, path, *options):
-        return subprocess.run(["osslsigncode", "verify", "-in", str(path)] + list(options),
+        return subprocess.run([str(self.tool), "verify", "-in", str(path)] + list(options),
                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
 
     def test_every_shipped_image_verifies_against_the_authority_and_not_another(self):
@@ -263,7 +290,7 @@ class SignedReleaseTest(unittest.TestCase):
                 built = (REPO / "dist" / image).read_bytes()
                 stripped_path = self.work / "stripped.bin"
                 stripped_path.unlink(missing_ok=True)
-                run(["osslsigncode", "remove-signature", "-in", str(self.root["signed"] / image),
+                run([str(self.tool), "remove-signature", "-in", str(self.root["signed"] / image),
                      "-out", str(stripped_path)])
                 stripped = stripped_path.read_bytes()
                 self.assertEqual(PeImage(stripped_path).directories[DIRECTORY_SECURITY], (0, 0))
@@ -299,13 +326,15 @@ class SignedReleaseTest(unittest.TestCase):
         # Once with the password from the environment, once from a file.
         self.assertEqual(self.archive("signed").read_bytes(), self.archive("again").read_bytes())
 
-    def test_the_password_is_on_no_command_line_environment_output_or_file(self):
+    def test_the_password_comes_through_a_pipe_and_is_on_no_command_line_environment_output_or_file(self):
         secret = self.password.encode("ascii")
         self.assertEqual(len(self.signed_calls), 2 * len(self.images))
         for call in self.signed_calls + self.stamped_calls:
             self.assertNotIn(self.password, " ".join(call["argv"]))
             self.assertNotIn(self.password, json.dumps(call["environ"]))
-            self.assertEqual(call["argv"][call["argv"].index("-readpass") + 1], "-", call["argv"])
+            # Read as a file by every version, and no file of the working folder.
+            self.assertRegex(call["argv"][call["argv"].index("-readpass") + 1], r"^/dev/fd/\d+$", call["argv"])
+            self.assertEqual(call["password_file"], "pipe")
         for name, output in self.outputs.items():
             self.assertNotIn(self.password, output, name)
         for name in ("signed", "again", "time-stamped"):
@@ -342,7 +371,30 @@ class SignedReleaseTest(unittest.TestCase):
         text = result.stdout.decode("utf-8", "replace")
         self.assertEqual(result.returncode, 0, text)
         self.assertIn("Timestamp Server Signature verification: ok", text)
-        self.assertIn("Throwaway Test Time-Stamp Authority", text)
+        # The stamp's signer, by the serial number every version shows (2.5 names no subject).
+        serial = run(["openssl", "x509", "-noout", "-serial", "-in", str(self.keys / "tsa.pem")]).stdout
+        self.assertIn("Serial : %s" % serial.decode("ascii").strip().split("=", 1)[1], text)
+
+
+class SignedWithTheInstalledTool(SignedRelease, unittest.TestCase):
+    @classmethod
+    def signing_tool(cls):
+        return installed_tool()
+
+
+class SignedWithDebian12sOwnTool(SignedRelease, unittest.TestCase):
+    """The distribution's own package (2.5-4 for Debian 12), unpacked in the build tree."""
+
+    @classmethod
+    def signing_tool(cls):
+        binary = distribution_tool()
+        if tool_version(binary) == tool_version(installed_tool()):
+            raise unittest.SkipTest("the installed osslsigncode is the distribution's own: tested above")
+        return binary
+
+    def test_it_is_the_version_the_distribution_serves(self):
+        served = served_version(codename())
+        self.assertEqual(self.tool_version, served.split("-")[0], served)
 
 
 if __name__ == "__main__":

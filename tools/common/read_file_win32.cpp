@@ -35,7 +35,7 @@ bool ReadFileOnce(const std::string& path, std::size_t limit, std::string& bytes
     }
     const common::win32::UniqueFileHandle file = common::win32::AdoptFile(
         ::CreateFileA(full, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | common::win32::kIdentifyOnly, nullptr));
     if (!file.Owns()) {
         const DWORD openError = ::GetLastError();
         const DWORD attributes = ::GetFileAttributesA(full);

@@ -82,6 +82,18 @@ TEST_F(DriverTest, TheDispatchTableIsCompleteBeforeTheDeviceExistsAndLinesLiveIn
     EXPECT_TRUE(UnloadReturnsWithin(30));
 }
 
+// The device's access list: SYSTEM and Administrators, each with the file
+// rights themselves (FILE_ALL_ACCESS, "FA"), which grant what a program asks
+// for however the call that sets the list treats generic bits.
+TEST_F(DriverTest, TheDeviceIsOpenToSystemAndAdministratorsWithTheFileRights) {
+    Load();
+    const std::vector<std::vector<AceRecord>> expected = {
+        {{0, FILE_ALL_ACCESS, kSystem}, {0, FILE_ALL_ACCESS, kAdministrators}}};
+    EXPECT_EQ(Kernel().securitySets, expected);
+    EXPECT_TRUE(Kernel().lastSetProtected) << "the device's list takes entries from above";
+    EXPECT_TRUE(UnloadReturnsWithin(30));
+}
+
 TEST_F(DriverTest, TheLogGoesToAnAdministratorsOnlyFolderWithoutFollowingLinks) {
     Load();
     MsLogEventNow("TEST");
@@ -115,6 +127,67 @@ TEST_F(DriverTest, WithoutSystemRootTheSameFolderThroughTheDriveIsUsed) {
             .size(),
         1u);
     EXPECT_TRUE(UnloadReturnsWithin(30));
+}
+
+// A scripted LogFile names another file in the log folder: a file name, opened
+// relative to the folder as the log is. A path (absolute, into a subfolder, out
+// of the folder, a stream) is refused: no file is opened for it, and its lines
+// are counted lost.
+TEST_F(DriverTest, AScriptedLogFileIsANameInTheLogFolderNeverAPath) {
+    struct Case {
+        int line;
+        const wchar_t* logFile;
+        const char* writtenTo;  // null: refused
+    };
+    const Case cases[] = {
+        {__LINE__, L"moved.log", "\\SystemRoot\\System32\\LogFiles\\modemsim\\moved.log"},
+        {__LINE__, L"moved run 2.log", "\\SystemRoot\\System32\\LogFiles\\modemsim\\moved run 2.log"},
+        {__LINE__, L"\\??\\C:\\somewhere\\x.log", nullptr},
+        {__LINE__, L"\\SystemRoot\\System32\\LogFiles\\modemsim\\x.log", nullptr},
+        {__LINE__, L"sub\\x.log", nullptr},
+        {__LINE__, L"..\\x.log", nullptr},
+        {__LINE__, L"../x.log", nullptr},
+        {__LINE__, L"..", nullptr},
+        {__LINE__, L"x.log:hidden", nullptr},
+        {__LINE__, L"C:x.log", nullptr},
+        {__LINE__, L"x\tlog", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line);
+        Kernel().Reset();
+        Load();
+        {
+            std::lock_guard<std::mutex> lock(Kernel().mutex);
+            Kernel().scriptedLogFile = std::wstring(c.logFile);
+            Kernel().creates.clear();
+        }
+        MsLogEventNow("SCRIPTED");
+        std::vector<CreateCall> creates;
+        {
+            std::lock_guard<std::mutex> lock(Kernel().mutex);
+            Kernel().scriptedLogFile.clear();
+            creates = Kernel().creates;
+        }
+        MsLogEventNow("AFTER");
+        const std::string log = Kernel().Contents(kLog);
+        if (c.writtenTo) {
+            EXPECT_EQ(Lines(Kernel().Contents(c.writtenTo), "SCRIPTED").size(), 1u);
+            ASSERT_EQ(creates.size(), 1u);
+            EXPECT_EQ(creates[0].path, c.writtenTo);
+            EXPECT_TRUE(creates[0].relative) << "opened by its full path";
+            EXPECT_TRUE(creates[0].options & FILE_OPEN_REPARSE_POINT);
+            EXPECT_TRUE(Lines(log, "LOST").empty()) << log;
+        } else {
+            EXPECT_TRUE(creates.empty()) << "a file was opened for " << creates[0].path;
+            const std::vector<std::string> lost = Lines(log, "LOST");
+            ASSERT_EQ(lost.size(), 1u) << log;
+            EXPECT_NE(lost[0].find("count=1 full=0 open=1 write=0 stopped=0"), std::string::npos) << lost[0];
+        }
+        EXPECT_TRUE(Lines(log, "SCRIPTED").empty()) << "the scripted line went to the usual log";
+        EXPECT_EQ(Lines(log, "AFTER").size(), 1u);
+        EXPECT_TRUE(UnloadReturnsWithin(30));
+        ASSERT_TRUE(Kernel().WaitForThreads(30));
+    }
 }
 
 // Lines that do not reach the file are counted, by cause, in the LOST line

@@ -133,6 +133,8 @@ void StandinKernel::Reset() {
     files.clear();
     folders = {"\\SystemRoot\\System32\\LogFiles", "\\??\\C:\\windows\\system32\\LogFiles"};
     creates.clear();
+    securitySets.clear();
+    lastSetProtected = false;
     poolTypes.clear();
     tableFilledAtCreate = tableFilledAtLink = initializingAtLink = false;
 }
@@ -273,7 +275,27 @@ NTSTATUS ObOpenObjectByPointer(PVOID, ULONG, PVOID, ACCESS_MASK, PVOID, KPROCESS
     return STATUS_SUCCESS;
 }
 
-NTSTATUS ZwSetSecurityObject(HANDLE, ULONG, PSECURITY_DESCRIPTOR) { return STATUS_SUCCESS; }
+NTSTATUS ZwSetSecurityObject(HANDLE, ULONG information, PSECURITY_DESCRIPTOR descriptor) {
+    StandinKernel& k = Kernel();
+    std::lock_guard<std::mutex> lock(k.mutex);
+    const auto* sd = static_cast<SECURITY_DESCRIPTOR*>(descriptor);
+    std::vector<modemsim::test::AceRecord> entries;
+    if ((information & DACL_SECURITY_INFORMATION) && sd->Dacl) {
+        const auto* bytes = reinterpret_cast<const UCHAR*>(sd->Dacl);
+        std::size_t at = sizeof(ACL);
+        for (USHORT i = 0; i < sd->Dacl->AceCount; ++i) {
+            USHORT size;
+            ACCESS_MASK mask;
+            std::memcpy(&size, bytes + at + 2, 2);
+            std::memcpy(&mask, bytes + at + 4, 4);
+            entries.push_back({bytes[at + 1], mask, modemsim::test::SidText(bytes + at + 8)});
+            at += size;
+        }
+    }
+    k.securitySets.push_back(entries);
+    k.lastSetProtected = (sd->Control & SE_DACL_PROTECTED) != 0;
+    return STATUS_SUCCESS;
+}
 
 NTSTATUS ZwClose(HANDLE) { return STATUS_SUCCESS; }
 

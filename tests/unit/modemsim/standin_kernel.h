@@ -29,6 +29,16 @@ struct CreateCall {
     bool aclProtected = false;
 };
 
+// One entry of an access list the driver set: its flags, rights and SID text.
+struct AceRecord {
+    unsigned flags = 0;
+    ACCESS_MASK mask = 0;
+    std::string sid;
+    bool operator==(const AceRecord& other) const {
+        return flags == other.flags && mask == other.mask && sid == other.sid;
+    }
+};
+
 struct StandinKernel {
     std::mutex mutex;  // guards everything below
     std::condition_variable changed;
@@ -46,6 +56,9 @@ struct StandinKernel {
     std::map<std::string, std::string> files;  // path -> contents
     std::set<std::string> folders;
     std::vector<CreateCall> creates;
+    // Every access list set with ZwSetSecurityObject (the device's), in order.
+    std::vector<std::vector<AceRecord>> securitySets;
+    bool lastSetProtected = false;
     std::vector<POOL_TYPE> poolTypes;
     int threadsRunning = 0;
     int threadsHoldingDriver = 0;  // made by IoCreateSystemThread and not ended

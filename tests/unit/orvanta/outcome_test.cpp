@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -233,6 +234,44 @@ TEST(RecordOutcomeTest, FailedWriteStopsTheFileAndClosesIt) {
     RecordOutcome(s, o, sinks);
     const Events expected = {"open C:\\result.bin", "write 4@0", "write 4@4", "write 4@8", "close file"};
     EXPECT_EQ(sinks.events, expected);
+}
+
+// An output that throws (the platform, an allocation) loses only itself: the
+// key or file it opened is closed, the outputs after it are still written, and
+// the recording returns, so its caller never has a reason to record again.
+TEST(RecordOutcomeTest, AnOutputThatThrowsLosesOnlyItself) {
+    struct Case {
+        int line;
+        const char* throwsAt;
+        Events lastEvents;      // the recording's events from the one that throws on
+        std::size_t fileBytes;  // what the file holds afterwards
+        bool runningWritten;    // "Running" = 1 in the registry
+    };
+    const Case cases[] = {
+        {__LINE__, "dialog", {"dialog", "create HKLM:" + kSub}, 28, true},
+        {__LINE__, "create", {"create HKLM:" + kSub, "open C:\\result.bin"}, 28, false},
+        {__LINE__, "set MoveFlag", {"set MoveFlag=0", "close key", "open C:\\result.bin"}, 28, false},
+        {__LINE__, "open", {"open C:\\result.bin"}, 0, true},
+        {__LINE__, "write 4@8", {"write 4@8", "close file"}, 8, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line << ": " << c.throwsAt);
+        const RunSettingsRecord s = AllSinks();
+        TestOutcomeRecord o;
+        FakeOutcomeSinks sinks;
+        sinks.files["C:\\result.bin"] = {};
+        sinks.throwsAt = c.throwsAt;
+        RecordOutcome(s, o, sinks);
+        EXPECT_TRUE(sinks.throwsAt.empty()) << "the failing call was never made";
+        const auto from = std::find_if(sinks.events.begin(), sinks.events.end(),
+                                       [&](const std::string& e) { return e.rfind(c.throwsAt, 0) == 0; });
+        ASSERT_NE(from, sinks.events.end());
+        const Events tail(
+            from, std::min(from + static_cast<std::ptrdiff_t>(c.lastEvents.size()), sinks.events.end()));
+        EXPECT_EQ(tail, c.lastEvents);
+        EXPECT_EQ(sinks.files["C:\\result.bin"].size(), c.fileBytes);
+        EXPECT_EQ(sinks.registry["HKLM:" + kSub].count("Running"), c.runningWritten ? 1u : 0u);
+    }
 }
 
 TEST(RecordOutcomeTest, DialogOnlyWritesNothingOutside) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -495,20 +496,22 @@ TEST(TestSequencerTest, AFailingStepStillEndsTheRun) {
          {"caption Orvanta", "link modemsim", "timer off", "record", "delete pane", "quit"},
          {-2, -2, -2},
          1},
+        // A recording that fails may have shown its dialog already: it is
+        // not made again, and the run still ends.
         {__LINE__,
-         "the first recording throws",
+         "the recording throws",
          true,
          "record",
          1,
-         {"STOP 102", "record", "timer off", "record", "delete pane", "quit"},
+         {"STOP 102", "record", "timer off", "delete pane", "quit"},
          {0, 0, 0},
-         1},
+         0},
         {__LINE__,
-         "every recording throws",
-         true,
+         "manual menu run: the recording throws",
+         false,
          "record",
-         2,
-         {"STOP 102", "record", "timer off", "record", "delete pane", "quit"},
+         1,
+         {"sleep 1000", "STOP 101", "record", "timer off"},
          {0, 0, 0},
          0},
         {__LINE__,
@@ -541,6 +544,82 @@ TEST(TestSequencerTest, AFailingStepStillEndsTheRun) {
         EXPECT_EQ(rig.host.io.openHandles, 0);
         EXPECT_FALSE(rig.seq.ScrollTestRunning());
         EXPECT_FALSE(rig.host.timerOn);
+    }
+}
+
+// A step of the run's end that fails after the recording (deleting the pane,
+// the quit request) is done again on its own; the outcome, recorded once,
+// is neither recorded again (a second result dialog) nor changed.
+TEST(TestSequencerTest, AStepAfterTheRecordingThatFailsDoesNotRecordAgain) {
+    struct EndCase {
+        int line;
+        const char* what;
+        bool automatic;
+        bool driverPresent;
+        const char* failAt;
+        int failures;
+        Log tail;  // the last lines of the log
+        std::int32_t flags[3];
+    };
+    const EndCase cases[] = {
+        {__LINE__,
+         "deleting the pane throws",
+         true,
+         true,
+         "delete pane",
+         1,
+         {"STOP 101", "record", "delete pane", "timer off", "delete pane", "quit"},
+         {0, 0, 1}},
+        {__LINE__,
+         "deleting the pane throws every time",
+         true,
+         true,
+         "delete pane",
+         2,
+         {"STOP 101", "record", "delete pane", "timer off", "delete pane", "quit"},
+         {0, 0, 1}},
+        {__LINE__,
+         "the quit request throws",
+         true,
+         true,
+         "quit",
+         1,
+         {"record", "delete pane", "quit", "timer off", "delete pane", "quit"},
+         {0, 0, 1}},
+        {__LINE__,
+         "no device: deleting the pane throws",
+         true,
+         false,
+         "delete pane",
+         1,
+         {"link modemsim", "record", "delete pane", "timer off", "delete pane", "quit"},
+         {-1, -1, -1}},
+        {__LINE__,
+         "manual, the driver-name dialog cancelled: deleting the pane throws",
+         false,
+         false,
+         "delete pane",
+         1,
+         {"name dialog", "record", "delete pane", "timer off", "delete pane", "quit"},
+         {-1, -1, -1}},
+    };
+    for (const EndCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line << ": " << c.what);
+        Rig rig(c.automatic, "modemsim");
+        rig.settings.nMoveRepeat = 1;
+        rig.host.lineCount = 16;
+        if (!c.driverPresent) rig.host.io.devices.clear();
+        rig.host.failAt = c.failAt;
+        rig.host.failures = c.failures;
+        rig.Paint();
+        ASSERT_GE(rig.host.log.size(), c.tail.size());
+        EXPECT_EQ(Log(rig.host.log.end() - static_cast<std::ptrdiff_t>(c.tail.size()), rig.host.log.end()),
+                  c.tail);
+        EXPECT_EQ(std::count(rig.host.log.begin(), rig.host.log.end(), "record"), 1);
+        EXPECT_EQ(rig.host.sinks.dialogs.size(), 1u);
+        rig.ExpectFlags(c.flags[0], c.flags[1], c.flags[2]);
+        EXPECT_TRUE(rig.settings.bAutomatic) << "the program does not shut down as a finished run";
+        EXPECT_EQ(rig.host.io.openHandles, 0);
     }
 }
 
