@@ -192,7 +192,9 @@ class InstallerMsiTest(unittest.TestCase):
                          % (ARCH, case, status, "\n".join(said)))
         if words[0].startswith("orvanta-result: "):
             view_line = said.pop(0)
-            self.assertTrue(view_line.startswith("orvanta-result: Registry view: %s-bit" % OWN), view_line)
+            # On 32-bit Windows (the emulated runtime) there is one view, and the line says so.
+            view = ("%s-bit" % OWN) if TWO_VIEWS else "the only one of 32-bit Windows"
+            self.assertTrue(view_line.startswith("orvanta-result: Registry view: " + view), view_line)
         self.assertEqual(said, words)
         self.assertEqual(status, wine_exit_status(code))
 
