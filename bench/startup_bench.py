@@ -37,7 +37,7 @@ import time
 from pathlib import Path
 
 from harness import session
-from harness.wine import i686_runtime
+from harness.wine import runs_at_machine_speed, stands_for
 
 JOBS = os.environ.get("BENCH_JOBS", "orvanta group walk").split()
 REG_BASE = "HKEY_CURRENT_USER\\Software\\StartupBench"
@@ -193,11 +193,8 @@ def bare_exe(s, name):
 
 def runtime_name(s):
     version = s.run("--version", timeout=120).stdout.strip() or "Wine"
-    if s.arch == "x86_64":
-        return "%s, 64-bit" % version
-    if i686_runtime() == "wow64":
-        return "%s, WoW64 (32-bit programs on a 64-bit Wine)" % version
-    return "%s, emulated 32-bit (qemu user mode; CPU and peak are the emulator's)" % version
+    said = "%s, %s" % (version, stands_for(s.arch))
+    return said if runs_at_machine_speed(s.arch) else said + " (CPU and peak are the emulator's)"
 
 
 def run_job(job, runs):

@@ -23,8 +23,7 @@ case "${1:-}" in
 "")
     [ "$(id -u)" -eq 0 ] || die "setting up the 32-bit programs' Wine needs root"
     "$HERE/remove-old-setup.sh"
-    log "this machine runs the 32-bit programs $( [ "$runtime" = wow64 ] &&
-        echo "under WoW64, as on 64-bit Windows" || echo "emulated: its processor runs 64-bit user code only")"
+    log "this machine runs the 32-bit programs as on $(sed -n 's/^stands_for=//p' "$HERE/$runtime/profile")"
     "$HERE/$runtime/setup.sh"
     if [ "$runtime" != wow64 ]; then
         log "and the WoW64 root, whose Wine runs the 64-bit programs on any machine"

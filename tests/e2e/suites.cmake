@@ -2,45 +2,45 @@
 #
 #   suite      the file's name without test_ and .py
 #   group      its label's group in the time summary (e2e-<group>-<arch>)
-#   session    the Wine session it runs in on x86_64 and under WoW64: three
-#              side by side are what two cores keep up with, so Orvanta's
-#              suites, the longest, are split over two of about equal length
-#              and everything else goes to the third
-#   emulated   its session on the emulated 32-bit Wine, where every process
-#              keeps a core busy: two sessions, Orvanta's suites and the rest
-#   timeout    its CTest timeout on x86_64 in seconds; i686 gets twice as long
-#              under WoW64, three times when emulated
+#   session    the Wine session it runs in on x86_64: three side by side are
+#              what two cores keep up with, so Orvanta's suites, the longest,
+#              are split over two of about equal length and everything else
+#              goes to the third; the i686 runtime's profile maps each to one
+#              of its own (scripts/i686/<runtime>/profile: the same three under
+#              WoW64, two when emulated, where every process keeps a core busy)
+#   timeout    its CTest timeout on x86_64 in seconds; the i686 runtime's
+#              profile says how many times as long i686 gets
 #
 # A session of "-" means the file needs no Wine (it reads files, builds or
 # inspects the machine): it runs once, as e2e.test_<suite>, under the group
 # "files". A file without a row, or a row without a file, stops the configure.
 set(E2E_SUITES
-#   suite              group      session   emulated  timeout
-    orvanta_sequencer  orvanta    orvanta1  orvanta   400
-    orvanta_window     orvanta    orvanta1  orvanta   300
-    orvanta_dialogs    orvanta    orvanta2  orvanta   300
-    orvanta_recording  orvanta    orvanta2  orvanta   300
-    orvanta_result     orvanta    orvanta2  orvanta   300
-    lumbrix_setup      lumbrix    others    others    300
-    lumbrix_check      lumbrix    others    others    300
-    registry_cleanup   lumbrix    others    others    240
-    registry_view      lumbrix    others    others    300
-    driver_link        driver     others    others    300
-    modemsim           driver     others    others    300
-    pipe_impersonation driver     others    others    300
-    installer_sample   installer  others    others    400
-    installer_msi      installer  others    others    400
-    harness            harness    others    others    300
-    fault_handling     harness    others    others    120
-    stack_guard        harness    others    others    120
-    harness_layout     files      -         -         300
-    wow64_root         wow64      -         -         600
-    i686_setup         files      -         -         120
-    pe_headers         files      -         -         300
-    release            files      -         -         300
-    release_signing    files      -         -         600
-    startup_imports    files      -         -         300
-    tool_file_reads    files      -         -         300
-    orvanta_result_junit files     -         -         120
+#   suite              group      session   timeout
+    orvanta_sequencer  orvanta    orvanta1  400
+    orvanta_window     orvanta    orvanta1  300
+    orvanta_dialogs    orvanta    orvanta2  300
+    orvanta_recording  orvanta    orvanta2  300
+    orvanta_result     orvanta    orvanta2  300
+    lumbrix_setup      lumbrix    others    300
+    lumbrix_check      lumbrix    others    300
+    registry_cleanup   lumbrix    others    240
+    registry_view      lumbrix    others    300
+    driver_link        driver     others    300
+    modemsim           driver     others    300
+    pipe_impersonation driver     others    300
+    installer_sample   installer  others    400
+    installer_msi      installer  others    400
+    harness            harness    others    300
+    fault_handling     harness    others    120
+    stack_guard        harness    others    120
+    harness_layout     files      -         300
+    wow64_root         wow64      -         600
+    i686_setup         files      -         120
+    pe_headers         files      -         300
+    release            files      -         300
+    release_signing    files      -         600
+    startup_imports    files      -         300
+    tool_file_reads    files      -         300
+    orvanta_result_junit files      -         120
 )
-set(E2E_SUITE_COLUMNS 5)
+set(E2E_SUITE_COLUMNS 4)

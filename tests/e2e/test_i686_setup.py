@@ -12,7 +12,7 @@ import time
 import unittest
 from pathlib import Path
 
-from harness.wine import I686_DIR, i686_runtime
+from harness.wine import I686_DIR, i686_runtime, read_profile
 
 BINFMT = Path("/proc/sys/fs/binfmt_misc")
 # Each runtime's set-up and entry, and the variable naming its cache folder.
@@ -237,6 +237,30 @@ class SessionJoinTest(unittest.TestCase):
         # The namespaces' mounts went with them.
         with open("/proc/self/mountinfo") as f:
             self.assertNotIn(str(work), f.read())
+
+
+class RuntimeProfileTest(unittest.TestCase):
+    """Each runtime's profile says all that differs between the two, consistently: CMake and
+    the harness read nothing else about the runtime."""
+
+    def x86_64_sessions(self):
+        text = (Path(__file__).parent / "suites.cmake").read_text()
+        rows = text.split("set(E2E_SUITES", 1)[1].split(")", 1)[0].splitlines()
+        return {row.split()[2] for row in rows if row.strip() and not row.lstrip().startswith("#")} - {"-"}
+
+    def test_both_profiles_name_the_same_things_and_agree_with_themselves(self):
+        profiles = {runtime: read_profile(I686_DIR / runtime / "profile") for runtime in RUNTIMES}
+        self.assertEqual(profiles["wow64"].keys(), profiles["emulated"].keys())
+        for runtime, profile in profiles.items():
+            with self.subTest(runtime=runtime):
+                bits = profile["system_bits"]
+                self.assertEqual((profile["wine_arch"], profile["driver_arch"]),
+                                 {"64": ("win64", "x86_64"), "32": ("win32", "i686")}[bits])
+                self.assertGreaterEqual(int(profile["slower"]), 1)
+                self.assertIn(profile["native_speed"], ("0", "1"))
+                mapped = dict(pair.split(":") for pair in profile["sessions"].split())
+                self.assertEqual(set(mapped), self.x86_64_sessions())
+        self.assertIn("WoW64 not tested", profiles["emulated"]["coverage"])
 
 
 # In a binfmt_misc instance of its own: the handlers of the case, then the removal, then

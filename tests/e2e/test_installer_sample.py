@@ -17,7 +17,7 @@ import sys
 import unittest
 
 from harness import HarnessError, HarnessTimeout, session, session_arch
-from harness.wine import REPO, i686_runtime, runs_on_64_bit_windows
+from harness.wine import REPO, runs_at_machine_speed, runs_on_64_bit_windows
 from orvanta_e2e import KEY_SUFFIX, TEST_MOVE, TEST_SCROLL, VALUE_NAMES
 from progman_e2e import (assert_group_window_closed, common_programs_dir, programs_dir,
                          shortcut_target)
@@ -34,7 +34,7 @@ INSTALLED = ["Lumbrix.dat", "Lumbrix.exe", "Orvanta.exe", "install.log", "orvant
 
 ARCH = session_arch()
 TWO_VIEWS = runs_on_64_bit_windows(ARCH)
-EMULATED = ARCH == "i686" and i686_runtime() == "emulated"
+AT_MACHINE_SPEED = runs_at_machine_speed(ARCH)
 # The registry view of the installer and of the programs it installs, and the other one.
 OWN = "32" if ARCH == "i686" else "64"
 OTHER = "64" if OWN == "32" else "32"
@@ -234,7 +234,7 @@ class InstallerSampleTest(unittest.TestCase):
         self.assertEqual(sorted(p.name for p in user_group.iterdir()), [SHORTCUT])
         self.assertEqual(shortcut_target(user_group / SHORTCUT).lower(), (install_dir + "\\Orvanta.exe").lower())
         self.assertFalse(common_group.exists())
-        if not EMULATED:
+        if AT_MACHINE_SPEED:
             assert_group_window_closed(self.s, GROUP)
         elif self.s.find_window(GROUP) is not None:
             sys.stderr.write("note: the group's window is still open after the run\n")

@@ -69,8 +69,7 @@ class I686Wine:
         except module.UnknownArch as problem:
             raise Failure("no Wine for the i686 programs: %s" % problem)
         self.directory = directory
-        self.where = ("under WoW64 (64-bit Wine, 64-bit prefix)" if self.wow64
-                      else "on the emulated 32-bit Wine (32-bit prefix)")
+        self.where = "as on " + module.stands_for("i686")
 
     def run(self, cmd, log_path, timeout, what, quote_log=True):
         return run_logged(cmd, self.wine.env, self.directory, log_path, timeout, what, quote_log)

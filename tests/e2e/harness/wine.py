@@ -11,7 +11,8 @@ REPO = Path(__file__).resolve().parents[3]
 WINE_DLL_OVERRIDES = "mscoree,mshtml=,winemenubuilder.exe=d"
 # The programs' architectures: x86_64 runs on the machine's Wine; i686 (what users
 # install) on the Wine of scripts/i686/, through the wrappers in its bin/ folders that run
-# that Wine's `wine` and `wineserver` as if they ran here. Which one, i686_runtime() says:
+# that Wine's `wine` and `wineserver` as if they ran here. Which one, i686_runtime() says,
+# and what differs between the two, its profile (scripts/i686/<runtime>/profile):
 #  - "wow64": as on 64-bit Windows, a 64-bit Wine in its WoW64 mode, a 64-bit prefix, and
 #    the 64-bit simulated driver (a 32-bit program talks to a 64-bit driver);
 #  - "emulated", on a machine whose processor runs 64-bit user code only: as on 32-bit
@@ -33,6 +34,25 @@ def i686_runtime():
     return runtime
 
 
+def read_profile(path):
+    """A runtime's profile: its "key=value" lines (# starts a comment line)."""
+    profile = {}
+    for line in Path(path).read_text().splitlines():
+        line = line.strip()
+        if line and not line.startswith("#"):
+            key, sep, value = line.partition("=")
+            if not sep:
+                raise UnknownArch("%s: %r is not key=value" % (path, line))
+            profile[key.strip()] = value.strip()
+    return profile
+
+
+@functools.lru_cache(maxsize=None)
+def i686_profile():
+    """What the i686 runtime of this machine means for the tests (scripts/i686/<runtime>/profile)."""
+    return read_profile(I686_DIR / i686_runtime() / "profile")
+
+
 def i686_bin():
     """The folder of the `wine` and `wineserver` wrappers that run the i686 programs."""
     return I686_DIR / i686_runtime() / "bin"
@@ -41,22 +61,28 @@ def i686_bin():
 def runs_on_64_bit_windows(arch):
     """Whether the programs of `arch` run here on a 64-bit system (a 64-bit prefix, the
     64-bit driver): always for x86_64, under WoW64 for i686."""
-    return arch == "x86_64" or i686_runtime() == "wow64"
+    return arch == "x86_64" or i686_profile()["system_bits"] == "64"
 
 
 def driver_arch(arch):
     """The architecture of the simulated driver that the programs of `arch` talk to: the
     system's own."""
-    return "x86_64" if runs_on_64_bit_windows(arch) else "i686"
+    return "x86_64" if arch == "x86_64" else i686_profile()["driver_arch"]
 
 
 def slower(arch):
-    """How much longer than x86_64's the timeouts of `arch` are: the WoW64 Wine is a newer
-    one entered through bubblewrap; the emulated one runs about 2.2 times slower, and a
-    cold start more."""
-    if arch == "x86_64":
-        return 1
-    return 2 if runs_on_64_bit_windows(arch) else 3
+    """How much longer than x86_64's the timeouts of `arch` are (the runtime's profile says)."""
+    return 1 if arch == "x86_64" else int(i686_profile()["slower"])
+
+
+def runs_at_machine_speed(arch):
+    """Whether the programs of `arch` run at the machine's own speed (not emulated)."""
+    return arch == "x86_64" or i686_profile()["native_speed"] == "1"
+
+
+def stands_for(arch):
+    """What the programs of `arch` run as here, in words."""
+    return "64-bit Windows: the 64-bit programs" if arch == "x86_64" else i686_profile()["stands_for"]
 
 
 class UnknownArch(ValueError):
@@ -96,7 +122,7 @@ def wine_for(prefix, display, base=None, arch="x86_64"):
     env.pop("WINESERVER", None)
     env.pop("WINEARCH", None)
     if arch == "i686":
-        if not runs_on_64_bit_windows(arch):
+        if i686_profile()["wine_arch"] == "win32":
             env["WINEARCH"] = "win32"
         return Wine(str(i686_bin() / "wine"), str(i686_bin() / "wineserver"), env, arch)
     # Another Wine for the 64-bit programs, as a second peer (e.g. scripts/i686/wow64/bin).
