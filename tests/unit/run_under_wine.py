@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Runs the cores' unit tests, built as 32-bit Windows programs, under the Wine
-that runs the i686 programs in the end-to-end tests (tests/e2e/harness/wine.py
-decides which): the 64-bit Wine in its WoW64 mode, as on 64-bit Windows, or on
-a machine whose processor runs no 32-bit code the emulated 32-bit Wine.
+that runs the i686 programs in the end-to-end tests (the harness decides which,
+and makes the prefix as it makes its own; CTest puts it, tests/e2e, on the
+module path): the 64-bit Wine in its WoW64 mode, as on 64-bit Windows, or on a
+machine whose processor runs no 32-bit code the emulated 32-bit Wine.
 
     run_under_wine.py prefix  DIR              make a fresh prefix in DIR/prefix
     run_under_wine.py run     DIR PROGRAM.exe  run one GoogleTest program in it
@@ -20,25 +21,18 @@ Wine's helper processes (wineserver, services, ...) inherit standard output and
 error, so every Wine command writes to a file, never to this script's output,
 which CTest reads through a pipe until every holder has closed it.
 """
-import importlib.util
 import os
 import shutil
-import signal
-import subprocess
 import sys
-import time
 import xml.etree.ElementTree as ElementTree
 from pathlib import Path
 
-REPO = Path(__file__).resolve().parents[2]
-HARNESS_WINE = REPO / "tests" / "e2e" / "harness" / "wine.py"
+from harness.errors import HarnessError
+from harness.prefix import COMMAND_TIMEOUT, end_server, new_prefix, run_logged, tail
+from harness.wine import UnknownArch, stands_for, wine_for
 
-WINEBOOT_TIMEOUT = 180
-COMMAND_TIMEOUT = 60
 SERVER_LINGER = 60
 PROGRAM_TIMEOUT = int(os.environ.get("UNIT_I686_TIMEOUT", "240"))
-# A crash must end the program, not open the debugger's dialog and hang the run.
-PREFIX_SETTINGS = (("HKCU\\Software\\Wine\\WineDbg", "ShowCrashDialog", "REG_DWORD", "0"),)
 IMAGE_FILE_MACHINE_I386 = 0x014C
 
 
@@ -46,70 +40,33 @@ class Failure(Exception):
     pass
 
 
-def harness_wine():
-    """The end-to-end harness's module that says how Wine runs (it imports nothing else)."""
-    found = importlib.util.spec_from_file_location("e2e_harness_wine", HARNESS_WINE)
-    module = importlib.util.module_from_spec(found)
-    found.loader.exec_module(module)
-    return module
-
-
 class I686Wine:
     """The Wine of the i686 programs, for the prefix in DIR/prefix."""
 
     def __init__(self, directory):
-        module = harness_wine()
         base = dict(os.environ)
         # Console programs need no display: nothing of the run reaches one.
         for name in ("DISPLAY", "WAYLAND_DISPLAY"):
             base.pop(name, None)
         try:
-            self.wine = module.wine_for(directory / "prefix", None, base=base, arch="i686")
-            self.wow64 = module.runs_on_64_bit_windows("i686")
-        except module.UnknownArch as problem:
+            self.wine = wine_for(directory / "prefix", None, base=base, arch="i686")
+            self.where = "as on " + stands_for("i686")
+        except UnknownArch as problem:
             raise Failure("no Wine for the i686 programs: %s" % problem)
         self.directory = directory
-        self.where = "as on " + module.stands_for("i686")
 
     def run(self, cmd, log_path, timeout, what, quote_log=True):
-        return run_logged(cmd, self.wine.env, self.directory, log_path, timeout, what, quote_log)
+        try:
+            return run_logged(cmd, self.wine.env, log_path, timeout, what, cwd=self.directory, quote_log=quote_log)
+        except HarnessError as problem:
+            raise Failure(str(problem))
 
     def end_server(self, log_path):
         if (self.directory / "prefix").is_dir():
-            self.run(self.wine.server("-k"), log_path, COMMAND_TIMEOUT, "wineserver -k")
-            self.run(self.wine.server("-w"), log_path, COMMAND_TIMEOUT, "wineserver -w")
-
-
-def tail(path, lines=30):
-    try:
-        text = path.read_text(errors="replace").splitlines()
-    except OSError:
-        return "(no log)"
-    return "\n".join(text[-lines:]) or "(empty log)"
-
-
-def run_logged(cmd, env, directory, log_path, timeout, what, quote_log=True):
-    """Runs a Wine command with its output appended to log_path; returns its exit status.
-    On a timeout the command's processes are killed and Failure is raised (quoting the
-    end of the log unless the caller prints it anyway)."""
-    with open(log_path, "ab") as log:
-        log.write(("\n$ %s\n" % " ".join(str(c) for c in cmd)).encode())
-        log.flush()
-        process = subprocess.Popen([str(c) for c in cmd], env=env, cwd=str(directory), stdin=subprocess.DEVNULL,
-                                   stdout=log, stderr=log, start_new_session=True)
-        started = time.monotonic()
-        try:
-            rc = process.wait(timeout=timeout)
-            log.write(("(exit %d after %.1f s)\n" % (rc, time.monotonic() - started)).encode())
-            return rc
-        except subprocess.TimeoutExpired:
             try:
-                os.killpg(process.pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
-            process.wait()
-            raise Failure("%s did not end within %d s%s"
-                          % (what, timeout, "; its output:\n" + tail(log_path) if quote_log else ""))
+                end_server(self.wine, log_path)
+            except HarnessError as problem:
+                raise Failure(str(problem))
 
 
 def make_prefix(directory):
@@ -124,25 +81,16 @@ def make_prefix(directory):
     wine.end_server(log_path)
     shutil.rmtree(directory / "prefix", ignore_errors=True)
     (directory / "prefix").mkdir()
-    rc = wine.run(wine.wine.command("wineboot", ["-i"]), log_path, WINEBOOT_TIMEOUT, "wineboot -i")
-    # A 64-bit prefix has the 32-bit system folder that WoW64 runs 32-bit programs from.
-    system = "syswow64" if wine.wow64 else "system32"
-    if rc != 0 or not (directory / "prefix" / "drive_c" / "windows" / system).is_dir():
-        raise Failure("%s did not make a prefix with C:\\windows\\%s in %s (exit %d). Its output:\n%s"
-                      % (wine.wine.wine, system, directory / "prefix", rc, tail(log_path)))
-    # wineboot's server ends, and one that outlives each program by SERVER_LINGER
-    # seconds takes over: the settings below start Wine's services in it, and
-    # the programs of the run, one after the other, find both running. It still
-    # ends on its own when a run is interrupted.
-    wine.end_server(log_path)
+    try:
+        new_prefix(wine.wine, directory / "prefix", log_path)
+    except HarnessError as problem:
+        raise Failure(str(problem))
+    # A server that outlives each program by SERVER_LINGER seconds takes over: the
+    # programs of the run, one after the other, find Wine's services running in it. It
+    # still ends on its own when a run is interrupted.
     rc = wine.run(wine.wine.server("-p%d" % SERVER_LINGER), log_path, COMMAND_TIMEOUT, "wineserver -p")
     if rc != 0:
         raise Failure("%s did not start (exit %d). Its output:\n%s" % (wine.wine.wineserver, rc, tail(log_path)))
-    for key, name, type_name, data in PREFIX_SETTINGS:
-        rc = wine.run(wine.wine.command("reg", ["add", key, "/v", name, "/t", type_name, "/d", data, "/f"]),
-                      log_path, COMMAND_TIMEOUT, "reg add")
-        if rc != 0:
-            raise Failure("reg add %s /v %s failed (exit %d):\n%s" % (key, name, rc, tail(log_path)))
     ready.write_text(wine.where + "\n")
     print("unit-i686: prefix %s ready, for the programs %s" % (directory / "prefix", wine.where))
 

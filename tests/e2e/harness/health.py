@@ -164,7 +164,7 @@ def write_hang_report(log_dir, what, prefix):
     pids = prefix_processes(prefix)
     servers = [p for p in pids if is_wineserver(p)]
     parts = ["the session's Wine server did not answer after: %s" % what,
-             "load average: %s" % _read("/proc/loadavg").strip(), ""]
+             "load average: %s" % _read("/proc/loadavg").strip()]
     parts += [process_report(p, sample_seconds=1.0) for p in servers]
     parts += [process_report(p) for p in pids if p not in servers]
     if not pids:

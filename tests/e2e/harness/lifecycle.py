@@ -13,39 +13,19 @@ from .core import Session, dist_dir, helpers_dir, pid_alive, read_state, session
 from .errors import HarnessError
 from .health import cmdline as _cmdline, prefix_processes
 from .modemsim import ctl
+from .prefix import new_prefix, run_logged as _run, tail as _tail
 from .wine import REPO, driver_arch, slower, wine_for
 
 SCREEN = "1024x768x24"
 XVFB_TIMEOUT = 15
-WINEBOOT_TIMEOUT = 120
 WINE_TIMEOUT = 60
 DRIVER_OPEN_TIMEOUT = 10
 SHUTDOWN_TIMEOUT = 15
 SETUP_I686 = REPO / "scripts" / "i686" / "setup.sh"
 
 
-# Written into a new prefix before its first server ends, so that every Wine
-# process of the session (the desktop's explorer too) starts with them.
-PREFIX_SETTINGS = (
-    # A crash must end the program, not open the debugger's dialog and hang the run.
-    ("HKCU\\Software\\Wine\\WineDbg", "ShowCrashDialog", "REG_DWORD", "0"),
-    # Top-level windows unmanaged: with no window manager on the display, Wine waits 2 s
-    # for a managed window to be withdrawn each time one is hidden or destroyed. Wine then
-    # draws the window frames itself.
-    ("HKCU\\Software\\Wine\\X11 Driver", "Managed", "REG_SZ", "N"),
-)
-
-
 def _log(message):
     print("e2e session: " + message, flush=True)
-
-
-def _tail(path, lines=20):
-    try:
-        text = Path(path).read_text(errors="replace").splitlines()
-    except OSError:
-        return "(no log)"
-    return "\n".join(text[-lines:]) or "(empty log)"
 
 
 def _start_xvfb(log_path):
@@ -97,18 +77,6 @@ def _end_xvfb(pid):
     return None
 
 
-def _run(cmd, env, log_path, timeout, what, cwd=None):
-    with open(log_path, "ab") as log:
-        log.write(("\n$ %s\n" % " ".join(cmd)).encode())
-        log.flush()
-        try:
-            return subprocess.run(cmd, env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=log,
-                                  timeout=timeout, cwd=cwd).returncode
-        except subprocess.TimeoutExpired:
-            raise HarnessError("%s did not finish within %d s; log %s:\n%s"
-                               % (what, timeout, log_path, _tail(log_path)))
-
-
 def _check_i686_wine():
     """The Wine of the i686 programs is set up, in a cache folder only root can write."""
     result = subprocess.run([str(SETUP_I686), "--check"], stdin=subprocess.DEVNULL,
@@ -132,24 +100,6 @@ def _find_helpers(arch):
     if arch == "i686":
         _check_i686_wine()
     return driver_image, helpers
-
-
-def _new_prefix(wine, prefix, helpers, wine_log):
-    """Makes a fresh prefix (wineboot -i) with PREFIX_SETTINGS and ends its server."""
-    slow = slower(wine.arch)
-    rc = _run(wine.command("wineboot", ["-i"]), wine.env, wine_log, WINEBOOT_TIMEOUT * slow, "wineboot -i",
-              cwd=str(prefix))
-    if rc != 0 or not (prefix / "drive_c" / "windows" / "system32" / "drivers").is_dir():
-        raise HarnessError("wineboot -i failed to make the prefix %s (exit %d); log %s:\n%s"
-                           % (prefix, rc, wine_log, _tail(wine_log)))
-    for key, name, type_name, data in PREFIX_SETTINGS:
-        args = ["regwrite", key, name, type_name, data]
-        if _run(wine.command(helpers / "wintool.exe", args), wine.env, wine_log, WINE_TIMEOUT * slow,
-                "wintool") != 0:
-            raise HarnessError("wintool %s failed; log %s:\n%s" % (" ".join(args), wine_log, _tail(wine_log)))
-    # Ending the server saves the registry; the next process of the prefix starts a new one.
-    _run(wine.server("-k"), wine.env, wine_log, SHUTDOWN_TIMEOUT * slow, "wineserver -k")
-    _run(wine.server("-w"), wine.env, wine_log, SHUTDOWN_TIMEOUT * slow, "wineserver -w")
 
 
 # What wineboot installs under drive_c/windows and Wine never writes again: the
@@ -211,7 +161,7 @@ def make_template(directory, arch=None):
     (directory / TEMPLATE_ARCH_FILE).write_text(arch + "\n")
     xvfb_pid, display = _start_xvfb(logs / "xvfb.log")
     try:
-        _new_prefix(wine_for(prefix, display, arch=arch), prefix, helpers, logs / "wine.log")
+        new_prefix(wine_for(prefix, display, arch=arch), prefix, logs / "wine.log")
     except BaseException:
         shutil.rmtree(prefix, ignore_errors=True)
         raise
@@ -254,7 +204,7 @@ def start_session(directory=None, driver_name=ctl.DEFAULT_NAME, template=None, a
         if template:
             _copy_prefix(Path(template).resolve(), prefix, arch)
         else:
-            _new_prefix(wine, prefix, helpers, wine_log)
+            new_prefix(wine, prefix, wine_log)
 
         # Start the prefix's server as a persistent one: it keeps services and the driver
         # host (winedevice) alive between the tests' programs; an ordinary server ends them

@@ -1,21 +1,8 @@
 """The simulated modem driver as tests drive it: script how it answers, read what it received."""
-import importlib.util
 import time
 
+from . import modemsim_ctl as ctl
 from .errors import HarnessError, HarnessTimeout
-from .wine import REPO
-
-
-def load_ctl():
-    """modemsim/modemsim_ctl.py: the driver's own install/script/log module."""
-    path = REPO / "modemsim" / "modemsim_ctl.py"
-    found = importlib.util.spec_from_file_location("modemsim_ctl", path)
-    module = importlib.util.module_from_spec(found)
-    found.loader.exec_module(module)
-    return module
-
-
-ctl = load_ctl()
 
 
 def _closed_after_last_reset(events):

@@ -1,6 +1,6 @@
 """How the harness runs Wine: the programs it calls and the environment they get,
 decided in one place (wine_for) for a prefix, a display and the programs' architecture.
-It imports nothing of the harness, so that modemsim/modemsim_ctl.py can load it on its own."""
+It imports nothing else of the harness."""
 import functools
 import os
 import subprocess
