@@ -1,5 +1,6 @@
-#include "test_host_win32.h"
+#include "sequencer_host_win32.h"
 
+#include "device_io_win32.h"
 #include "driver_link.h"
 #include "driver_name_dlg.h"
 #include "outcome.h"
@@ -10,13 +11,13 @@
 
 namespace orvanta::win32 {
 
-unsigned Win32TestClock::SetScrollTimer() {
+unsigned Win32SequencerClock::SetScrollTimer() {
     return static_cast<unsigned>(::SetTimer(m_view.m_hWnd, kScrollTimerId, kScrollTimerMs, nullptr));
 }
 
-void Win32TestClock::KillScrollTimer() { ::KillTimer(m_view.m_hWnd, kScrollTimerId); }
+void Win32SequencerClock::KillScrollTimer() { ::KillTimer(m_view.m_hWnd, kScrollTimerId); }
 
-void Win32TestClock::Sleep(unsigned milliseconds) { ::Sleep(milliseconds); }
+void Win32SequencerClock::Sleep(unsigned milliseconds) { ::Sleep(milliseconds); }
 
 int Win32TextPane::PaneLineCount() {
     const CEdit* pane = m_frame.GetTextPane();
@@ -63,7 +64,7 @@ void Win32RunDialogs::ShowSettingsDialog() {
 }
 
 std::unique_ptr<CDeviceChannel> Win32DriverPort::MakeDriverLink(const std::string& driverName) {
-    return std::make_unique<CDriverLink>(m_deviceIo, driverName);
+    return std::make_unique<CDriverLink>(std::make_unique<Win32DeviceIo>(), driverName);
 }
 
 void Win32OutcomePort::RecordOutcome() {

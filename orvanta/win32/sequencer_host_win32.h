@@ -1,16 +1,15 @@
 #pragma once
 // The test sequencer's ports on Windows: the view's timer, the frame's text
 // pane and window, the dialogs, the driver's device and the recorder.
-#include "device_io_win32.h"
 #include "framework/wnd.h"
 #include "main_frame.h"
-#include "test_host.h"
+#include "sequencer_host.h"
 
 namespace orvanta::win32 {
 
-class Win32TestClock final : public TestClock {
+class Win32SequencerClock final : public SequencerClock {
 public:
-    explicit Win32TestClock(CWnd& view) : m_view(view) {}
+    explicit Win32SequencerClock(CWnd& view) : m_view(view) {}
     unsigned SetScrollTimer() override;
     void KillScrollTimer() override;
     void Sleep(unsigned milliseconds) override;
@@ -48,14 +47,12 @@ public:
     void ShowSettingsDialog() override;
 };
 
+// Each link it makes owns its own Win32 device I/O: the link is held in the
+// process-wide ScrollState until ExitInstance, after the view and these
+// ports are gone.
 class Win32DriverPort final : public DriverPort {
 public:
     std::unique_ptr<CDeviceChannel> MakeDriverLink(const std::string& driverName) override;
-
-private:
-    // Every link made here refers to it, and the sequencer that holds the
-    // links is destroyed before its ports.
-    Win32DeviceIo m_deviceIo;
 };
 
 class Win32OutcomePort final : public OutcomePort {
@@ -63,15 +60,16 @@ public:
     void RecordOutcome() override;
 };
 
-// The ports of one view. Both windows outlive them: they belong to the view,
-// a child of the frame.
-class Win32TestHost {
+// The ports of one view, a member of the view. Both windows outlive them:
+// they belong to the view, a child of the frame. What the sequencer keeps
+// beyond the view (the driver link) owns what it uses.
+class Win32SequencerHost {
 public:
-    Win32TestHost(CWnd& view, CMainFrame& frame) : m_clock(view), m_pane(frame), m_window(frame) {}
-    TestHost Ports() { return {m_clock, m_pane, m_window, m_dialogs, m_driver, m_outcome}; }
+    Win32SequencerHost(CWnd& view, CMainFrame& frame) : m_clock(view), m_pane(frame), m_window(frame) {}
+    SequencerHost Ports() { return {m_clock, m_pane, m_window, m_dialogs, m_driver, m_outcome}; }
 
 private:
-    Win32TestClock m_clock;
+    Win32SequencerClock m_clock;
     Win32TextPane m_pane;
     Win32MainWindow m_window;
     Win32RunDialogs m_dialogs;
