@@ -1,7 +1,11 @@
 /*
- * What the request handling needs of the kernel around it. The driver
- * implements these with the kernel's objects (modemsim.c, script.c,
- * log_writer.c); the fuzz harness implements them in memory.
+ * What the request handling (dispatch.c, answer.c) needs of the driver around
+ * it. The driver implements these with the kernel's objects: the stamp, the
+ * lock and the delay in modemsim.c, the script in script_registry.c, the log
+ * lines in log_writer.c. The fuzz harness (fuzz/modemsim) implements them all
+ * in memory; the unit tests (tests/unit/modemsim) build the driver's own
+ * modemsim.c and log_writer.c over the kernel stand-in and implement the
+ * script alone.
  */
 #ifndef MODEMSIM_PLATFORM_H
 #define MODEMSIM_PLATFORM_H

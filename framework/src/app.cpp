@@ -80,6 +80,7 @@ int CWinApp::Run() {
     if (!m_pMainWnd) {
         // Nothing to wait for: end at once, as a quit with code 0 would.
         m_exitCode = 0;
+        m_bExitInstanceCalled = true;
         return ExitInstance();
     }
     MSG msg;
@@ -92,6 +93,7 @@ int CWinApp::Run() {
         ::DispatchMessageA(&msg);
     }
     m_exitCode = got == -1 ? -1 : static_cast<int>(msg.wParam);
+    m_bExitInstanceCalled = true;
     return ExitInstance();
 }
 
@@ -113,18 +115,53 @@ static void ResolveAppName(CWinApp& app, std::string& storage) {
     app.m_pszAppName = storage.c_str();
 }
 
-int AfxWinMain(HINSTANCE instance) {
+namespace {
+// Runs one step of an end that is already failing; what it throws is dropped,
+// so that the steps after it still run.
+template <typename Step>
+void AttemptStep(Step step) noexcept {
+    try {
+        step();
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
+// After a throw out of the application object: the main window (if one is
+// left) is destroyed and ExitInstance runs, unless it has run already, and
+// the program ends with kExitUnexpectedFailure. Nothing is shown: the
+// programs run unattended.
+int CWinApp::EndAfterFailure() noexcept {
+    AttemptStep([this] {
+        if (m_pMainWnd && m_pMainWnd->m_hWnd) m_pMainWnd->DestroyWindow();
+    });
+    if (!m_bExitInstanceCalled) {
+        m_bExitInstanceCalled = true;
+        AttemptStep([this] { ExitInstance(); });
+    }
+    return kExitUnexpectedFailure;
+}
+
+// The entry is an error boundary, as the window procedures are: nothing
+// thrown by InitInstance, Run or ExitInstance reaches std::terminate.
+int AfxWinMain(HINSTANCE instance) noexcept {
     CWinApp* app = AfxGetApp();
     if (!app) return -1;
     app->m_hInstance = instance;
-    static std::string appName;
-    appName = app->m_pszAppName ? app->m_pszAppName : "";
-    ResolveAppName(*app, appName);
-    if (!app->InitInstance()) {
-        if (app->m_pMainWnd) app->m_pMainWnd->DestroyWindow();
-        return app->ExitInstance();
+    try {
+        static std::string appName;
+        appName = app->m_pszAppName ? app->m_pszAppName : "";
+        ResolveAppName(*app, appName);
+        if (!app->InitInstance()) {
+            if (app->m_pMainWnd) app->m_pMainWnd->DestroyWindow();
+            app->m_bExitInstanceCalled = true;
+            return app->ExitInstance();
+        }
+        return app->Run();
+    } catch (...) {
+        return app->EndAfterFailure();
     }
-    return app->Run();
 }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) { return AfxWinMain(instance); }

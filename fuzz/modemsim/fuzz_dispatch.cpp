@@ -1,5 +1,5 @@
 // libFuzzer harness for the simulated modem driver's request handling
-// (modemsim/dispatch.c and answer.c), built against kernel_standin.h.
+// (modemsim/dispatch.c and answer.c), built against modemsim/kernel_standin.h.
 //
 // One input is a script (the registry values the driver would read) followed
 // by a sequence of requests. The sequence is run twice from a reset, with the

@@ -23,8 +23,8 @@
 #include "outcome.h"
 #include "run_settings.h"
 #include "scroll_state.h"
-#include "test_host.h"
-#include "test_sequencer.h"
+#include "sequencer_host.h"
+#include "sequencer.h"
 
 namespace {
 
@@ -104,7 +104,7 @@ private:
 
 void DriveLink(fuzz::FuzzInput& input) {
     WatchedDevice device(input);
-    orvanta::CDriverLink link(device, kDriverName);
+    orvanta::CDriverLink link(device.Port(), kDriverName);
     for (unsigned n = 0; n < kMaxDirectRequests && !input.Empty(); ++n) {
         const std::uint8_t how = input.Byte();
         const std::uint32_t length = input.Small(kMaxPayload);
@@ -135,7 +135,7 @@ bool ValidFlag(std::int32_t flag) {
 
 // The window system and dialogs, reduced to what the sequencer asks; the
 // pane's size, the timer and the user's answers come from the input.
-class FuzzHost : public orvanta::TestClock,
+class FuzzHost : public orvanta::SequencerClock,
                  public orvanta::TextPanePort,
                  public orvanta::MainWindowPort,
                  public orvanta::RunDialogs,
@@ -149,7 +149,7 @@ public:
     int records = 0;
     int quits = 0;
 
-    orvanta::TestHost Ports() { return {*this, *this, *this, *this, *this, *this}; }
+    orvanta::SequencerHost Ports() { return {*this, *this, *this, *this, *this, *this}; }
 
     unsigned SetScrollTimer() override { return m_input.Small(2) == 0 ? 0u : orvanta::kScrollTimerId; }
     void KillScrollTimer() override {}
@@ -172,7 +172,7 @@ public:
     }
     void ShowSettingsDialog() override {}
     std::unique_ptr<orvanta::CDeviceChannel> MakeDriverLink(const std::string& driverName) override {
-        return std::make_unique<orvanta::CDriverLink>(m_device, driverName);
+        return std::make_unique<orvanta::CDriverLink>(m_device.Port(), driverName);
     }
     void RecordOutcome() override {
         ++records;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace orvanta {
@@ -11,21 +12,21 @@ const char kDevicePrefix[] = "\\\\.\\";
 constexpr std::uint32_t kMaxPayload = 0xFFFFFFFFu - kDriverRequestHeaderSize;
 }  // namespace
 
-CDriverLink::CDriverLink(DeviceIo& io, const std::string& driverName)
-    : m_io(io), m_strDevicePath(kDevicePrefix + driverName) {}
+CDriverLink::CDriverLink(std::unique_ptr<DeviceIo> io, const std::string& driverName)
+    : m_io(std::move(io)), m_strDevicePath(kDevicePrefix + driverName) {}
 
 std::string CDriverLink::GetDevicePath() const { return m_strDevicePath; }
 
 std::unique_ptr<Device> CDriverLink::OpenDevice() {
     const std::string path = GetDevicePath();
-    if (path.empty()) return nullptr;
-    return m_io.Open(path);
+    // A link made without device I/O has no device to open.
+    if (path.empty() || !m_io) return nullptr;
+    return m_io->Open(path);
 }
 
 bool CDriverLink::IsPresent() { return OpenDevice() != nullptr; }
 
-int CDriverLink::DoRequest(std::uint32_t command, std::uint8_t* buffer, std::uint32_t& length,
-                           std::uint32_t p1, std::uint32_t p2, std::uint32_t p3, std::uint32_t p4,
+int CDriverLink::DoRequest(const DriverRequest& request, std::uint8_t* buffer, std::uint32_t& length,
                            std::unique_ptr<std::uint8_t[]>* allocation) {
     // A block whose size does not fit the 32-bit call is never built.
     if (length > kMaxPayload) return kDriverStatusNone;
@@ -33,7 +34,7 @@ int CDriverLink::DoRequest(std::uint32_t command, std::uint8_t* buffer, std::uin
     if (!device) return kDriverStatusNone;
 
     const std::uint32_t sent = length;
-    std::vector<std::uint8_t> block = BuildRequestBlock(command, buffer, sent, p1, p2, p3, p4);
+    std::vector<std::uint8_t> block = BuildRequestBlock(request, buffer, sent);
     const std::uint32_t blockSize = static_cast<std::uint32_t>(block.size());
 
     std::uint32_t bytesReturned = 0;
@@ -58,7 +59,7 @@ int CDriverLink::DoRequest(std::uint32_t command, std::uint8_t* buffer, std::uin
 int CDriverLink::SendRequestEx(std::uint32_t command, std::uint32_t& length,
                                std::unique_ptr<std::uint8_t[]>& buffer, std::uint32_t p1, std::uint32_t p2,
                                std::uint32_t p3, std::uint32_t p4) {
-    return DoRequest(command, buffer.get(), length, p1, p2, p3, p4, &buffer);
+    return DoRequest({command, p1, p2, p3, p4}, buffer.get(), length, &buffer);
 }
 
 int CDriverLink::SendRequest(std::uint32_t command, void* buffer, std::uint32_t length, std::uint32_t p1,
@@ -66,7 +67,7 @@ int CDriverLink::SendRequest(std::uint32_t command, void* buffer, std::uint32_t 
     // Local copies: only the payload bytes reach the caller.
     std::uint8_t* data = static_cast<std::uint8_t*>(buffer);
     std::uint32_t len = data == nullptr ? 0 : length;
-    return DoRequest(command, data, len, p1, p2, p3, p4, nullptr);
+    return DoRequest({command, p1, p2, p3, p4}, data, len, nullptr);
 }
 
 }  // namespace orvanta

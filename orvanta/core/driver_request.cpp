@@ -43,19 +43,33 @@ DRIVER_REQUEST DecodeRequestHeader(const std::uint8_t* in) {
     return header;
 }
 
-std::vector<std::uint8_t> BuildRequestBlock(std::uint32_t command, const std::uint8_t* payload,
-                                            std::uint32_t length, std::uint32_t p1, std::uint32_t p2,
-                                            std::uint32_t p3, std::uint32_t p4) {
+DriverRequest DriverRequest::Start(std::uint32_t testId) {
+    DriverRequest request;
+    request.command = DRV_CMD_START;
+    request.param1 = kStartParam1;
+    request.param2 = testId;
+    return request;
+}
+
+DriverRequest DriverRequest::Stop(std::uint32_t testId) {
+    DriverRequest request;
+    request.command = DRV_CMD_STOP;
+    request.param2 = testId;
+    return request;
+}
+
+std::vector<std::uint8_t> BuildRequestBlock(const DriverRequest& request, const std::uint8_t* payload,
+                                            std::uint32_t length) {
     std::vector<std::uint8_t> block(std::size_t{kDriverRequestHeaderSize} + length, 0);
     DRIVER_REQUEST header;
-    header.dwCommand = command;
+    header.dwCommand = request.command;
     header.dwDataLength = length;
     header.dwReserved = 0;
     header.dwStatus = kDriverStatusNone;
-    header.dwParam1 = p1;
-    header.dwParam2 = p2;
-    header.dwParam3 = p3;
-    header.dwParam4 = p4;
+    header.dwParam1 = request.param1;
+    header.dwParam2 = request.param2;
+    header.dwParam3 = request.param3;
+    header.dwParam4 = request.param4;
     EncodeRequestHeader(header, block.data());
     if (payload != nullptr && length != 0) {
         std::memcpy(block.data() + kDriverRequestHeaderSize, payload, length);

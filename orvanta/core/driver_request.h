@@ -17,6 +17,25 @@ constexpr std::uint32_t IOCTL_DRIVER_REQUEST = 0x222000u;
 
 constexpr std::uint32_t kDriverRequestHeaderSize = 32;
 constexpr std::int32_t kDriverStatusNone = -1;  // dwStatus as sent; still -1 if the driver wrote none
+// Every request of the program carries a 4-byte payload: the stop's verdict.
+constexpr std::uint32_t kRequestPayloadSize = 4;
+// dwParam1 of a start request.
+constexpr std::uint32_t kStartParam1 = 1000;
+
+// What a caller chooses of a request: the command and the four parameters.
+// The link adds the rest of the header (length, dwReserved 0, dwStatus -1).
+struct DriverRequest {
+    std::uint32_t command = 0;
+    std::uint32_t param1 = 0;
+    std::uint32_t param2 = 0;  // the test id
+    std::uint32_t param3 = 0;
+    std::uint32_t param4 = 0;
+
+    // Start measuring for `testId`: DRV_CMD_START, 1000, testId, 0, 0.
+    static DriverRequest Start(std::uint32_t testId);
+    // Stop measuring for `testId`, verdict in the payload: DRV_CMD_STOP, 0, testId, 0, 0.
+    static DriverRequest Stop(std::uint32_t testId);
+};
 
 // Header fields in wire order (offsets 0, 4, ... 28).
 struct DRIVER_REQUEST {
@@ -39,10 +58,10 @@ void EncodeRequestHeader(const DRIVER_REQUEST& header, std::uint8_t* out);
 // Reads the header from the first 32 bytes of `in`.
 DRIVER_REQUEST DecodeRequestHeader(const std::uint8_t* in);
 
-// A whole block as it goes out: header with dwReserved 0 and dwStatus -1, then
-// `length` payload bytes copied from `payload` (zeros when `payload` is null).
-std::vector<std::uint8_t> BuildRequestBlock(std::uint32_t command, const std::uint8_t* payload,
-                                            std::uint32_t length, std::uint32_t p1, std::uint32_t p2,
-                                            std::uint32_t p3, std::uint32_t p4);
+// A whole block as it goes out: the request's fields with dwDataLength =
+// `length`, dwReserved 0 and dwStatus -1, then `length` payload bytes copied
+// from `payload` (zeros when `payload` is null).
+std::vector<std::uint8_t> BuildRequestBlock(const DriverRequest& request, const std::uint8_t* payload,
+                                            std::uint32_t length);
 
 }  // namespace orvanta

@@ -3,7 +3,7 @@
 // one-shot flag of the first paint.
 #include <memory>
 
-#include "driver_link.h"
+#include "device_channel.h"
 
 namespace orvanta {
 

@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "framework/doc_view.h"
-#include "test_host_win32.h"
-#include "test_sequencer.h"
+#include "sequencer.h"
+#include "sequencer_host_win32.h"
 
 class COrvantaView : public CView {
     DECLARE_DYNCREATE(COrvantaView)
@@ -21,6 +21,6 @@ protected:
 
 private:
     // Made when the window is created, once the frame is known.
-    std::optional<orvanta::win32::Win32TestHost> m_host;
+    std::optional<orvanta::win32::Win32SequencerHost> m_host;
     std::optional<orvanta::TestSequencer> m_sequencer;
 };

@@ -33,6 +33,7 @@ set(E2E_SUITES
     harness            harness    others    300
     fault_handling     harness    others    120
     stack_guard        harness    others    120
+    app_entry          harness    others    120
     harness_layout     files      -         300
     wow64_root         wow64      -         600
     i686_setup         files      -         120

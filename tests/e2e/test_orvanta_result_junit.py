@@ -1,5 +1,5 @@
 """orvanta-result --junit FILE, the Linux build on result files: the outcomes of the outcome reader's
-own table of cases (tests/unit/orvanta/outcome_reader_test.cpp), written as Orvanta writes them,
+own table of cases (tests/unit/orvanta_result/outcome_reader_test.cpp), written as Orvanta writes them,
 come out as JUnit XML that an XML parser reads back as a build server would: one test suite, the
 test cases scroll, move and do-nothing without a time, a skipped test as skipped, a problem as a
 failure with the result dialog's words, an unreadable or unfinished outcome as errors; the exit

@@ -1,8 +1,13 @@
 #pragma once
-// Names compared as the platform compares them, without regard to case:
-// the profile functions, the registry and the programs' own flags all fold
-// letters the same fixed way, whatever the C library's locale. A-Z and the
-// letters of Windows-1252 fold to lower case; every other byte is itself.
+// The one rule of the tree for comparing names without regard to case:
+// Orvanta's command-line flags, and where lumbrix-check models how the
+// platform compares names (the profile's sections and keys, the dry run's
+// registry paths). The programs themselves leave the profile and registry
+// names to the platform's own functions, which fold over Unicode; over text
+// in Windows-1252 this rule is meant to tell names apart as they do (the
+// end-to-end comparisons against Wine's functions are the judge). A-Z and
+// the accented letters of that code page fold to lower case, every other
+// byte is itself, whatever the C library's locale.
 #include <string>
 #include <string_view>
 

@@ -6,6 +6,10 @@
 
 #include "framework/doc_view.h"
 
+// The exit status of a program whose application object threw out of
+// InitInstance, Run or ExitInstance.
+constexpr int kExitUnexpectedFailure = 1;
+
 class CWinApp : public CFrameOwner {
 public:
     explicit CWinApp(const char* appName = nullptr);
@@ -38,12 +42,20 @@ public:
     const char* m_pszAppName = nullptr;
 
 private:
+    friend int AfxWinMain(HINSTANCE instance) noexcept;
+    // The end after a throw out of InitInstance, Run or ExitInstance.
+    int EndAfterFailure() noexcept;
+
     CSingleDocTemplate* m_pDocTemplate = nullptr;
     int m_exitCode = 0;
+    bool m_bExitInstanceCalled = false;  // ExitInstance is called once, whatever happens
 };
 
 CWinApp* AfxGetApp();
-// The framework's entry: InitInstance, then Run (or ExitInstance when it failed).
-int AfxWinMain(HINSTANCE instance);
+// The framework's entry: InitInstance, then Run (or ExitInstance when it
+// failed). Whatever the application object throws ends the program with
+// kExitUnexpectedFailure: after a throw from InitInstance, the main window
+// is destroyed and ExitInstance runs, as when it returns FALSE.
+int AfxWinMain(HINSTANCE instance) noexcept;
 // A message box captioned with the application's title and the warning icon.
 int AfxMessageBox(const char* text, UINT type = MB_OK, UINT helpContext = 0);

@@ -64,8 +64,7 @@ bool ParseHex(const std::string& text, std::vector<std::uint8_t>& bytes) {
 
 int main(int argc, char** argv) {
     if (argc < 3) return Usage();
-    orvanta::win32::Win32DeviceIo io;
-    orvanta::CDriverLink link(io, argv[1]);
+    orvanta::CDriverLink link(std::make_unique<orvanta::win32::Win32DeviceIo>(), argv[1]);
     const std::string what = argv[2];
     if (what == "present") {
         std::printf("present=%d\n", link.IsPresent() ? 1 : 0);

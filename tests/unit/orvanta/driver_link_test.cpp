@@ -51,21 +51,115 @@ TEST(DriverRequestTest, HeaderRoundTripsLittleEndian) {
     EXPECT_EQ(DecodeRequestHeader(bytes.data()).dwStatus, INT32_MIN);
 }
 
+// The named requests carry the fields the driver expects of each; what a
+// caller does not choose (param3, param4) is 0.
+TEST(DriverRequestTest, NamedRequestsFillTheirFields) {
+    struct Row {
+        const char* name;
+        DriverRequest request;
+        std::uint32_t command;
+        std::uint32_t param1;
+        std::uint32_t testId;
+    };
+    const Row rows[] = {
+        {"start scroll", DriverRequest::Start(TEST_ID_SCROLL), DRV_CMD_START, 1000, 100},
+        {"start move", DriverRequest::Start(TEST_ID_MOVE), DRV_CMD_START, 1000, 101},
+        {"start nothing", DriverRequest::Start(TEST_ID_NOTHING), DRV_CMD_START, 1000, 102},
+        {"stop scroll", DriverRequest::Stop(TEST_ID_SCROLL), DRV_CMD_STOP, 0, 100},
+        {"stop move", DriverRequest::Stop(TEST_ID_MOVE), DRV_CMD_STOP, 0, 101},
+        {"stop nothing", DriverRequest::Stop(TEST_ID_NOTHING), DRV_CMD_STOP, 0, 102},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::uint8_t payload[4] = {0x11, 0x22, 0x33, 0x44};
+        const std::vector<std::uint8_t> block = BuildRequestBlock(row.request, payload, 4);
+        ASSERT_EQ(block.size(), 36u);
+        const DRIVER_REQUEST header = DecodeRequestHeader(block.data());
+        EXPECT_EQ(header.dwCommand, row.command);
+        EXPECT_EQ(header.dwDataLength, 4u);
+        EXPECT_EQ(header.dwReserved, 0u);
+        EXPECT_EQ(header.dwStatus, -1);
+        EXPECT_EQ(header.dwParam1, row.param1);
+        EXPECT_EQ(header.dwParam2, row.testId);
+        EXPECT_EQ(header.dwParam3, 0u);
+        EXPECT_EQ(header.dwParam4, 0u);
+        EXPECT_EQ(LoadLe32(block.data() + 32), 0x44332211u);
+    }
+}
+
+// A named request and the described positional operation send the same
+// block, and so do their allocating forms.
+TEST(DriverLinkTest, NamedRequestsGoOutAsThePositionalOnes) {
+    FakeDeviceIo io;
+    io.devices.insert(kPath);
+    CDriverLink link(io.Port(), "modemsim");
+    std::uint8_t buffer[4] = {};
+    link.Send(DriverRequest::Start(TEST_ID_MOVE), buffer, 4);
+    link.SendRequest(DRV_CMD_START, buffer, 4, 1000, TEST_ID_MOVE, 0, 0);
+    std::uint32_t length = 4;
+    std::unique_ptr<std::uint8_t[]> reply;
+    link.SendForReply(DriverRequest::Stop(TEST_ID_MOVE), length, reply);
+    length = 4;
+    reply.reset();
+    link.SendRequestEx(DRV_CMD_STOP, length, reply, 0, TEST_ID_MOVE, 0, 0);
+    ASSERT_EQ(io.calls.size(), 4u);
+    EXPECT_EQ(io.calls[0].block, io.calls[1].block);
+    EXPECT_EQ(io.calls[2].block, io.calls[3].block);
+    EXPECT_EQ(DecodeRequestHeader(io.calls[2].block.data()).dwCommand, DRV_CMD_STOP);
+}
+
+// The link owns the device I/O it opens the device through: held on after
+// whatever made it has gone (as ScrollState holds it past the view), it
+// still reaches the device, and its device I/O goes with it, once. A link
+// made without device I/O finds no device.
+TEST(DriverLinkTest, OwnsItsDeviceIo) {
+    class CountedIo : public DeviceIo {
+    public:
+        CountedIo(DeviceIo& devices, int& destroyed) : m_devices(devices), m_destroyed(destroyed) {}
+        ~CountedIo() override { ++m_destroyed; }
+        std::unique_ptr<Device> Open(const std::string& path) override { return m_devices.Open(path); }
+
+    private:
+        DeviceIo& m_devices;
+        int& m_destroyed;
+    };
+    FakeDeviceIo devices;
+    devices.devices.insert(kPath);
+    int destroyed = 0;
+    std::unique_ptr<CDeviceChannel> link;
+    {
+        auto io = std::make_unique<CountedIo>(devices, destroyed);
+        link = std::make_unique<CDriverLink>(std::move(io), "modemsim");
+    }
+    EXPECT_TRUE(link->IsPresent());
+    std::uint8_t buffer[4] = {};
+    link->Send(DriverRequest::Stop(TEST_ID_SCROLL), buffer, 4);
+    EXPECT_EQ(devices.calls.size(), 1u);
+    EXPECT_EQ(destroyed, 0);
+    link.reset();
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(devices.openHandles, 0);
+
+    CDriverLink without(nullptr, "modemsim");
+    EXPECT_FALSE(without.IsPresent());
+    EXPECT_EQ(without.Send(DriverRequest::Start(TEST_ID_SCROLL), buffer, 4), -1);
+}
+
 TEST(DriverLinkTest, DevicePathIsPrefixPlusName) {
     FakeDeviceIo io;
-    EXPECT_EQ(CDriverLink(io, "modemsim").GetDevicePath(), kPath);
-    EXPECT_EQ(CDriverLink(io, "").GetDevicePath(), "\\\\.\\");
+    EXPECT_EQ(CDriverLink(io.Port(), "modemsim").GetDevicePath(), kPath);
+    EXPECT_EQ(CDriverLink(io.Port(), "").GetDevicePath(), "\\\\.\\");
 }
 
 TEST(DriverLinkTest, IsPresentOpensAndClosesAtOnce) {
     FakeDeviceIo io;
     io.devices.insert(kPath);
-    EXPECT_TRUE(CDriverLink(io, "modemsim").IsPresent());
+    EXPECT_TRUE(CDriverLink(io.Port(), "modemsim").IsPresent());
     EXPECT_EQ(io.opens, 1);
     EXPECT_EQ(io.openHandles, 0);
-    EXPECT_FALSE(CDriverLink(io, "other").IsPresent());
+    EXPECT_FALSE(CDriverLink(io.Port(), "other").IsPresent());
     // An empty name still gives a non-empty path that does not open.
-    EXPECT_FALSE(CDriverLink(io, "").IsPresent());
+    EXPECT_FALSE(CDriverLink(io.Port(), "").IsPresent());
     EXPECT_EQ(io.openAttempts.back(), "\\\\.\\");
     EXPECT_TRUE(io.calls.empty());
 }
@@ -73,7 +167,7 @@ TEST(DriverLinkTest, IsPresentOpensAndClosesAtOnce) {
 TEST(DriverLinkTest, BlockGoesOutByteForByte) {
     FakeDeviceIo io;
     io.devices.insert(kPath);
-    CDriverLink link(io, "modemsim");
+    CDriverLink link(io.Port(), "modemsim");
     std::uint8_t payload[4] = {0xA1, 0xB2, 0xC3, 0xD4};
     link.SendRequest(DRV_CMD_START, payload, 4, 1000, TEST_ID_SCROLL, 0x01020304u, 0xCAFEBABEu);
     ASSERT_EQ(io.calls.size(), 1u);
@@ -100,7 +194,7 @@ TEST(DriverLinkTest, NullBufferSendsHeaderOnlyWithLengthZero) {
         StoreLe32(b.data() + 12, 0);
         return DriverAnswer{DriverCompletion::Success, 32};
     };
-    CDriverLink link(io, "modemsim");
+    CDriverLink link(io.Port(), "modemsim");
     EXPECT_EQ(link.SendRequest(DRV_CMD_STOP, nullptr, 4, 0, TEST_ID_MOVE, 0, 0), 0);
     ASSERT_EQ(io.calls.size(), 1u);
     EXPECT_EQ(io.calls[0].block.size(), 32u);
@@ -109,7 +203,7 @@ TEST(DriverLinkTest, NullBufferSendsHeaderOnlyWithLengthZero) {
 
 TEST(DriverLinkTest, MissingDeviceGivesMinusOneAndSendsNothing) {
     FakeDeviceIo io;
-    CDriverLink link(io, "absent");
+    CDriverLink link(io.Port(), "absent");
     std::uint8_t buffer[4] = {0xBD, 0xBD, 0xBD, 0xBD};
     EXPECT_EQ(link.SendRequest(DRV_CMD_START, buffer, 4, 1000, TEST_ID_SCROLL, 0, 0), -1);
     EXPECT_TRUE(io.calls.empty());
@@ -157,7 +251,7 @@ TEST(DriverLinkTest, ReplyRules) {
             StoreLe32(b.data() + 32, 0x11223344u);
             return DriverAnswer{c.completion, c.information};
         };
-        CDriverLink link(io, "modemsim");
+        CDriverLink link(io.Port(), "modemsim");
         // 4 bytes sent, 4 guard bytes behind them must never change.
         std::uint8_t buffer[8] = {0, 0, 0, 0, 0xBD, 0xBD, 0xBD, 0xBD};
         const int status = link.SendRequest(DRV_CMD_STOP, buffer, 4, 0, TEST_ID_SCROLL, 0, 0);
@@ -188,7 +282,7 @@ TEST(DriverLinkTest, ADriverThatThrowsStillHasItsDeviceClosed) {
     FakeDeviceIo io;
     io.devices.insert(kPath);
     io.driver = [](std::vector<std::uint8_t>&) -> DriverAnswer { throw std::bad_alloc(); };
-    CDriverLink link(io, "modemsim");
+    CDriverLink link(io.Port(), "modemsim");
     std::uint8_t buffer[4] = {};
     EXPECT_THROW(link.SendRequest(DRV_CMD_STOP, buffer, 4, 0, TEST_ID_SCROLL, 0, 0), std::bad_alloc);
     EXPECT_EQ(io.opens, 1);
@@ -202,7 +296,7 @@ TEST(DriverLinkTest, ShortReplyPayloadIsNotCopiedButStatusIs) {
         StoreLe32(b.data() + 12, 0);
         return DriverAnswer{DriverCompletion::Success, 32};
     };
-    CDriverLink link(io, "modemsim");
+    CDriverLink link(io.Port(), "modemsim");
     std::uint8_t buffer[4] = {0xBD, 0xBD, 0xBD, 0xBD};
     EXPECT_EQ(link.SendRequest(DRV_CMD_STOP, buffer, 4, 0, TEST_ID_SCROLL, 0, 0), 0);
     EXPECT_EQ(LoadLe32(buffer), 0xBDBDBDBDu);
@@ -220,7 +314,7 @@ TEST(DriverLinkTest, SendRequestExPassesLengthBackAndAllocates) {
         b[33] = 0x6B;
         return DriverAnswer{DriverCompletion::Success, static_cast<std::uint32_t>(b.size())};
     };
-    CDriverLink link(io, "modemsim");
+    CDriverLink link(io.Port(), "modemsim");
 
     // Null buffer with a length: the block carries zeros, the caller gets a
     // buffer of the reply's length.
@@ -247,7 +341,7 @@ TEST(DriverLinkTest, SendRequestExPassesLengthBackAndAllocates) {
 TEST(DriverLinkTest, EveryRequestOpensAndClosesTheDevice) {
     FakeDeviceIo io;
     io.devices.insert(kPath);
-    CDriverLink link(io, "modemsim");
+    CDriverLink link(io.Port(), "modemsim");
     std::uint8_t buffer[4] = {};
     link.SendRequest(DRV_CMD_START, buffer, 4, 1000, TEST_ID_SCROLL, 0, 0);
     EXPECT_EQ(io.openHandles, 0);

@@ -41,6 +41,10 @@ public:
     int opens = 0;
     int closes = 0;
 
+    // A device I/O port of its own for one link, over these devices: the fake
+    // stands for the platform's devices, which outlive every link.
+    std::unique_ptr<DeviceIo> Port() { return std::make_unique<PortOver>(*this); }
+
     std::unique_ptr<Device> Open(const std::string& path) override {
         openAttempts.push_back(path);
         if (devices.count(path) == 0) return nullptr;
@@ -50,6 +54,15 @@ public:
     }
 
 private:
+    class PortOver : public DeviceIo {
+    public:
+        explicit PortOver(DeviceIo& devices) : devices_(devices) {}
+        std::unique_ptr<Device> Open(const std::string& path) override { return devices_.Open(path); }
+
+    private:
+        DeviceIo& devices_;
+    };
+
     class FakeDevice : public Device {
     public:
         explicit FakeDevice(FakeDeviceIo& io) : io_(io) {}

@@ -1,4 +1,4 @@
-#include "test_sequencer.h"
+#include "sequencer.h"
 
 #include <memory>
 
@@ -12,8 +12,6 @@ constexpr int kPaneMarginLines = 15;
 constexpr int kMoveStart = 10;
 constexpr int kMoveSide = 10;
 constexpr unsigned kNothingWaits = 3;
-constexpr std::uint32_t kStartParam1 = 1000;
-constexpr std::uint32_t kPayloadSize = 4;
 
 // The selections each "&Test" command makes before it runs them.
 struct MenuSelection {
@@ -43,7 +41,7 @@ bool Attempt(Action action) noexcept {
 }  // namespace
 
 TestSequencer::TestSequencer(RunSettingsRecord& settings, TestOutcomeRecord& outcome,
-                             ScrollStateRecord& state, bool& firstPaintPending, const TestHost& host)
+                             ScrollStateRecord& state, bool& firstPaintPending, const SequencerHost& host)
     : m_settings(settings),
       m_outcome(outcome),
       m_state(state),
@@ -62,24 +60,24 @@ const TestSequencer::ChainTest TestSequencer::kChain[StepDone] = {
 
 int TestSequencer::SendStart(std::uint32_t testId) {
     if (!m_state.pDriverLink) return kDriverStatusNone;
-    std::uint8_t buffer[kPayloadSize] = {};
-    return m_state.pDriverLink->SendRequest(DRV_CMD_START, buffer, kPayloadSize, kStartParam1, testId, 0, 0);
+    std::uint8_t buffer[kRequestPayloadSize] = {};
+    return m_state.pDriverLink->Send(DriverRequest::Start(testId), buffer, kRequestPayloadSize);
 }
 
 void TestSequencer::SendStop(std::uint32_t testId) {
     if (!m_state.pDriverLink) return;
-    std::uint8_t buffer[kPayloadSize] = {};
-    m_state.pDriverLink->SendRequest(DRV_CMD_STOP, buffer, kPayloadSize, 0, testId, 0, 0);
+    std::uint8_t buffer[kRequestPayloadSize] = {};
+    m_state.pDriverLink->Send(DriverRequest::Stop(testId), buffer, kRequestPayloadSize);
 }
 
 std::optional<std::int32_t> TestSequencer::SendStopForVerdict(std::uint32_t testId) {
     if (!m_state.pDriverLink) return std::nullopt;
     // A null buffer with length 4 sends the same 36-byte block with a zero
     // payload, and only a request that counts as successful hands a reply back.
-    std::uint32_t length = kPayloadSize;
+    std::uint32_t length = kRequestPayloadSize;
     std::unique_ptr<std::uint8_t[]> reply;
-    const int status = m_state.pDriverLink->SendRequestEx(DRV_CMD_STOP, length, reply, 0, testId, 0, 0);
-    if (status != 0 || !reply || length < kPayloadSize) return std::nullopt;
+    const int status = m_state.pDriverLink->SendForReply(DriverRequest::Stop(testId), length, reply);
+    if (status != 0 || !reply || length < kRequestPayloadSize) return std::nullopt;
     return static_cast<std::int32_t>(LoadLe32(reply.get()));
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// A test host that logs what the sequencer asks of the platform, in order,
+// A sequencer host that logs what the sequencer asks of the platform, in order,
 // together with the requests that reach a scripted driver behind a real
 // CDriverLink over FakeDeviceIo. Runs of scroll steps are folded into one
 // line ("scroll down x85"). Recording goes through the real recorder.
@@ -14,21 +14,22 @@
 #include <vector>
 
 #include "dialog_values.h"
+#include "driver_link.h"
 #include "fake_device_io.h"
 #include "fake_outcome_sinks.h"
 #include "outcome_recorder.h"
-#include "test_host.h"
+#include "sequencer_host.h"
 
 namespace orvanta::test {
 
-class FakeTestHost : public TestClock,
-                     public TextPanePort,
-                     public MainWindowPort,
-                     public RunDialogs,
-                     public DriverPort,
-                     public OutcomePort {
+class FakeSequencerHost : public SequencerClock,
+                          public TextPanePort,
+                          public MainWindowPort,
+                          public RunDialogs,
+                          public DriverPort,
+                          public OutcomePort {
 public:
-    explicit FakeTestHost(RunSettingsRecord& settings, TestOutcomeRecord& outcome)
+    explicit FakeSequencerHost(RunSettingsRecord& settings, TestOutcomeRecord& outcome)
         : settings_(settings), outcome_(outcome) {
         io.devices.insert("\\\\.\\modemsim");
         io.driver = [this](std::vector<std::uint8_t>& block) { return Answer(block); };
@@ -60,7 +61,7 @@ public:
     // placement past it throws, as a window system out of resources would.
     std::size_t placementLimit = 1000000;
 
-    TestHost Ports() { return {*this, *this, *this, *this, *this, *this}; }
+    SequencerHost Ports() { return {*this, *this, *this, *this, *this, *this}; }
 
     unsigned SetScrollTimer() override {
         Log("timer on");
@@ -97,7 +98,7 @@ public:
     void ShowSettingsDialog() override { Log("settings dialog"); }
     std::unique_ptr<CDeviceChannel> MakeDriverLink(const std::string& name) override {
         Log("link " + name);
-        return std::make_unique<CDriverLink>(io, name);
+        return std::make_unique<CDriverLink>(io.Port(), name);
     }
     void RecordOutcome() override {
         Log("record");

@@ -1,4 +1,4 @@
-#include "test_sequencer.h"
+#include "sequencer.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "command_line.h"
-#include "fake_test_host.h"
+#include "fake_sequencer_host.h"
 
 namespace orvanta {
 namespace {
 
-using test::FakeTestHost;
+using test::FakeSequencerHost;
 using Log = std::vector<std::string>;
 
 struct Rig {
@@ -22,7 +22,7 @@ struct Rig {
     TestOutcomeRecord outcome;
     ScrollStateRecord state;
     bool firstPaint = true;
-    FakeTestHost host{settings, outcome};
+    FakeSequencerHost host{settings, outcome};
     TestSequencer seq{settings, outcome, state, firstPaint, host.Ports()};
     int ticks = 0;
 

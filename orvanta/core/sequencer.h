@@ -31,9 +31,12 @@
 #include "outcome.h"
 #include "run_settings.h"
 #include "scroll_state.h"
-#include "test_host.h"
+#include "sequencer_host.h"
 
 namespace orvanta {
+
+constexpr unsigned kDriverWaitMs = 1000;  // after a start, before a stop
+constexpr char kMainCaption[] = "Orvanta";
 
 // The tests a "&Test" menu command runs.
 enum class MenuRun { All, Scroll, Move, Nothing };
@@ -41,7 +44,7 @@ enum class MenuRun { All, Scroll, Move, Nothing };
 class TestSequencer {
 public:
     TestSequencer(RunSettingsRecord& settings, TestOutcomeRecord& outcome, ScrollStateRecord& state,
-                  bool& firstPaintPending, const TestHost& host);
+                  bool& firstPaintPending, const SequencerHost& host);
 
     // Paint: only the first one does anything (driver search, automatic run).
     void OnDraw() noexcept;
@@ -96,7 +99,7 @@ private:
     TestOutcomeRecord& m_outcome;
     ScrollStateRecord& m_state;
     bool& m_firstPaintPending;
-    TestHost m_host;
+    SequencerHost m_host;
     bool m_bCommandsEnabled = false;
     bool m_bScrollRunning = false;
     ChainStep m_firstUnfinished = StepScroll;  // where a failure would cut the chain

@@ -1,0 +1,18 @@
+#include "run_dialogs_win32.h"
+
+#include "driver_name_dlg.h"
+#include "settings_dlg.h"
+
+namespace orvanta::win32 {
+
+bool Win32RunDialogs::ShowDriverNameDialog() {
+    CDriverNameDlg dialog;
+    return dialog.DoModal() != IDCANCEL;
+}
+
+void Win32RunDialogs::ShowSettingsDialog() {
+    CSettingsDlg dialog;
+    dialog.DoModal();
+}
+
+}  // namespace orvanta::win32

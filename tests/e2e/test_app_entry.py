@@ -1,0 +1,35 @@
+"""The framework's entry is an error boundary, as its window procedures are: an application
+object that throws out of InitInstance (all of Lumbrix's job runs there) or ExitInstance does
+not reach std::terminate, which would end the program with the C runtime's abort (status 3,
+and a message an unattended installer cannot answer). The main window it made still goes,
+ExitInstance still runs exactly once, and the program ends with the framework's failure
+status 1, which an installer can tell from a successful run's 0."""
+import unittest
+
+from harness import session
+
+# mode -> (exit status, the lines the probe prints, in order)
+CASES = {
+    "none": (0, ["exit instance"]),
+    "init": (1, ["exit instance"]),
+    "init-window": (1, ["window destroyed", "exit instance"]),
+    "exit": (1, ["exit instance"]),
+}
+
+
+class AppEntryTest(unittest.TestCase):
+    def test_a_throw_out_of_the_application_object_ends_the_program_with_status_1_after_cleaning_up(self):
+        s = session()
+        probe = s.exe("app_entry_probe.exe")
+        for mode, (status, lines) in CASES.items():
+            with self.subTest(mode=mode):
+                result = s.run(probe, [mode], timeout=60)
+                self.assertEqual(result.returncode, status, "app_entry_probe %s: %r %r"
+                                 % (mode, result.stdout, result.stderr[-2000:]))
+                printed = [line.strip() for line in result.stdout.splitlines() if line.strip()]
+                self.assertEqual(printed, lines, result.stdout)
+                self.assertNotIn("terminate", result.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()
