@@ -106,7 +106,8 @@ class LumbrixCheckTest(unittest.TestCase):
     # ---- helpers ----------------------------------------------------------
 
     def check_exe(self, path, *options):
-        result = self.s.run(self.s.exe("lumbrix-check.exe"), list(options) + [self.s.win_path(path)], timeout=60)
+        result = self.s.run_console_tool(self.s.exe("lumbrix-check.exe"), list(options) + [self.s.win_path(path)],
+                                         timeout=60)
         return result
 
     def check_native(self, path, *options):

@@ -14,7 +14,7 @@ class OrvantaResultTest(OrvantaTestCase):
     def read(self, *args):
         """(exit status, stdout, stderr) of orvanta-result.exe ARGS; the line naming the registry
         view that words from the registry start with (test_registry_view.py reads it) is taken off."""
-        result = self.s.run(self.s.exe("orvanta-result.exe"), list(args), timeout=60)
+        result = self.s.run_console_tool(self.s.exe("orvanta-result.exe"), list(args), timeout=60)
         out = result.stdout.replace("\r\n", "\n")
         if "--registry" in args and "--json" not in args and "--help" not in args:
             first, _, out = out.partition("\n")

@@ -272,19 +272,23 @@ class Session:
 
     # ---- the Win32 helper ---------------------------------------------
 
-    def wintool_run(self, *args, timeout=30):
-        """wintool without raising: the Completed result.
-
-        Every failure of wintool's own says why on stderr. Now and then (about once in a
-        thousand runs here) Wine ends a run with status 1 and no output at all before wintool
-        has done anything; such a run is repeated once. wintool's commands are all safe to
-        repeat (reads, waits, idempotent writes)."""
-        result = self.run(self.exe("wintool.exe"), args, timeout=timeout)
+    def run_console_tool(self, exe, args=(), timeout=60):
+        """Runs one of the console tools that always print something (wintool, lumbrix-check,
+        orvanta-result), which read and never change what they are given, so a run can be
+        repeated. Now and then (about once in a thousand runs here) Wine ends a run with
+        status 1 and no output at all before the program has done anything; such a run is
+        repeated once, and a second such end is the result."""
+        result = self.run(exe, args, timeout=timeout)
         if result.returncode == 1 and not result.stdout and not result.stderr:
-            sys.stderr.write("harness: wintool %s ended with status 1 and no output; run again\n"
-                             % " ".join(args))
-            result = self.run(self.exe("wintool.exe"), args, timeout=timeout)
+            sys.stderr.write("harness: %s %s ended with status 1 and no output; run again\n"
+                             % (Path(exe).name, " ".join(map(str, args))))
+            result = self.run(exe, args, timeout=timeout)
         return result
+
+    def wintool_run(self, *args, timeout=30):
+        """wintool without raising: the Completed result. Every failure of wintool's own says
+        why on stderr; its commands are all safe to repeat (reads, waits, idempotent writes)."""
+        return self.run_console_tool(self.exe("wintool.exe"), args, timeout=timeout)
 
     def wintool(self, *args, timeout=30):
         """stdout of `wintool ARGS` (trailing newline removed); WintoolError on failure."""
