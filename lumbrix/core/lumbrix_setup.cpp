@@ -51,7 +51,7 @@ void LumbrixSetup::RunStartup(const SetupPorts& ports, std::string_view modulePa
     }
     if (m_nDisplayFolder == 0) CloseGroupWindow(ports.windows, ports.clock);
 
-    CRegCleaner cleaner(ports.registry, profile);
+    CRegCleaner cleaner(ports.registry, profile, m_cleanupCallLimit);
     cleaner.CleanRegistry(configPath);
 }
 
