@@ -184,6 +184,7 @@ public:
         Spend();
         return m_inner.GetInt(file, section, key, defaultValue);
     }
+    std::uint64_t FileBytes(const std::string& file) override { return m_inner.FileBytes(file); }
 
     // The start keys of the rules read so far.
     std::vector<KeyPath> StartKeys() const {

@@ -15,26 +15,39 @@
 
 namespace lumbrix {
 
-// 500,000 calls: under Wine, at the 55 to 70 us a call measured for the
-// file reads and value deletions of a clean-up, about 30 to 35 s, within what
+// 300,000 calls: under Wine here, at the 110 to 120 us a call measured for
+// the file reads and value deletions of a clean-up, about 35 s, within what
 // an unattended installer can wait; on Windows, at about 10 us a call, some
-// 5 s. A checked walk costs four or five calls a subkey, so a walk over a key
-// of 100,000 subkeys still fits; a real set-up file needs a few hundred.
-inline constexpr std::uint32_t kMaxCleanupCalls = 500000;
+// 3 s. A checked walk costs three to five calls a subkey, so a walk over a
+// key of 60,000 subkeys still fits; a real set-up file needs a few hundred.
+inline constexpr std::uint32_t kMaxCleanupCalls = 300000;
+
+// A read of the configuration file counts as one call, and one more for
+// every kProfileBytesPerCall bytes of the file: the platform looks through
+// the file's sections, and the section's keys, for every read. Measured
+// under Wine: a read behind 4 MiB of keys or of empty sections takes about
+// 4.5 ms, some 40 calls' time; a 4 MiB file's read counts as 65. Every file
+// under 64 KiB (every real one) reads at one call.
+inline constexpr std::uint64_t kProfileBytesPerCall = 64 * 1024;
+
+// What one read of a file of `bytes` bytes counts as.
+inline std::uint32_t ProfileReadCost(std::uint64_t bytes) {
+    return static_cast<std::uint32_t>(1 + bytes / kProfileBytesPerCall);
+}
 
 // Counts calls up to a limit.
 class CallBound {
 public:
     explicit CallBound(std::uint32_t limit) : m_limit(limit) {}
 
-    // Counts one call: true while it is within the limit, false (counting
-    // nothing) once `limit` calls have been made.
-    bool Take() {
-        if (m_made >= m_limit) {
+    // Counts a call that counts as `calls`: true while it stays within the
+    // limit; false (counting nothing) when it would go past it.
+    bool Take(std::uint32_t calls = 1) {
+        if (m_reached || calls > m_limit - m_made) {
             m_reached = true;
             return false;
         }
-        ++m_made;
+        m_made += calls;
         return true;
     }
     // True once a call was refused.
@@ -79,7 +92,8 @@ private:
     CallBound& m_bound;
 };
 
-// The ProfileReader port with every read counted against `bound`; past it a
+// The ProfileReader port with every read counted against `bound`, as
+// ProfileReadCost of the file's size (asked once a file); past the bound a
 // read gives its default, as a missing key does.
 class BoundedProfile : public ProfileReader {
 public:
@@ -87,17 +101,31 @@ public:
 
     std::string GetString(const std::string& file, const std::string& section, const std::string& key,
                           const std::string& defaultText, std::size_t bufferSize) override {
-        if (m_bound.Take()) return m_inner.GetString(file, section, key, defaultText, bufferSize);
+        if (m_bound.Take(ReadCost(file)))
+            return m_inner.GetString(file, section, key, defaultText, bufferSize);
         return bufferSize == 0 ? std::string() : defaultText.substr(0, bufferSize - 1);
     }
     std::int32_t GetInt(const std::string& file, const std::string& section, const std::string& key,
                         std::int32_t defaultValue) override {
-        return m_bound.Take() ? m_inner.GetInt(file, section, key, defaultValue) : defaultValue;
+        return m_bound.Take(ReadCost(file)) ? m_inner.GetInt(file, section, key, defaultValue) : defaultValue;
     }
+    std::uint64_t FileBytes(const std::string& file) override { return m_inner.FileBytes(file); }
 
 private:
+    std::uint32_t ReadCost(const std::string& file) {
+        if (!m_costKnown || file != m_costFile) {
+            m_cost = ProfileReadCost(m_inner.FileBytes(file));
+            m_costFile = file;
+            m_costKnown = true;
+        }
+        return m_cost;
+    }
+
     ProfileReader& m_inner;
     CallBound& m_bound;
+    std::string m_costFile;  // the file whose reads cost m_cost
+    std::uint32_t m_cost = 1;
+    bool m_costKnown = false;
 };
 
 }  // namespace lumbrix

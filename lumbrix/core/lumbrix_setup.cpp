@@ -22,6 +22,7 @@ public:
                         std::int32_t defaultValue) override {
         return defaultValue;
     }
+    std::uint64_t FileBytes(const std::string&) override { return 0; }
 };
 
 // A cut field is 255 characters long, and no AddItem with such an argument

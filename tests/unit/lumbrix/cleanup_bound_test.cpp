@@ -191,12 +191,39 @@ TEST(CleanupBound, AtTheBoundTheRunStopsAfterExactlyTheCallsBeforeIt) {
 TEST(CleanupBound, TheDefaultBoundEndsTheWorstRuleCountsOverALargeKey) {
     // 1,000 rules, 250 of which walk 300 passing subkeys and name 1,000 values
     // each: some 150 million calls without the bound.
+    // The file is some 150 KB: each of its reads counts as three calls.
     const std::string ini = HostileFile(1000);
+    ASSERT_EQ(lumbrix::ProfileReadCost(ini.size()), 3u);
     const CleanupRun bounded = CleanWithLimit(ini, 300, lumbrix::kMaxCleanupCalls);
     EXPECT_TRUE(bounded.reached);
     EXPECT_EQ(bounded.made, lumbrix::kMaxCleanupCalls);
-    EXPECT_EQ(bounded.calls.size() + bounded.reads.size(), lumbrix::kMaxCleanupCalls);
+    EXPECT_LE(lumbrix::kMaxCleanupCalls - (bounded.calls.size() + 3 * bounded.reads.size()), 2u);
     EXPECT_EQ(bounded.openHandles, 0u);
+}
+
+TEST(CleanupBound, AReadCountsAsOneCallAndOneMoreForEvery64KiBOfTheFile) {
+    const struct {
+        int line;
+        std::uint64_t bytes;
+        std::uint32_t cost;
+    } rows[] = {
+        {__LINE__, 0, 1},      {__LINE__, 65535, 1},     {__LINE__, 65536, 2},
+        {__LINE__, 200000, 4}, {__LINE__, 4u << 20, 65}, {__LINE__, 1ull << 40, 16777217},
+    };
+    for (const auto& row : rows) EXPECT_EQ(lumbrix::ProfileReadCost(row.bytes), row.cost) << row.line;
+
+    // A read that would go past the bound is not made, however little is left.
+    FakeProfile profile;
+    profile.SetFile(kConfig, "[S]\nK=text\n" + std::string(65536, ';'));
+    lumbrix::CallBound bound(5);
+    lumbrix::BoundedProfile file(profile, bound);
+    EXPECT_EQ(file.GetString(kConfig, "S", "K", "", 256), "text");
+    EXPECT_EQ(file.GetString(kConfig, "S", "K", "", 256), "text");
+    EXPECT_EQ(bound.Made(), 4u);
+    EXPECT_EQ(file.GetString(kConfig, "S", "K", "none", 256), "none");
+    EXPECT_TRUE(bound.Reached());
+    EXPECT_EQ(bound.Made(), 4u);
+    EXPECT_EQ(profile.Reads().size(), 2u);
 }
 
 TEST(CleanupBound, PastTheBoundEveryCallFailsAsAMissingKeyOrValueWould) {
