@@ -156,6 +156,9 @@ std::optional<std::string> Below(const std::string& path, const std::string& bas
     return std::nullopt;
 }
 
+// The values a rule's words name one by one, of those it deletes from one key.
+constexpr std::size_t kValuesNamed = 10;
+
 std::string DescribeRule(const RuleRun& rule) {
     std::string words = "under " + rule.start + ", ";
     if (rule.walked)
@@ -178,13 +181,28 @@ std::string DescribeRule(const RuleRun& rule) {
     words += ": ";
     if (rule.deletions.empty()) return words + "nothing is deleted";
     words += "delete ";
+    // Values deleted one after another from one key: the first kValuesNamed
+    // are named, the rest counted.
+    std::size_t run = 0;
     for (std::size_t i = 0; i < rule.deletions.size(); ++i) {
         const RuleRun::Deletion& d = rule.deletions[i];
-        if (i) words += ", ";
-        const auto below = Below(d.key, base);
-        const std::string where = !below           ? d.key
+        const bool sameKey = i > 0 && d.value && rule.deletions[i - 1].value && rule.deletions[i - 1].key == d.key;
+        run = sameKey ? run + 1 : 0;
+        const std::string& key = rule.KeyOf(d);
+        const auto below = Below(key, base);
+        const std::string where = !below           ? key
                                   : below->empty() ? std::string()
                                                    : "its subkey " + Quoted(*below);
+        if (run >= kValuesNamed) {
+            std::size_t end = i;
+            while (end < rule.deletions.size() && rule.deletions[end].value && rule.deletions[end].key == d.key)
+                ++end;
+            words += ", and " + std::to_string(end - i) + " more value" + (end - i == 1 ? "" : "s");
+            if (!where.empty()) words += " of " + where;
+            i = end - 1;
+            continue;
+        }
+        if (i) words += ", ";
         if (d.value) {
             words += d.name.empty() ? std::string("the unnamed value") : "the value " + Quoted(d.name);
             if (!where.empty()) words += " of " + where;
@@ -205,12 +223,7 @@ void NoteRedirection(Checker& check, const RuleRun& rule, std::size_t n) {
     for (const auto& [key, setting] : opened)
         if (!key->empty()) keys.emplace_back(key, setting);
     // A rule deletes its values (up to 1,000) from one key: each key once.
-    const std::string* previous = nullptr;
-    for (const RuleRun::Deletion& deletion : rule.deletions) {
-        if (previous == nullptr || *previous != deletion.key)
-            keys.emplace_back(&deletion.key, kCheckSubKeyKey);
-        previous = &deletion.key;
-    }
+    for (const std::string& key : rule.keys) keys.emplace_back(&key, kCheckSubKeyKey);
     for (const auto& [key, setting] : keys) {
         if (const auto redirected = RedirectedFor32Bit(*key)) {
             check.Add(check.LineOf(rule.section, setting), Severity::Warning,

@@ -124,7 +124,8 @@ bool DryRunRegistry::DeleteKey(RegKey key, const std::string& path) {
     m_goneKeys.insert(folded);
     ++m_goneSubkeys[ParentOf(folded)];
     ++m_keysDeleted;
-    List(DryRunDeletion{false, KeyIndex(full), {}});
+    // Its path is held (again) only when it is listed: the gone keys hold it already.
+    if (m_listed.size() < kMaxListedDeletions) List(DryRunDeletion{false, KeyIndex(full), {}});
     // The key stays in the registry: report no deletion, so a walk does not
     // step back onto it but goes on to the next subkey.
     return false;

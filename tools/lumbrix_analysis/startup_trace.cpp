@@ -158,25 +158,32 @@ public:
         Count();
         RuleRun* rule = Current(m_trace);
         if (rule == nullptr) return true;
-        if (m_deletedFor != m_trace.rules.size()) {
-            m_deletedValues.clear();
-            m_deletedFor = m_trace.rules.size();
-        }
-        const std::string path = Path(key);
-        if (!m_deletedValues.insert(path + '\n' + name).second) return false;
-        rule->deletions.push_back(RuleRun::Deletion{path, true, name});
+        const std::uint32_t index = KeyIndex(*rule, Path(key));
+        if (!m_deletedValues.emplace(index, name).second) return false;
+        rule->deletions.push_back(RuleRun::Deletion{index, true, name});
         return true;
     }
     bool DeleteKey(RegKey key, const std::string& path) override {
         Count();
         if (RuleRun* rule = Current(m_trace))
             rule->deletions.push_back(
-                RuleRun::Deletion{path.empty() ? Path(key) : Path(key) + "\\" + path, false, {}});
+                RuleRun::Deletion{KeyIndex(*rule, path.empty() ? Path(key) : Path(key) + "\\" + path), false, {}});
         return true;
     }
     void CloseKey(RegKey) override {}
 
 private:
+    // The index of `path` in the rule's keys, added there the first time.
+    std::uint32_t KeyIndex(RuleRun& rule, const std::string& path) {
+        if (m_indexedFor != m_trace.rules.size()) {
+            m_keyIndex.clear();
+            m_deletedValues.clear();
+            m_indexedFor = m_trace.rules.size();
+        }
+        const auto [it, added] = m_keyIndex.try_emplace(path, static_cast<std::uint32_t>(rule.keys.size()));
+        if (added) rule.keys.push_back(path);
+        return it->second;
+    }
     void Count() {
         if (RuleRun* rule = Current(m_trace)) ++rule->calls;
     }
@@ -198,8 +205,10 @@ private:
     std::map<RegKey, std::string> m_paths;
     std::map<std::pair<std::size_t, RegKey>, int> m_enumerated;  // (rules so far, key) -> names asked
     RegKey m_next = 0x1000;
-    std::set<std::string> m_deletedValues;  // key path, '\n', name: of the rule numbered m_deletedFor
-    std::size_t m_deletedFor = 0;
+    // Of the rule numbered m_indexedFor: its keys' indexes, and the values it deleted.
+    std::map<std::string, std::uint32_t> m_keyIndex;
+    std::set<std::pair<std::uint32_t, std::string>> m_deletedValues;
+    std::size_t m_indexedFor = 0;
 };
 
 // The shell as the checker plays it: every command accepted and noted.

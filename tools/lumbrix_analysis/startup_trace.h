@@ -33,11 +33,13 @@ struct RuleRun {
     std::string checkKey;  // the key the check value is read from
     std::string checkName;
     struct Deletion {
-        std::string key;  // full path of the key deleted, or holding the value
+        std::uint32_t key = 0;  // the key deleted, or holding the value: its index in `keys`
         bool value = false;
         std::string name;  // the value's name
     };
     std::vector<Deletion> deletions;
+    std::vector<std::string> keys;  // the full paths the deletions name, each once
+    const std::string& KeyOf(const Deletion& deletion) const { return keys[deletion.key]; }
     std::vector<std::string> failedOpens;  // paths the platform would refuse to open
     // The rule's calls of the platform (reads of the file, registry calls but
     // closing) as the clean-up's bound counts them (a read of a large file as
