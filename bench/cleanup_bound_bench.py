@@ -20,8 +20,14 @@ bound stops the work; the run then ends as every run does, with status 0) and ho
 subkeys' values were left. BENCH_LUMBRIX names another Lumbrix.exe to time (an older build, for
 the figures before the bound); BENCH_FILES (space-separated) narrows the files down and
 BENCH_TIMEOUT (seconds, default 900) is how long a run may take before it is stopped.
+
+Last, the worst dry run of lumbrix-check (--registry): a walk that deletes every subkey of a key of
+BENCH_WALK_SUBKEYS subkeys (default 80,000; the clean-up's bound stops it after 75,000), where the
+dry run asks the registry three more calls for each key it records; then Lumbrix.exe on the same
+file (BENCH_WALK_SUBKEYS=0 leaves this out).
 Runs in the end-to-end session (`make bench` starts one).
 """
+import json
 import os
 import shutil
 import sys
@@ -91,10 +97,10 @@ FILES = {"one": one_file, "rules": rules_file, "padded": padded_file, "reads": r
          "reads-keys": reads_keys_file, "reads-sections": reads_sections_file}
 
 
-def build_registry(s, folder, subkeys):
+def build_registry(s, folder, subkeys, walk=WALK):
     lines = ["REGEDIT4", ""]
     for i in range(subkeys):
-        lines += ['[HKEY_CURRENT_USER\\%s\\Sub%05d]' % (WALK, i), '"Marker"="yes"', '"Keep"="k"', ""]
+        lines += ['[HKEY_CURRENT_USER\\%s\\Sub%05d]' % (walk, i), '"Marker"="yes"', '"Keep"="k"', ""]
     path = folder / "walk.reg"
     path.write_bytes(("\r\n".join(lines) + "\r\n").encode("ascii"))
     result = s.run("reg", ["import", s.win_path(path)], timeout=600)
@@ -130,6 +136,32 @@ def main():
         left = len(key.subkeys) if key is not None else 0
         print("%-7s %9d %7s %9.1f %d" % (name, len(content), status, elapsed, left))
         sys.stdout.flush()
+    walk_subkeys = int(os.environ.get("BENCH_WALK_SUBKEYS", "80000"))
+    if walk_subkeys:
+        dry_walk = BASE + "\\DryRun"
+        build_registry(s, folder, walk_subkeys, dry_walk)
+        (folder / "Lumbrix.dat").write_bytes(
+            b"[Del_Registry]\r\nDel_RegNum=1\r\n[Del_Registry_0]\r\nDel_RootKey=HKEY_CURRENT_USER\r\n"
+            b"Del_StartKey=%s\r\nDel_CheckItem=Marker\r\nDel_CheckValue=yes\r\nDel_Type=3\r\n" % dry_walk.encode())
+        print()
+        print("a walk deleting each of %d subkeys" % walk_subkeys)
+        print("%-26s %7s %9s %s" % ("program", "status", "time_s", "result"))
+        check = s.exe("lumbrix-check.exe")
+        for name, exe, args in (("lumbrix-check --registry", check, ["--registry", "--json",
+                                                                      s.win_path(folder / "Lumbrix.dat")]),
+                                ("Lumbrix.exe", exe, [])):
+            start = time.monotonic()
+            result = s.run(exe, args, timeout=timeout)
+            elapsed = time.monotonic() - start
+            if name == "Lumbrix.exe":
+                key = s.reg_query("HKEY_CURRENT_USER\\" + dry_walk)
+                what = "%d subkeys left" % (len(key.subkeys) if key is not None else 0)
+            else:
+                totals = json.loads(result.stdout)["dry_run_totals"]
+                what = "%d keys recorded, %d calls, bound reached: %s" % (
+                    totals["keys"], totals["calls"], totals["bound_reached"])
+            print("%-26s %7d %9.1f %s" % (name, result.returncode, elapsed, what))
+            sys.stdout.flush()
     s.reg_delete_key("HKEY_CURRENT_USER\\" + BASE)
     return 0
 

@@ -96,16 +96,17 @@ def maximal_file():
 
 
 def paths_file():
-    long_key = b"\\".join([b"K" * 84] * 3)  # 254 characters: read whole into 256 bytes
-    head = b"[Del_Registry]\r\nDel_RegNum=251\r\n"
-    out = [head]
+    """251 rules of 15.7 KB: three key paths of 254 characters (read whole into 256 bytes) and
+    1,000 value names of two characters, each its own."""
+    long_key = b"\\".join([b"K" * 84] * 3)
+    out = [b"[Del_Registry]\nDel_RegNum=251\n"]
     for n in range(251):
-        out.append(b"[Del_Registry_%d]\r\nDel_RootKey=HKEY_CURRENT_USER\r\nDel_StartKey=%s\r\n"
-                   b"Del_CheckParentKey=%s\r\nDel_CheckSubKey=%s\r\nDel_DoubleCheck=0\r\nDel_Type=1\r\n"
-                   b"Del_ItemNum=%d\r\n" % (n, long_key, long_key, long_key, ITEMS))
-        out.append(b"".join(b"Del_Item%d=v%d\r\n" % (k, k) for k in range(ITEMS)))
-    text = b"".join(out)
-    return text[:LIMIT] if len(text) > LIMIT else text
+        out.append(b"[Del_Registry_%d]\nDel_RootKey=HKEY_CURRENT_USER\nDel_StartKey=%s\nDel_CheckParentKey=%s\n"
+                   b"Del_CheckSubKey=%s\nDel_DoubleCheck=0\nDel_Type=1\nDel_ItemNum=%d\n"
+                   % (n, long_key, long_key, long_key, ITEMS))
+        digits = b"0123456789abcdefghijklmnopqrstuv"
+        out.append(b"".join(b"Del_Item%d=%c%c\n" % (k, digits[k % 32], digits[k // 32]) for k in range(ITEMS)))
+    return b"".join(out)
 
 
 FILES = {
