@@ -321,7 +321,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             lumbrix_test::FakeRegistry carried;
             BuildShape(shape, carried);
             Require(lumbrix_test::CarryOut(dryRun, carried), "every deletion the dry run lists can be made");
-            Require(carried.Snapshot() == registry.Snapshot(), "the dry run lists exactly what the run deletes");
+            Require(carried.Snapshot() == registry.Snapshot(),
+                    "the dry run lists exactly what the run deletes");
         }
     }
 

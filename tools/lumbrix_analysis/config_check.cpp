@@ -186,7 +186,8 @@ std::string DescribeRule(const RuleRun& rule) {
     std::size_t run = 0;
     for (std::size_t i = 0; i < rule.deletions.size(); ++i) {
         const RuleRun::Deletion& d = rule.deletions[i];
-        const bool sameKey = i > 0 && d.value && rule.deletions[i - 1].value && rule.deletions[i - 1].key == d.key;
+        const bool sameKey =
+            i > 0 && d.value && rule.deletions[i - 1].value && rule.deletions[i - 1].key == d.key;
         run = sameKey ? run + 1 : 0;
         const std::string& key = rule.KeyOf(d);
         const auto below = Below(key, base);
@@ -195,7 +196,8 @@ std::string DescribeRule(const RuleRun& rule) {
                                                    : "its subkey " + Quoted(*below);
         if (run >= kValuesNamed) {
             std::size_t end = i;
-            while (end < rule.deletions.size() && rule.deletions[end].value && rule.deletions[end].key == d.key)
+            while (end < rule.deletions.size() && rule.deletions[end].value &&
+                   rule.deletions[end].key == d.key)
                 ++end;
             words += ", and " + std::to_string(end - i) + " more value" + (end - i == 1 ? "" : "s");
             if (!where.empty()) words += " of " + where;

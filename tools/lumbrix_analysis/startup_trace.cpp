@@ -166,8 +166,8 @@ public:
     bool DeleteKey(RegKey key, const std::string& path) override {
         Count();
         if (RuleRun* rule = Current(m_trace))
-            rule->deletions.push_back(
-                RuleRun::Deletion{KeyIndex(*rule, path.empty() ? Path(key) : Path(key) + "\\" + path), false, {}});
+            rule->deletions.push_back(RuleRun::Deletion{
+                KeyIndex(*rule, path.empty() ? Path(key) : Path(key) + "\\" + path), false, {}});
         return true;
     }
     void CloseKey(RegKey) override {}

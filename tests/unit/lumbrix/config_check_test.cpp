@@ -379,16 +379,23 @@ TEST(ConfigCheck, RulesInWords) {
          "deleted"},
         // A long run of values from one key: ten named, the rest counted.
         {__LINE__,
-         "Del_RootKey=HKEY_USERS\nDel_StartKey=S\nDel_CheckParentKey=P\nDel_CheckSubKey=Q\nDel_DoubleCheck=0\n"
-         "Del_ItemNum=25\n" + [] {
-             std::string items;
-             for (int k = 0; k < 25; ++k) items += "Del_Item" + std::to_string(k) + "=v" + std::to_string(k) + "\n";
-             return items;
-         }(),
-         "rule 0 (line 3): under HKEY_USERS\\S, the key \"P\": delete the value \"v0\" of its subkey \"Q\", the "
-         "value \"v1\" of its subkey \"Q\", the value \"v2\" of its subkey \"Q\", the value \"v3\" of its subkey "
-         "\"Q\", the value \"v4\" of its subkey \"Q\", the value \"v5\" of its subkey \"Q\", the value \"v6\" of "
-         "its subkey \"Q\", the value \"v7\" of its subkey \"Q\", the value \"v8\" of its subkey \"Q\", the value "
+         "Del_RootKey=HKEY_USERS\nDel_StartKey=S\nDel_CheckParentKey=P\nDel_CheckSubKey=Q\nDel_DoubleCheck="
+         "0\n"
+         "Del_ItemNum=25\n" +
+             [] {
+                 std::string items;
+                 for (int k = 0; k < 25; ++k)
+                     items += "Del_Item" + std::to_string(k) + "=v" + std::to_string(k) + "\n";
+                 return items;
+             }(),
+         "rule 0 (line 3): under HKEY_USERS\\S, the key \"P\": delete the value \"v0\" of its subkey \"Q\", "
+         "the "
+         "value \"v1\" of its subkey \"Q\", the value \"v2\" of its subkey \"Q\", the value \"v3\" of its "
+         "subkey "
+         "\"Q\", the value \"v4\" of its subkey \"Q\", the value \"v5\" of its subkey \"Q\", the value "
+         "\"v6\" of "
+         "its subkey \"Q\", the value \"v7\" of its subkey \"Q\", the value \"v8\" of its subkey \"Q\", the "
+         "value "
          "\"v9\" of its subkey \"Q\", and 15 more values of its subkey \"Q\""},
     };
     for (const Case& c : cases) {
