@@ -391,6 +391,7 @@ std::string Grouped(std::uint64_t n) {
 // kLargestWalkedKey.
 void CheckWork(Checker& check, const StartupTrace& trace) {
     CleanupWork& work = check.report.work;
+    work.counted = true;
     work.fixedCalls = trace.countReads;
     for (const RuleRun& rule : trace.rules) {
         work.fixedCalls += rule.calls - rule.callsPerSubkey;

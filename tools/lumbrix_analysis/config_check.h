@@ -30,6 +30,7 @@ struct Finding {
 // rule with each walked key taken as holding no subkey, and what each subkey
 // of a walked key adds (every check passing, every deletion made).
 struct CleanupWork {
+    bool counted = false;  // false when the check stopped before it got there
     std::uint64_t fixedCalls = 0;
     std::uint64_t callsPerSubkey = 0;  // over every walking rule together
     std::size_t walkingRules = 0;

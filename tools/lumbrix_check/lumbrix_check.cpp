@@ -79,7 +79,7 @@ void PrintWords(std::ostream& out, const std::string& path, const lumbrix::Confi
         out << "  The group's window is left open.\n";
     if (report.rules.empty()) out << "  No registry clean-up.\n";
     for (const std::string& rule : report.rules) out << "  Clean-up " << rule << "\n";
-    if (!report.rules.empty()) PrintWork(out, report.work);
+    if (!report.rules.empty() && report.work.counted) PrintWork(out, report.work);
     if (dryRun) {
         const lumbrix::DryRunRegistry& registry = *dryRun->registry;
         out << "\nDry run against this machine's registry (nothing deleted):\n";
@@ -154,7 +154,10 @@ std::string ToJson(const std::string& path, const lumbrix::ConfigReport& report,
     for (const std::string& rule : report.rules) json.String(rule);
     json.EndArray();
     json.Key("cleanup_work");
-    WriteWork(json, report.work);
+    if (report.work.counted)
+        WriteWork(json, report.work);
+    else
+        json.Null();
     json.Key("registry_view");
     if (dryRun)
         tools::WriteRegistryView(json, dryRun->view);
