@@ -89,13 +89,17 @@ bool DryRunRegistry::OpenKey(RegKey key, const std::string& path, RegKey& result
     return true;
 }
 
+// A key recorded as gone, though still open, answers as a deleted key does:
+// every call on it fails.
 bool DryRunRegistry::EnumKey(RegKey key, std::uint32_t index, std::string& name) {
+    if (IsGone(common::FoldedName(PathOf(key)))) return false;
     return m_real.EnumKey(key, index, name);
 }
 
 bool DryRunRegistry::QueryValue(RegKey key, const std::string& name, RegValueBuffer& buffer,
                                 std::uint32_t& size) {
     const std::string path = PathOf(key);
+    if (IsGone(common::FoldedName(path))) return false;
     const auto known = m_keyIndex.find(common::FoldedName(path));
     if (known != m_keyIndex.end() && m_goneValues.count({known->second, common::FoldedName(name)}) != 0)
         return false;

@@ -227,7 +227,7 @@ TEST(DryRunRegistry, ListsExactlyWhatTheRealCleanupDeletesOverSeveralRules) {
 }
 
 // A value recorded as gone reads as missing, in any case of its name; the key
-// it was in stays readable.
+// it was in stays readable, until it is recorded as gone itself.
 TEST(DryRunRegistry, AValueRecordedAsGoneCannotBeRead) {
     FakeRegistry real;
     const RegistryRoot cu = RegistryRoot::CurrentUser;
@@ -249,8 +249,20 @@ TEST(DryRunRegistry, AValueRecordedAsGoneCannotBeRead) {
     size = buffer.size();
     EXPECT_FALSE(dry.QueryValue(again, "Name", buffer, size));
     dry.CloseKey(again);
+    // A key recorded as gone while it is open: reading it, or naming its subkeys, fails.
+    real.SetString(cu, "Software\\App\\Leaf", "V", "x");
+    RegKey leaf = 0;
+    ASSERT_TRUE(dry.OpenKey(app, "Leaf", leaf));
+    EXPECT_FALSE(dry.DeleteKey(app, "Leaf"));  // recorded; the key stays for the walk
+    size = buffer.size();
+    EXPECT_FALSE(dry.QueryValue(leaf, "V", buffer, size));
+    std::string name;
+    EXPECT_FALSE(dry.EnumKey(leaf, 0, name));
+    dry.CloseKey(leaf);
     dry.CloseKey(app);
     EXPECT_EQ(dry.KeyPath(dry.Deletions()[0].key), "HKEY_CURRENT_USER\\Software\\App");
+    EXPECT_EQ(dry.KeysDeleted(), 1u);
+    EXPECT_EQ(real.OpenHandleCount(), 0u);
 }
 
 // The dry run's own questions of the registry are charged to its budget: one
