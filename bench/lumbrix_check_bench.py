@@ -10,14 +10,22 @@ for each. Each file below is built to make one kind of work as large as the size
   values    1,000 rules whose value names are as long as the file allows
   findings  the most rule sections that no rule number reaches (one finding each)
   maximal   the largest real file: 1,000 rules of 1,000 value names, every name present
+  paths     251 rules whose key paths are as long as they are read (255 characters each) and
+            whose 1,000 value names are short: the most deletions, each of a long path
 
 It prints, per file, its size, the exit status and the time of a check (best of BENCH_REPEAT runs,
-default 3), and last the worst of them. Under Wine a process start alone costs about half a second:
+default 3), and last the worst of them. Then, for the paths file, the time, peak memory and output
+size of a check with and without --json and --registry (the dry run reads this prefix's registry,
+where the keys do not exist; the registry's own part is bounded by the clean-up's bound). Under Wine a process start alone costs about half a second:
 the time of `lumbrix-check.exe --version` is printed for scale. Runs in the end-to-end session
-(`make bench` starts one); BENCH_FILES (space-separated) narrows it down.
+(`make bench` starts one); BENCH_FILES (space-separated) narrows it down, and BENCH_CHECK names
+another lumbrix-check.exe to measure (an older build, for the figures before a change).
 """
 import os
+import signal
+import subprocess
 import sys
+import threading
 import time
 
 from harness import session
@@ -87,18 +95,49 @@ def maximal_file():
     return text
 
 
+def paths_file():
+    """251 rules of 15.7 KB: three key paths of 254 characters (read whole into 256 bytes) and
+    1,000 value names of two characters, each its own."""
+    long_key = b"\\".join([b"K" * 84] * 3)
+    out = [b"[Del_Registry]\nDel_RegNum=251\n"]
+    for n in range(251):
+        out.append(b"[Del_Registry_%d]\nDel_RootKey=HKEY_CURRENT_USER\nDel_StartKey=%s\nDel_CheckParentKey=%s\n"
+                   b"Del_CheckSubKey=%s\nDel_DoubleCheck=0\nDel_Type=1\nDel_ItemNum=%d\n"
+                   % (n, long_key, long_key, long_key, ITEMS))
+        digits = b"0123456789abcdefghijklmnopqrstuv"
+        out.append(b"".join(b"Del_Item%d=%c%c\n" % (k, digits[k % 32], digits[k // 32]) for k in range(ITEMS)))
+    return b"".join(out)
+
+
 FILES = {
     "sections": sections_file,
     "keys": keys_file,
     "values": values_file,
     "findings": findings_file,
     "maximal": maximal_file,
+    "paths": paths_file,
 }
+
+
+def measured(s, exe, args, out_path, timeout=1800):
+    """Runs a program to its end with its output in `out_path`: (seconds, exit status, peak
+    resident MiB of the process, as the kernel accounts it)."""
+    start = time.monotonic()
+    with open(out_path, "wb") as out:
+        popen = subprocess.Popen(s.wine.command(exe, args), env=s.env, stdin=subprocess.DEVNULL,
+                                 stdout=out, stderr=subprocess.DEVNULL)
+        timer = threading.Timer(timeout, lambda: os.kill(popen.pid, signal.SIGKILL))
+        timer.start()
+        try:
+            _, status, usage = os.wait4(popen.pid, 0)
+        finally:
+            timer.cancel()
+    return time.monotonic() - start, os.waitstatus_to_exitcode(status), usage.ru_maxrss / 1024.0
 
 
 def main():
     s = session()
-    exe = s.exe("lumbrix-check.exe")
+    exe = os.environ.get("BENCH_CHECK") or s.exe("lumbrix-check.exe")
     repeat = int(os.environ.get("BENCH_REPEAT", "3"))
     names = os.environ.get("BENCH_FILES", " ".join(FILES)).split()
     folder = s.temp_dir()
@@ -134,6 +173,21 @@ def main():
         path.unlink()
     print("process start alone (--version): %.2f s" % start_only)
     print("worst-case check time: %.2f s (%s)" % (worst[1], worst[0]))
+
+    if "paths" in names:
+        path = folder / "paths.dat"
+        path.write_bytes(paths_file())
+        print()
+        print("the paths file (%d bytes): time, peak memory and output of one run each" % path.stat().st_size)
+        print("%-22s %6s %9s %9s %12s" % ("options", "status", "time_s", "peak_MiB", "output_bytes"))
+        for options in ([], ["--json"], ["--registry"], ["--registry", "--json"]):
+            out_path = folder / "paths.out"
+            elapsed, status, peak = measured(s, exe, options + [s.win_path(path)], out_path)
+            print("%-22s %6d %9.2f %9.1f %12d" % (" ".join(options) or "(none)", status, elapsed, peak,
+                                                  out_path.stat().st_size))
+            sys.stdout.flush()
+            out_path.unlink()
+        path.unlink()
     return 0
 
 

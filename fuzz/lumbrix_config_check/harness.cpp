@@ -67,6 +67,7 @@ public:
         ++reads;
         return m_inner.GetInt(file, section, key, defaultValue);
     }
+    std::uint64_t FileBytes(const std::string& file) override { return m_inner.FileBytes(file); }
     std::size_t reads = 0;
 
 private:

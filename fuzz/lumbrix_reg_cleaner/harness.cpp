@@ -23,14 +23,22 @@
 //  - every key opened is closed exactly once, and no root key is closed;
 //  - the clean-up ends: it makes at most kMaxPortCalls registry and profile
 //    calls, far more than any rule set of this input size needs (checked on
-//    the runs given the whole bound).
+//    the runs given the whole bound);
+//  - a dry run of the same rules (lumbrix-check --registry) over the same
+//    registry lists exactly what the run deleted: its deletions, carried out
+//    on a third copy, leave that copy as the run left its registry (checked
+//    on the runs that no cap stopped, with no key that cannot be deleted: the
+//    dry run cannot know a key's permissions).
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "dry_run_fakes.h"
+#include "dry_run_registry.h"
 #include "fake_profile.h"
 #include "fake_registry.h"
 #include "fuzz_check.h"
@@ -184,6 +192,7 @@ public:
         Spend();
         return m_inner.GetInt(file, section, key, defaultValue);
     }
+    std::uint64_t FileBytes(const std::string& file) override { return m_inner.FileBytes(file); }
 
     // The start keys of the rules read so far.
     std::vector<KeyPath> StartKeys() const {
@@ -296,6 +305,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Require(registry.OpenHandleCount() == 0, "every key opened is closed");
     Require(registry.Misuse().empty(), "no key is closed twice, no root key is closed, no handle is made up");
+
+    // A line "X ..." makes a key that cannot be deleted.
+    const bool undeletable = shape.rfind("X ", 0) == 0 || shape.find("\nX ") != std::string_view::npos;
+    if (!calls.Stopped() && !undeletable) {
+        lumbrix_test::FakeRegistry untouched;
+        BuildShape(shape, untouched);
+        const std::set<std::string> shapeBefore = untouched.Snapshot();
+        lumbrix_test::FakeInspector inspector(untouched);
+        lumbrix::DryRunRegistry dryRun(untouched, inspector);
+        lumbrix::CRegCleaner(dryRun, profile).CleanRegistry(kConfigPath);
+        Require(untouched.Snapshot() == shapeBefore, "the dry run changes nothing");
+        Require(untouched.OpenHandleCount() == 0, "the dry run closes every key it opened");
+        if (dryRun.KeysDeleted() + dryRun.ValuesDeleted() == dryRun.Deletions().size()) {
+            lumbrix_test::FakeRegistry carried;
+            BuildShape(shape, carried);
+            Require(lumbrix_test::CarryOut(dryRun, carried), "every deletion the dry run lists can be made");
+            Require(carried.Snapshot() == registry.Snapshot(),
+                    "the dry run lists exactly what the run deletes");
+        }
+    }
 
     const std::vector<KeyPath> startKeys = watchingProfile.StartKeys();
     for (const Before& item : before) {

@@ -22,6 +22,7 @@ public:
                         std::int32_t defaultValue) override {
         return defaultValue;
     }
+    std::uint64_t FileBytes(const std::string&) override { return 0; }
 };
 
 // A cut field is 255 characters long, and no AddItem with such an argument
@@ -51,7 +52,7 @@ void LumbrixSetup::RunStartup(const SetupPorts& ports, std::string_view modulePa
     }
     if (m_nDisplayFolder == 0) CloseGroupWindow(ports.windows, ports.clock);
 
-    CRegCleaner cleaner(ports.registry, profile);
+    CRegCleaner cleaner(ports.registry, profile, m_cleanupCallLimit);
     cleaner.CleanRegistry(configPath);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "cleanup_bound.h"
 #include "clock.h"
 #include "code_page.h"
 #include "config_limits.h"
@@ -61,7 +62,11 @@ struct SetupPorts {
 
 class LumbrixSetup {
 public:
-    LumbrixSetup() = default;
+    // `cleanupCallLimit`: the bound on the clean-up's calls (see
+    // cleanup_bound.h); only an analysis of a file that means to see every
+    // step a rule can take asks for another.
+    explicit LumbrixSetup(std::uint32_t cleanupCallLimit = kMaxCleanupCalls)
+        : m_cleanupCallLimit(cleanupCallLimit) {}
     LumbrixSetup(const LumbrixSetup&) = delete;
     LumbrixSetup& operator=(const LumbrixSetup&) = delete;
 
@@ -99,6 +104,7 @@ public:
     const char* ItemName(std::int32_t index) const;
 
 private:
+    std::uint32_t m_cleanupCallLimit;
     std::int32_t m_nItemCount = 0;
     std::int32_t m_nDisplayFolder = 0;
     char m_szGroupName[kGroupNameSize] = {};

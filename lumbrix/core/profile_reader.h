@@ -26,6 +26,11 @@ public:
     // value is empty.
     virtual std::int32_t GetInt(const std::string& file, const std::string& section, const std::string& key,
                                 std::int32_t defaultValue) = 0;
+
+    // The size in bytes of the file at `file`; 0 when it is missing or cannot
+    // be asked. (The platform looks through the file's entries for every
+    // read, so a read of a larger file costs more.)
+    virtual std::uint64_t FileBytes(const std::string& file) = 0;
 };
 
 }  // namespace lumbrix

@@ -27,15 +27,15 @@ std::string FormatName(const char* format, const char* text, std::int32_t n) {
 
 }  // namespace
 
-CRegCleaner::CRegCleaner(Registry& registry, ProfileReader& profile)
-    : m_registry(registry), m_profile(profile) {}
+CRegCleaner::CRegCleaner(Registry& registry, ProfileReader& profile, std::uint32_t callLimit)
+    : m_bound(callLimit), m_registry(registry, m_bound), m_profile(profile, m_bound) {}
 
 void CRegCleaner::CleanRegistry(const std::string& configPath) {
     m_strConfigPath = configPath;
     const std::int32_t ruleCount =
         std::min(m_profile.GetInt(configPath, kCleanupSection, kRuleCountKey, 0), kMaxRules);
 
-    for (std::int32_t n = 0; n < ruleCount; ++n) {
+    for (std::int32_t n = 0; n < ruleCount && !m_bound.Reached(); ++n) {
         LoadRule(configPath, n);
         if (m_rule.nDoubleCheck == 0) {
             CleanNamedParent(m_rule.strRootKey, Check::None);
@@ -99,7 +99,7 @@ void CRegCleaner::DeleteItems(RegKey key, const std::string& subKeyPath) {
         target = subKey.Get();
     }
 
-    for (std::int32_t k = 0; k < m_rule.nItemNum; ++k) {
+    for (std::int32_t k = 0; k < m_rule.nItemNum && !m_bound.Reached(); ++k) {
         const std::string valueName =
             m_profile.GetString(m_strConfigPath, m_rule.strSection, FormatName(kItemKeyFormat, nullptr, k),
                                 "", kRuleTextBufferSize);
@@ -154,6 +154,7 @@ void CRegCleaner::CleanCheckedSubkeys(const std::string& rootKeyName) {
     // with 65,536 or more subkeys is walked to its end, without wrapping.
     std::uint32_t index = 0;
     std::string name;
+    // Past the bound the next name is refused, and the walk ends there.
     while (m_registry.EnumKey(start.Get(), index, name)) {
         ++index;
         ScopedKey parent(m_registry);

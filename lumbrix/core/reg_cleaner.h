@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "cleanup_bound.h"
 #include "config_limits.h"
 #include "profile_reader.h"
 #include "registry.h"
@@ -53,13 +54,19 @@ struct CleanupRule {
 
 class CRegCleaner {
 public:
-    CRegCleaner(Registry& registry, ProfileReader& profile);
+    // Every read of the file and every registry call of the run goes through
+    // a bound of `callLimit` calls (see cleanup_bound.h).
+    CRegCleaner(Registry& registry, ProfileReader& profile, std::uint32_t callLimit = kMaxCleanupCalls);
     CRegCleaner(const CRegCleaner&) = delete;
     CRegCleaner& operator=(const CRegCleaner&) = delete;
 
     // Runs rules 0 .. Del_RegNum - 1 of the file at `configPath`, in order;
-    // a count above kMaxRules is taken as kMaxRules.
+    // a count above kMaxRules is taken as kMaxRules. Once the run's calls
+    // reach the bound, nothing more is deleted and it returns.
     void CleanRegistry(const std::string& configPath);
+
+    // The calls made so far, and whether the bound stopped the run.
+    const CallBound& Bound() const { return m_bound; }
 
     // Reads section Del_Registry_<n> into the current rule; every field is
     // written, so nothing carries over from the previous rule.
@@ -96,8 +103,9 @@ private:
     // current rule's section from `key` (or from the key at `subKeyPath`).
     void DeleteItems(RegKey key, const std::string& subKeyPath);
 
-    Registry& m_registry;
-    ProfileReader& m_profile;
+    CallBound m_bound;
+    BoundedRegistry m_registry;
+    BoundedProfile m_profile;
     std::string m_strConfigPath;  // the file CleanRegistry was given; Del_Item reads go there
     CleanupRule m_rule;
 };

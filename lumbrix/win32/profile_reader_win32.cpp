@@ -23,4 +23,10 @@ std::int32_t Win32ProfileReader::GetInt(const std::string& file, const std::stri
     return static_cast<std::int32_t>(value);
 }
 
+std::uint64_t Win32ProfileReader::FileBytes(const std::string& file) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!::GetFileAttributesExA(file.c_str(), GetFileExInfoStandard, &data)) return 0;
+    return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
 }  // namespace lumbrix::win32

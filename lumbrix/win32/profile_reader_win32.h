@@ -10,6 +10,8 @@ public:
                           const std::string& defaultText, std::size_t bufferSize) override;
     std::int32_t GetInt(const std::string& file, const std::string& section, const std::string& key,
                         std::int32_t defaultValue) override;
+    // GetFileAttributesExA: the size it reports.
+    std::uint64_t FileBytes(const std::string& file) override;
 };
 
 }  // namespace lumbrix::win32

@@ -276,6 +276,7 @@ class LumbrixCheckTest(unittest.TestCase):
         self.assertEqual(self.snapshot(k), before, "the dry run deletes nothing")
         planned_keys = {d["key"] for d in report["dry_run"] if d["kind"] == "key"}
         planned_values = {(d["key"], d["value"]) for d in report["dry_run"] if d["kind"] == "value"}
+        self.assertFalse(report["dry_run_totals"]["bound_reached"])
 
         shutil.copy(self.s.exe("Lumbrix.exe"), folder / "Lumbrix.exe")
         run = self.s.run(folder / "Lumbrix.exe", cwd=folder, timeout=60)
@@ -286,11 +287,64 @@ class LumbrixCheckTest(unittest.TestCase):
                        for name in names - after[key]}
         self.assertEqual(planned_keys, gone_keys)
         self.assertEqual(planned_values, gone_values)
+        # Rule 6 checks the value rule 5 deleted: Named stays. Rules 7 and 8 name one key, with an
+        # empty component and a trailing backslash: it goes once, then Plain, which has no subkey left.
         self.assertEqual(gone_keys, {k + "\\Walk\\A", k + "\\Walk\\B", k + "\\Walk\\D\\Child", k + "\\Walk\\D",
-                                     k + "\\Plain\\Sub"})
+                                     k + "\\Plain\\Sub", k + "\\Plain\\Keep", k + "\\Plain"})
         self.assertEqual(gone_values, {(k + "\\Named", "TempPath"), (k + "\\Named", "LastRun"),
-                                       (k + "\\Named", "")})
+                                       (k + "\\Named", ""), (k + "\\Named", "Version")})
+        self.assertEqual(len(report["dry_run"]), len(planned_keys) + len(planned_values), "each listed once")
 
+
+    def test_a_hostile_cleanup_ends_at_its_bound_where_the_checker_said(self):
+        # 200 subkeys that all pass the check, each holding the value that the rule names first
+        # of its 1,000: 2,003 calls a subkey, so the bound of 300,000 calls (the count's read, the
+        # rule's nine, the start key and the walk's end make 12) ends the run in the 150th subkey,
+        # after its value went. Without the bound the run takes minutes; a file of a thousand
+        # such rules, a day.
+        k = self.key
+        rel = k.split("\\", 1)[1]
+        names = ["Sub%03d" % i for i in range(200)]
+        lines = ["REGEDIT4", ""]
+        for name in names:
+            lines += ["[%s\\Walk\\%s]" % (k, name), '"Marker"="yes"', '"V"="x"', ""]
+        reg_file = self.dir / "walk.reg"
+        reg_file.write_bytes(("\r\n".join(lines) + "\r\n").encode("ascii"))
+        imported = self.s.run("reg", ["import", self.s.win_path(reg_file)], timeout=120)
+        self.assertEqual(imported.returncode, 0, imported.stderr)
+        folder = self.dir / "app"
+        folder.mkdir()
+        config = ("[Del_Registry]\r\nDel_RegNum=1\r\n[Del_Registry_0]\r\nDel_RootKey=HKEY_CURRENT_USER\r\n"
+                  "Del_StartKey=%s\\Walk\r\nDel_CheckItem=Marker\r\nDel_CheckValue=yes\r\nDel_Type=1\r\n"
+                  "Del_ItemNum=1000\r\nDel_Item0=V\r\n" % rel)
+        (folder / "Lumbrix.dat").write_bytes(config.encode("ascii"))
+        gone = {(k + "\\Walk\\" + name, "V") for name in names[:150]}
+
+        # The most work, from the file alone: a warning that 150 subkeys reach the bound.
+        result = self.check_exe(folder / "Lumbrix.dat", "--json")
+        report = json.loads(result.stdout)
+        self.assertEqual(report["cleanup_work"], {"bound": 300000, "fixed_calls": 12, "calls_per_subkey": 2003,
+                                                  "walking_rules": 1, "subkeys_to_bound": 150})
+        self.assertIn("when the keys walked hold 150 subkeys each", " ".join(f["text"] for f in report["findings"]))
+
+        # On this registry: the dry run ends at the bound, and says so on the rule's line.
+        result = self.s.run(self.s.exe("lumbrix-check.exe"),
+                            ["--registry", "--json", self.s.win_path(folder / "Lumbrix.dat")], timeout=240)
+        report = json.loads(result.stdout)
+        self.assertTrue(report["dry_run_totals"]["bound_reached"])
+        self.assertEqual(report["dry_run_totals"]["calls"], 300000)
+        self.assertEqual({(d["key"], d["value"]) for d in report["dry_run"]}, gone)
+        bound = [f for f in report["findings"] if f["text"].startswith("on this registry the clean-up reaches")]
+        self.assertEqual([f["line"] for f in bound], [3])
+
+        # Lumbrix itself: ends (well within the test's wait) with status 0, having deleted just that.
+        shutil.copy(self.s.exe("Lumbrix.exe"), folder / "Lumbrix.exe")
+        run = self.s.run(folder / "Lumbrix.exe", cwd=folder, timeout=240)
+        self.assertEqual(run.returncode, 0)
+        after = self.snapshot(k + "\\Walk")
+        self.assertEqual(len(after), 201, "no key is deleted")
+        left = {(key, "V") for key, values in after.items() if "V" in values}
+        self.assertEqual({(k + "\\Walk\\" + name, "V") for name in names} - left, gone)
 
 # A file with one of each fault the checker reports; FAULTY_FINDINGS is what it says.
 FAULTY = (
@@ -334,7 +388,7 @@ FAULTY_FINDINGS = [
 # parent with a check deleting listed values (one of them missing, one the unnamed value),
 # another unchecked sub-key deletion, and a check that fails.
 CLEANUP = """[Del_Registry]
-Del_RegNum=5
+Del_RegNum=10
 [Del_Registry_0]
 Del_RootKey=HKEY_CURRENT_USER
 Del_StartKey=%(start)s\\Walk
@@ -372,6 +426,38 @@ Del_StartKey=%(start)s
 Del_CheckParentKey=Named
 Del_CheckItem=Version
 Del_CheckValue=2.0
+Del_Type=3
+[Del_Registry_5]
+Del_RootKey=HKEY_CURRENT_USER
+Del_StartKey=%(start)s
+Del_CheckParentKey=Named
+Del_DoubleCheck=0
+Del_ItemNum=1
+Del_Item0=Version
+[Del_Registry_6]
+Del_RootKey=HKEY_CURRENT_USER
+Del_StartKey=%(start)s
+Del_CheckParentKey=Named
+Del_CheckItem=Version
+Del_CheckValue=1.0
+Del_Type=3
+[Del_Registry_7]
+Del_RootKey=HKEY_CURRENT_USER
+Del_StartKey=%(start)s
+Del_CheckParentKey=Plain\\\\Keep
+Del_DoubleCheck=0
+Del_Type=3
+[Del_Registry_8]
+Del_RootKey=HKEY_CURRENT_USER
+Del_StartKey=%(start)s
+Del_CheckParentKey=plain\\keep\\
+Del_DoubleCheck=0
+Del_Type=3
+[Del_Registry_9]
+Del_RootKey=HKEY_CURRENT_USER
+Del_StartKey=%(start)s
+Del_CheckParentKey=Plain
+Del_DoubleCheck=0
 Del_Type=3
 """
 

@@ -281,6 +281,8 @@ class RegistryCleanupTest(unittest.TestCase):
             "profile_missing_key": "dflt",
             "profile_missing_long_default": "255",
             "profile_missing_file": "dflt",
+            "profile_file_bytes": "382",
+            "profile_missing_file_bytes": "0",
             "profile_int_neg": "-1",
             "profile_int_hex": "16",
             "profile_int_lead": "12",

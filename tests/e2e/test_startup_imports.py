@@ -74,11 +74,13 @@ OWN = {
         "user32.dll": "DialogBoxParamA EndDialog GetSystemMetrics GetWindowRect KillTimer SendMessageA SetTimer "
                       "SetWindowPos SetWindowTextA",
     },
-    # The clean-up rules' registry calls, Lumbrix.dat, the code page's lead bytes, the wait
-    # for the group's window, and the Program Manager DDE conversation.
+    # The clean-up rules' registry calls, Lumbrix.dat (and its size, which weighs a read in the
+    # clean-up's bound), the code page's lead bytes, the wait for the group's window, and the
+    # Program Manager DDE conversation.
     "Lumbrix.exe": {
         "advapi32.dll": "RegDeleteKeyA RegDeleteValueA RegEnumKeyExA RegOpenKeyA RegQueryValueExA",
-        "kernel32.dll": "GetPrivateProfileIntA GetPrivateProfileStringA GetTickCount64 IsDBCSLeadByte",
+        "kernel32.dll": "GetFileAttributesExA GetPrivateProfileIntA GetPrivateProfileStringA GetTickCount64 "
+                        "IsDBCSLeadByte",
         "user32.dll": "DdeClientTransaction DdeConnect DdeCreateStringHandleA DdeDisconnect DdeFreeStringHandle "
                       "DdeInitializeA DdeUninitialize FindWindowA PostMessageA",
     },

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "cleanup_bound.h"
 #include "common/case_fold.h"
 #include "config_limits.h"
 #include "field_splitter.h"
@@ -155,6 +156,9 @@ std::optional<std::string> Below(const std::string& path, const std::string& bas
     return std::nullopt;
 }
 
+// The values a rule's words name one by one, of those it deletes from one key.
+constexpr std::size_t kValuesNamed = 10;
+
 std::string DescribeRule(const RuleRun& rule) {
     std::string words = "under " + rule.start + ", ";
     if (rule.walked)
@@ -177,13 +181,30 @@ std::string DescribeRule(const RuleRun& rule) {
     words += ": ";
     if (rule.deletions.empty()) return words + "nothing is deleted";
     words += "delete ";
+    // Values deleted one after another from one key: the first kValuesNamed
+    // are named, the rest counted.
+    std::size_t run = 0;
     for (std::size_t i = 0; i < rule.deletions.size(); ++i) {
         const RuleRun::Deletion& d = rule.deletions[i];
-        if (i) words += ", ";
-        const auto below = Below(d.key, base);
-        const std::string where = !below           ? d.key
+        const bool sameKey =
+            i > 0 && d.value && rule.deletions[i - 1].value && rule.deletions[i - 1].key == d.key;
+        run = sameKey ? run + 1 : 0;
+        const std::string& key = rule.KeyOf(d);
+        const auto below = Below(key, base);
+        const std::string where = !below           ? key
                                   : below->empty() ? std::string()
                                                    : "its subkey " + Quoted(*below);
+        if (run >= kValuesNamed) {
+            std::size_t end = i;
+            while (end < rule.deletions.size() && rule.deletions[end].value &&
+                   rule.deletions[end].key == d.key)
+                ++end;
+            words += ", and " + std::to_string(end - i) + " more value" + (end - i == 1 ? "" : "s");
+            if (!where.empty()) words += " of " + where;
+            i = end - 1;
+            continue;
+        }
+        if (i) words += ", ";
         if (d.value) {
             words += d.name.empty() ? std::string("the unnamed value") : "the value " + Quoted(d.name);
             if (!where.empty()) words += " of " + where;
@@ -204,12 +225,7 @@ void NoteRedirection(Checker& check, const RuleRun& rule, std::size_t n) {
     for (const auto& [key, setting] : opened)
         if (!key->empty()) keys.emplace_back(key, setting);
     // A rule deletes its values (up to 1,000) from one key: each key once.
-    const std::string* previous = nullptr;
-    for (const RuleRun::Deletion& deletion : rule.deletions) {
-        if (previous == nullptr || *previous != deletion.key)
-            keys.emplace_back(&deletion.key, kCheckSubKeyKey);
-        previous = &deletion.key;
-    }
+    for (const std::string& key : rule.keys) keys.emplace_back(&key, kCheckSubKeyKey);
     for (const auto& [key, setting] : keys) {
         if (const auto redirected = RedirectedFor32Bit(*key)) {
             check.Add(check.LineOf(rule.section, setting), Severity::Warning,
@@ -363,6 +379,48 @@ void CheckRule(Checker& check, const RuleRun& rule, std::size_t n, int line) {
                                  "): " + DescribeRule(rule));
 }
 
+// A count with its thousands grouped, as the findings say them.
+std::string Grouped(std::uint64_t n) {
+    std::string digits = std::to_string(n);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+    return digits;
+}
+
+// The most calls the clean-up can make, and a warning when they can reach
+// Lumbrix's bound: from the fixed calls alone, or over keys no larger than
+// kLargestWalkedKey.
+void CheckWork(Checker& check, const StartupTrace& trace) {
+    CleanupWork& work = check.report.work;
+    work.counted = true;
+    work.fixedCalls = trace.countReads;
+    for (const RuleRun& rule : trace.rules) {
+        work.fixedCalls += rule.calls - rule.callsPerSubkey;
+        work.callsPerSubkey += rule.callsPerSubkey;
+        if (rule.walked) ++work.walkingRules;
+    }
+    const std::uint64_t bound = kMaxCleanupCalls;
+    const int line = check.LineOf(kCleanupSection, kRuleCountKey);
+    if (work.fixedCalls >= bound) {
+        work.subkeysToBound = 0;
+        check.Add(line, Severity::Warning,
+                  "the clean-up can make " + Grouped(work.fixedCalls) +
+                      " calls (reads of the file, registry calls) before any walked subkey: Lumbrix stops "
+                      "deleting at its bound of " +
+                      Grouped(bound) + " calls, so the later rules may not run");
+        return;
+    }
+    if (work.callsPerSubkey == 0) return;
+    const std::uint64_t subkeys = (bound - work.fixedCalls + work.callsPerSubkey - 1) / work.callsPerSubkey;
+    work.subkeysToBound = subkeys;
+    if (subkeys <= kLargestWalkedKey)
+        check.Add(line, Severity::Warning,
+                  "the clean-up reaches Lumbrix's bound of " + Grouped(bound) +
+                      " calls (reads of the file, registry calls) when the keys walked hold " +
+                      Grouped(subkeys) + " subkeys each (" + std::to_string(work.walkingRules) +
+                      " walking rule" + (work.walkingRules == 1 ? "" : "s") + ", " +
+                      Grouped(work.callsPerSubkey) + " calls a subkey): Lumbrix then stops deleting");
+}
+
 void CheckRules(Checker& check, const StartupTrace& trace) {
     const std::int32_t count = check.file.GetInt(kCleanupSection, kRuleCountKey, 0);
     const int countLine = check.LineOf(kCleanupSection, kRuleCountKey);
@@ -403,6 +461,7 @@ ConfigReport CheckConfig(const ProfileText& text, ProfileReader& reader, const s
         if (trace.budgetExceeded) throw WorkBudgetExceeded();
         CheckGroup(check, trace, codePage);
         CheckRules(check, trace);
+        CheckWork(check, trace);
     } catch (const WorkBudgetExceeded&) {
         check.Add(0, Severity::Error,
                   "checking the file takes more than " + std::to_string(budget.Limit()) +
@@ -436,6 +495,7 @@ public:
         m_budget.Spend();
         return m_inner.GetInt(file, section, key, defaultValue);
     }
+    std::uint64_t FileBytes(const std::string& file) override { return m_inner.FileBytes(file); }
 
 private:
     ProfileReader& m_inner;
@@ -479,22 +539,36 @@ private:
 
 }  // namespace
 
-bool RunCleanup(ProfileReader& reader, const std::string& path, Registry& registry, WorkBudget& budget) {
+CleanupRun RunCleanup(ProfileReader& reader, const std::string& path, Registry& registry,
+                      WorkBudget& budget) {
     BudgetedProfile profile(reader, budget);
     BudgetedRegistry budgeted(registry, budget);
     CRegCleaner cleaner(budgeted, profile);
+    CleanupRun run;
     try {
         cleaner.CleanRegistry(path);
     } catch (const WorkBudgetExceeded&) {
-        return false;
+        run.completed = false;
     }
-    return true;
+    run.calls = cleaner.Bound().Made();
+    run.boundReached = cleaner.Bound().Reached();
+    run.lastSection = cleaner.CurrentRule().strSection;
+    return run;
+}
+
+Finding BoundReachedFinding(const CleanupRun& run, const ProfileText& text) {
+    const ProfileSection* section = text.FindSection(run.lastSection);
+    return Finding{section != nullptr ? section->line : 0, Severity::Warning,
+                   "on this registry the clean-up reaches Lumbrix's bound of " + Grouped(kMaxCleanupCalls) +
+                       " calls (reads of the file, registry calls) in " + run.lastSection +
+                       ": Lumbrix stops deleting there; the deletions listed are the ones it makes before"};
 }
 
 Finding DryRunStoppedFinding(const WorkBudget& budget) {
     return Finding{0, Severity::Error,
-                   "the dry run takes more than " + std::to_string(budget.Limit()) +
-                       " steps (reads of the file, registry calls): stopped there, so the list of deletions "
+                   "the dry run takes more than " + Grouped(budget.Limit()) +
+                       " steps (reads of the file, registry calls, its own questions of the registry): "
+                       "stopped there, so the list of deletions "
                        "is incomplete"};
 }
 

@@ -5,6 +5,8 @@
 // are the ones its link would send, and each clean-up rule is run by the real
 // engine over a registry in which every key exists and every check passes,
 // so that the rule shows every deletion it can make.
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,12 +25,34 @@ struct Finding {
     std::string text;
 };
 
+// The most calls of the platform (reads of the file, registry calls) the
+// clean-up of a file can make, as its rules give them: the calls of every
+// rule with each walked key taken as holding no subkey, and what each subkey
+// of a walked key adds (every check passing, every deletion made).
+struct CleanupWork {
+    bool counted = false;  // false when the check stopped before it got there
+    std::uint64_t fixedCalls = 0;
+    std::uint64_t callsPerSubkey = 0;  // over every walking rule together
+    std::size_t walkingRules = 0;
+    // How many subkeys in each walked key bring the calls to Lumbrix's bound
+    // (0: the fixed calls alone reach it; no value: no rule walks).
+    std::optional<std::uint64_t> subkeysToBound;
+};
+
+// The check warns that a file can reach the clean-up's bound when walked keys
+// of this many subkeys each bring it there. Larger keys exist (Windows has
+// keys of 100,000 subkeys), but a rule that deletes a few values from each
+// subkey of one would warn for every file that walks at all; the summary of
+// the work says the calls a subkey costs in any case.
+inline constexpr std::uint64_t kLargestWalkedKey = 10000;
+
 struct ConfigReport {
     std::vector<Finding> findings;      // in line order
     std::vector<std::string> commands;  // the DDE commands, exactly as sent, in order
     bool closesWindow = false;          // posts WM_CLOSE to a window titled windowTitle
     std::string windowTitle;
     std::vector<std::string> rules;  // each clean-up rule that runs, in words
+    CleanupWork work;
 };
 
 // Runs Lumbrix's start-up on the file at `path`, read through `reader` (a
@@ -43,12 +67,25 @@ ConfigReport CheckConfig(const ProfileText& text, ProfileReader& reader, const s
 // 0 without findings, 1 with warnings only, 2 with an error.
 int ExitStatusOf(const ConfigReport& report);
 
-// Runs the clean-up rules of the file at `path` with the real engine. Every
-// read of the file and every registry call spends a step of `budget`; false
-// when it ran out and the clean-up was stopped there.
-bool RunCleanup(ProfileReader& reader, const std::string& path, Registry& registry, WorkBudget& budget);
+// What a run of the clean-up did.
+struct CleanupRun {
+    bool completed = true;      // false: `budget` ran out and stopped it
+    std::uint32_t calls = 0;    // the engine's calls, as its bound counts them
+    bool boundReached = false;  // the engine's own bound stopped it
+    std::string lastSection;    // the section of the rule it ran last
+};
+
+// Runs the clean-up rules of the file at `path` with the real engine, within
+// its own bound (kMaxCleanupCalls). Every read of the file and every
+// registry call spends a step of `budget`, and the run stops where it runs
+// out.
+CleanupRun RunCleanup(ProfileReader& reader, const std::string& path, Registry& registry, WorkBudget& budget);
 
 // The finding that says a dry run of the clean-up was stopped by its budget.
 Finding DryRunStoppedFinding(const WorkBudget& budget);
+
+// The finding that says the clean-up reached its bound on this registry, on
+// the line of the rule's section (0 when it has none).
+Finding BoundReachedFinding(const CleanupRun& run, const ProfileText& text);
 
 }  // namespace lumbrix

@@ -6,17 +6,37 @@ namespace lumbrix {
 
 namespace {
 
-// Registry paths compare without regard to case and trailing backslashes.
-std::string Normalised(std::string path) {
-    while (!path.empty() && path.back() == '\\') path.pop_back();
-    return common::FoldedName(path);
+// `key` and `path` below it as the registry reads them: the components
+// joined by single backslashes, empty ones skipped.
+std::string Joined(const std::string& key, const std::string& path) {
+    std::string joined;
+    const auto add = [&joined](const std::string& text) {
+        std::size_t from = 0;
+        while (from <= text.size()) {
+            std::size_t to = text.find('\\', from);
+            if (to == std::string::npos) to = text.size();
+            if (to > from) {
+                if (!joined.empty()) joined += '\\';
+                joined.append(text, from, to - from);
+            }
+            from = to + 1;
+        }
+    };
+    add(key);
+    add(path);
+    return joined;
 }
 
-std::string Joined(const std::string& key, const std::string& path) {
-    return path.empty() ? key : key + "\\" + path;
+std::string ParentOf(const std::string& path) {
+    const std::size_t slash = path.rfind('\\');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
 }  // namespace
+
+void DryRunRegistry::Charge(std::size_t calls) {
+    if (m_budget != nullptr) m_budget->Spend(calls);
+}
 
 RegKey DryRunRegistry::Root(RegistryRoot root) {
     const RegKey key = m_real.Root(root);
@@ -31,65 +51,85 @@ std::string DryRunRegistry::PathOf(RegKey key) const {
     return it == m_paths.end() ? std::string("?") : it->second;
 }
 
-bool DryRunRegistry::IsGone(const std::string& path) const {
-    std::string prefix = Normalised(path);
+bool DryRunRegistry::IsGone(const std::string& folded) const {
     // The key itself, or any key above it.
-    while (true) {
+    std::string prefix = folded;
+    while (!prefix.empty()) {
         if (m_goneKeys.count(prefix) != 0) return true;
-        const std::size_t slash = prefix.rfind('\\');
-        if (slash == std::string::npos) return false;
-        prefix.erase(slash);
+        prefix = ParentOf(prefix);
     }
-}
-
-bool DryRunRegistry::HasSubkeysLeft(RegKey key, const std::string& path) const {
-    std::vector<std::string> names;
-    // A key that cannot be read, or a name the walk cannot read: the key stays.
-    if (!m_inspector.SubkeyNames(key, path, names)) return true;
-    const std::string full = Joined(PathOf(key), path);
-    for (const std::string& name : names)
-        if (!IsGone(full + "\\" + name)) return true;
     return false;
 }
 
+bool DryRunRegistry::HasSubkeysLeft(RegKey key, const std::string& path, const std::string& folded) {
+    Charge(kSubkeyCountCalls);
+    std::uint32_t count = 0;
+    // A key that cannot be opened or asked: it stays.
+    if (!m_inspector.SubkeyCount(key, path, count)) return true;
+    const auto gone = m_goneSubkeys.find(folded);
+    return count > (gone == m_goneSubkeys.end() ? 0u : gone->second);
+}
+
+std::uint32_t DryRunRegistry::KeyIndex(const std::string& path) {
+    const auto [it, added] =
+        m_keyIndex.try_emplace(common::FoldedName(path), static_cast<std::uint32_t>(m_keyPaths.size()));
+    if (added) m_keyPaths.push_back(path);
+    return it->second;
+}
+
+void DryRunRegistry::List(DryRunDeletion deletion) {
+    if (m_listed.size() < kMaxListedDeletions) m_listed.push_back(std::move(deletion));
+}
+
 bool DryRunRegistry::OpenKey(RegKey key, const std::string& path, RegKey& result) {
-    if (!path.empty() && IsGone(Joined(PathOf(key), path))) return false;
+    const std::string full = Joined(PathOf(key), path);
+    if (!path.empty() && IsGone(common::FoldedName(full))) return false;
     if (!m_real.OpenKey(key, path, result)) return false;
-    if (result != key) {
-        std::string full = PathOf(key);
-        if (!path.empty()) full += "\\" + path;
-        // The platform takes a trailing backslash as nothing.
-        while (!full.empty() && full.back() == '\\') full.pop_back();
-        m_paths[result] = full;
-    }
+    if (result != key) m_paths[result] = full;
     return true;
 }
 
+// A key recorded as gone, though still open, answers as a deleted key does:
+// every call on it fails.
 bool DryRunRegistry::EnumKey(RegKey key, std::uint32_t index, std::string& name) {
+    if (IsGone(common::FoldedName(PathOf(key)))) return false;
     return m_real.EnumKey(key, index, name);
 }
 
 bool DryRunRegistry::QueryValue(RegKey key, const std::string& name, RegValueBuffer& buffer,
                                 std::uint32_t& size) {
+    const std::string path = PathOf(key);
+    if (IsGone(common::FoldedName(path))) return false;
+    const auto known = m_keyIndex.find(common::FoldedName(path));
+    if (known != m_keyIndex.end() && m_goneValues.count({known->second, common::FoldedName(name)}) != 0)
+        return false;
     return m_real.QueryValue(key, name, buffer, size);
 }
 
 bool DryRunRegistry::DeleteValue(RegKey key, const std::string& name) {
     const std::string path = PathOf(key);
-    const std::string id = Normalised(path) + "\n" + Normalised(name);
-    if (IsGone(path) || m_goneValues.count(id) != 0) return false;
+    if (IsGone(common::FoldedName(path))) return false;
+    const std::uint32_t index = KeyIndex(path);
+    // Value names compare without regard to case only: a backslash is part of one.
+    std::pair<std::uint32_t, std::string> id{index, common::FoldedName(name)};
+    if (m_goneValues.count(id) != 0) return false;
+    Charge(kValueExistsCalls);
     if (!m_inspector.ValueExists(key, name)) return false;
-    m_goneValues.insert(id);
-    m_deletions.push_back(
-        DryRunDeletion{"value " + path + "\\" + (name.empty() ? "(unnamed)" : name), "value", path, name});
+    m_goneValues.insert(std::move(id));
+    ++m_valuesDeleted;
+    List(DryRunDeletion{true, index, name});
     return true;
 }
 
 bool DryRunRegistry::DeleteKey(RegKey key, const std::string& path) {
     const std::string full = Joined(PathOf(key), path);
-    if (IsGone(full) || HasSubkeysLeft(key, path)) return false;
-    m_goneKeys.insert(Normalised(full));
-    m_deletions.push_back(DryRunDeletion{"key " + full, "key", full, ""});
+    const std::string folded = common::FoldedName(full);
+    if (IsGone(folded) || HasSubkeysLeft(key, path, folded)) return false;
+    m_goneKeys.insert(folded);
+    ++m_goneSubkeys[ParentOf(folded)];
+    ++m_keysDeleted;
+    // Its path is held (again) only when it is listed: the gone keys hold it already.
+    if (m_listed.size() < kMaxListedDeletions) List(DryRunDeletion{false, KeyIndex(full), {}});
     // The key stays in the registry: report no deletion, so a walk does not
     // step back onto it but goes on to the next subkey.
     return false;
@@ -98,6 +138,12 @@ bool DryRunRegistry::DeleteKey(RegKey key, const std::string& path) {
 void DryRunRegistry::CloseKey(RegKey key) {
     m_paths.erase(key);
     m_real.CloseKey(key);
+}
+
+std::string DryRunRegistry::Describe(const DryRunDeletion& deletion) const {
+    const std::string& path = KeyPath(deletion.key);
+    if (!deletion.isValue) return "key " + path;
+    return "value " + path + "\\" + (deletion.value.empty() ? "(unnamed)" : deletion.value);
 }
 
 }  // namespace lumbrix

@@ -6,28 +6,45 @@
 // rest of the run, as it would be: a later open or read of it fails, and a
 // key whose last subkeys went can go too. A key "deleted" stays in the real
 // registry, so a walk over subkeys goes on to the next one as it would after
-// a real deletion.
+// a real deletion. Paths compare as the registry compares them: without
+// regard to case, and with empty components ("A\\B", "A\B\") skipped.
+//
+// What it holds stays bounded whatever the run: each key's path is held once
+// (a deletion refers to it), and only the first kMaxListedDeletions
+// deletions are listed; the others are counted.
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "registry.h"
 #include "registry_inspector.h"
+#include "work_budget.h"
 
 namespace lumbrix {
 
-// One deletion the dry run found, and whether it would succeed.
+// The deletions a dry run lists one by one; a longer list is summarised by
+// its counts. Far more than a set-up file names, few enough to read.
+inline constexpr std::size_t kMaxListedDeletions = 1000;
+
+// One deletion the dry run found: a key, or one value of a key.
 struct DryRunDeletion {
-    std::string what;  // "key PATH" or "value PATH\NAME" ("" for the unnamed value)
-    std::string kind;  // "key" or "value"
-    std::string path;
-    std::string value;
+    bool isValue = false;
+    std::uint32_t key = 0;  // the key's path: DryRunRegistry::KeyPath(key)
+    std::string value;      // the value's name ("" for the unnamed value)
 };
 
 class DryRunRegistry : public Registry {
 public:
     DryRunRegistry(Registry& real, RegistryInspector& inspector) : m_real(real), m_inspector(inspector) {}
+
+    // From now on each call to the inspector spends what it costs of
+    // `budget` (null: nothing); the calls made through this port are charged
+    // by whoever makes them.
+    void ChargeInspectorTo(WorkBudget* budget) { m_budget = budget; }
 
     RegKey Root(RegistryRoot root) override;
     bool OpenKey(RegKey key, const std::string& path, RegKey& result) override;
@@ -38,20 +55,38 @@ public:
     bool DeleteKey(RegKey key, const std::string& path) override;
     void CloseKey(RegKey key) override;
 
-    const std::vector<DryRunDeletion>& Deletions() const { return m_deletions; }
+    // The first kMaxListedDeletions deletions, in order.
+    const std::vector<DryRunDeletion>& Deletions() const { return m_listed; }
+    // Every deletion recorded, listed or not.
+    std::size_t KeysDeleted() const { return m_keysDeleted; }
+    std::size_t ValuesDeleted() const { return m_valuesDeleted; }
+    // The path of a deleted key or of a key whose value was deleted, root
+    // included, with the names as the rules gave them.
+    const std::string& KeyPath(std::uint32_t key) const { return m_keyPaths[key]; }
+    // "key PATH" or "value PATH\NAME" ("(unnamed)" for the unnamed value).
+    std::string Describe(const DryRunDeletion& deletion) const;
 
 private:
     std::string PathOf(RegKey key) const;
-    bool IsGone(const std::string& path) const;
-    bool HasSubkeysLeft(RegKey key, const std::string& path) const;
+    bool IsGone(const std::string& folded) const;
+    bool HasSubkeysLeft(RegKey key, const std::string& path, const std::string& folded);
+    std::uint32_t KeyIndex(const std::string& path);
+    void List(DryRunDeletion deletion);
+    void Charge(std::size_t calls);
 
     Registry& m_real;
     RegistryInspector& m_inspector;
-    std::set<std::string> m_goneKeys;    // normalised paths
-    std::set<std::string> m_goneValues;  // normalised key path, '\n', value name
+    WorkBudget* m_budget = nullptr;
+    std::set<std::string> m_goneKeys;                              // folded paths
+    std::map<std::string, std::uint32_t> m_goneSubkeys;            // folded path -> its direct subkeys gone
+    std::set<std::pair<std::uint32_t, std::string>> m_goneValues;  // key, folded value name
     std::map<RegKey, std::string> m_rootNames;
-    std::map<RegKey, std::string> m_paths;
-    std::vector<DryRunDeletion> m_deletions;
+    std::map<RegKey, std::string> m_paths;  // open keys
+    std::vector<std::string> m_keyPaths;
+    std::map<std::string, std::uint32_t> m_keyIndex;  // folded path -> index in m_keyPaths
+    std::vector<DryRunDeletion> m_listed;
+    std::size_t m_keysDeleted = 0;
+    std::size_t m_valuesDeleted = 0;
 };
 
 }  // namespace lumbrix

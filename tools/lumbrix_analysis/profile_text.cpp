@@ -39,7 +39,7 @@ std::string NarrowUtf16(std::string_view bytes, bool bigEndian) {
 
 }  // namespace
 
-ProfileText::ProfileText(std::string_view bytes) {
+ProfileText::ProfileText(std::string_view bytes) : m_bytes(bytes.size()) {
     if (bytes.size() > kMaxProfileBytes) bytes = bytes.substr(0, kMaxProfileBytes);
     std::string converted;
     if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
@@ -199,6 +199,11 @@ std::int32_t ProfileTextReader::GetInt(const std::string& file, const std::strin
                                        const std::string& key, std::int32_t defaultValue) {
     const ProfileText* text = File(file);
     return text == nullptr ? defaultValue : text->GetInt(section, key, defaultValue);
+}
+
+std::uint64_t ProfileTextReader::FileBytes(const std::string& file) {
+    const ProfileText* text = File(file);
+    return text == nullptr ? 0 : text->Bytes();
 }
 
 }  // namespace lumbrix

@@ -60,6 +60,8 @@ public:
     explicit ProfileText(std::string_view bytes);
 
     ProfileEncoding Encoding() const { return m_encoding; }
+    // The size of the file as given, before any cut.
+    std::uint64_t Bytes() const { return m_bytes; }
     // Every section in file order; the first is the nameless one.
     const std::vector<ProfileSection>& Sections() const { return m_sections; }
 
@@ -91,6 +93,7 @@ private:
     using NameIndex = std::unordered_map<std::string, std::size_t>;
 
     ProfileEncoding m_encoding = ProfileEncoding::Ansi;
+    std::uint64_t m_bytes = 0;
     std::vector<ProfileSection> m_sections;
     NameIndex m_sectionIndex;
     std::unordered_map<std::size_t, NameIndex> m_keyIndex;  // position of a section with keys -> its keys
@@ -122,6 +125,8 @@ public:
                           const std::string& defaultText, std::size_t bufferSize) override;
     std::int32_t GetInt(const std::string& file, const std::string& section, const std::string& key,
                         std::int32_t defaultValue) override;
+    // The size of the text added for `file`; 0 for one never added.
+    std::uint64_t FileBytes(const std::string& file) override;
 
 private:
     std::map<std::string, std::shared_ptr<const ProfileText>> m_files;

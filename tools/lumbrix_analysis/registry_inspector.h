@@ -1,14 +1,19 @@
 #pragma once
 // Port: what the dry run reads of the real registry beyond the clean-up's
 // Registry port, to tell whether a deletion would succeed.
-// On Windows: RegQueryValueExA without a buffer, RegOpenKeyExA (KEY_READ),
-// RegQueryInfoKeyA and RegEnumKeyExA.
+// On Windows: RegQueryValueExA without a buffer; RegOpenKeyExA (KEY_READ),
+// RegQueryInfoKeyA and RegCloseKey.
+#include <cstddef>
+#include <cstdint>
 #include <string>
-#include <vector>
 
 #include "registry.h"
 
 namespace lumbrix {
+
+// The platform calls each question costs at most.
+inline constexpr std::size_t kValueExistsCalls = 1;
+inline constexpr std::size_t kSubkeyCountCalls = 3;
 
 class RegistryInspector {
 public:
@@ -18,10 +23,10 @@ public:
     // long its data.
     virtual bool ValueExists(RegKey key, const std::string& name) = 0;
 
-    // The names of every subkey of the key at `path` below `key` (empty: `key`
-    // itself). False when that key cannot be opened or a name cannot be read
-    // into the 256-byte buffer.
-    virtual bool SubkeyNames(RegKey key, const std::string& path, std::vector<std::string>& names) = 0;
+    // The number of direct subkeys of the key at `path` below `key` (empty:
+    // `key` itself), asked in one query. False when that key cannot be opened
+    // or asked.
+    virtual bool SubkeyCount(RegKey key, const std::string& path, std::uint32_t& count) = 0;
 };
 
 }  // namespace lumbrix

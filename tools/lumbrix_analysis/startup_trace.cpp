@@ -1,8 +1,10 @@
 #include "startup_trace.h"
 
 #include <algorithm>
+#include <limits>
 #include <set>
 
+#include "cleanup_bound.h"
 #include "lumbrix_setup.h"
 #include "reg_cleaner.h"
 
@@ -24,7 +26,11 @@ bool IsRuleSection(const std::string& section) {
 class RecordingProfile : public ProfileReader {
 public:
     RecordingProfile(ProfileReader& files, const std::string& path, StartupTrace& trace, WorkBudget& budget)
-        : m_files(files), m_path(path), m_trace(trace), m_budget(budget) {}
+        : m_files(files),
+          m_path(path),
+          m_trace(trace),
+          m_budget(budget),
+          m_readCost(ProfileReadCost(files.FileBytes(path))) {}
 
     // Every read goes to the file being checked, whatever name Lumbrix gives it.
     std::string GetString(const std::string&, const std::string& section, const std::string& key,
@@ -41,6 +47,7 @@ public:
         Note(section, key, std::to_string(value));
         return value;
     }
+    std::uint64_t FileBytes(const std::string&) override { return m_files.FileBytes(m_path); }
 
 private:
     void Note(const std::string& section, const std::string& key, const std::string& value) {
@@ -50,7 +57,12 @@ private:
                 m_trace.rules.emplace_back();
                 m_trace.rules.back().section = section;
             }
-            if (RuleRun* rule = Current(m_trace)) rule->reads.try_emplace(key, value);
+            if (RuleRun* rule = Current(m_trace)) {
+                rule->reads.try_emplace(key, value);
+                rule->calls += m_readCost;
+            }
+        } else if (section == kCleanupSection) {
+            m_trace.countReads += m_readCost;
         } else if (section == kGroupSection || section == kItemSection) {
             m_trace.groupReads.emplace_back(key, value);
         }
@@ -60,6 +72,7 @@ private:
     std::string m_path;
     StartupTrace& m_trace;
     WorkBudget& m_budget;
+    std::uint32_t m_readCost;  // what a read of the file counts as in the clean-up's bound
 };
 
 // A registry in which every key exists, holds one subkey and a check value
@@ -78,6 +91,7 @@ public:
 
     bool OpenKey(RegKey key, const std::string& path, RegKey& result) override {
         RuleRun* rule = Current(m_trace);
+        Count();
         if (path.empty()) {
             // The root itself as the start key.
             if (rule && IsRoot(key) && !rule->startOpened) {
@@ -106,13 +120,26 @@ public:
         return true;
     }
     bool EnumKey(RegKey key, std::uint32_t, std::string& name) override {
-        if (m_enumerated[key]++ > 0) return false;
-        if (RuleRun* rule = Current(m_trace)) rule->walked = true;
+        RuleRun* rule = Current(m_trace);
+        // Each rule's walk names one subkey, also where an earlier rule walked
+        // the same key (a root is the same key to every rule).
+        if (m_enumerated[{m_trace.rules.size(), key}]++ > 0) {
+            // The walk's end: what came since its first name is one subkey's share.
+            if (rule && rule->walked) rule->callsPerSubkey = rule->calls - rule->walkFrom;
+            Count();
+            return false;
+        }
+        if (rule) {
+            rule->walked = true;
+            rule->walkFrom = rule->calls;
+        }
+        Count();
         name = kEachSubkey;
         return true;
     }
     bool QueryValue(RegKey key, const std::string& name, RegValueBuffer& buffer,
                     std::uint32_t& size) override {
+        Count();
         RuleRun* rule = Current(m_trace);
         if (rule == nullptr) return false;
         rule->checked = true;
@@ -128,26 +155,38 @@ public:
     // A value is deleted once: a rule that names it again (up to a thousand
     // missing Del_Item names all mean the unnamed value) deletes nothing more.
     bool DeleteValue(RegKey key, const std::string& name) override {
+        Count();
         RuleRun* rule = Current(m_trace);
         if (rule == nullptr) return true;
-        if (m_deletedFor != m_trace.rules.size()) {
-            m_deletedValues.clear();
-            m_deletedFor = m_trace.rules.size();
-        }
-        const std::string path = Path(key);
-        if (!m_deletedValues.insert(path + '\n' + name).second) return false;
-        rule->deletions.push_back(RuleRun::Deletion{path, true, name});
+        const std::uint32_t index = KeyIndex(*rule, Path(key));
+        if (!m_deletedValues.emplace(index, name).second) return false;
+        rule->deletions.push_back(RuleRun::Deletion{index, true, name});
         return true;
     }
     bool DeleteKey(RegKey key, const std::string& path) override {
+        Count();
         if (RuleRun* rule = Current(m_trace))
-            rule->deletions.push_back(
-                RuleRun::Deletion{path.empty() ? Path(key) : Path(key) + "\\" + path, false, {}});
+            rule->deletions.push_back(RuleRun::Deletion{
+                KeyIndex(*rule, path.empty() ? Path(key) : Path(key) + "\\" + path), false, {}});
         return true;
     }
     void CloseKey(RegKey) override {}
 
 private:
+    // The index of `path` in the rule's keys, added there the first time.
+    std::uint32_t KeyIndex(RuleRun& rule, const std::string& path) {
+        if (m_indexedFor != m_trace.rules.size()) {
+            m_keyIndex.clear();
+            m_deletedValues.clear();
+            m_indexedFor = m_trace.rules.size();
+        }
+        const auto [it, added] = m_keyIndex.try_emplace(path, static_cast<std::uint32_t>(rule.keys.size()));
+        if (added) rule.keys.push_back(path);
+        return it->second;
+    }
+    void Count() {
+        if (RuleRun* rule = Current(m_trace)) ++rule->calls;
+    }
     bool IsRoot(RegKey key) const { return m_roots.count(key) != 0; }
     std::string Path(RegKey key) const {
         const auto root = m_roots.find(key);
@@ -164,10 +203,12 @@ private:
     StartupTrace& m_trace;
     std::map<RegKey, RegistryRoot> m_roots;
     std::map<RegKey, std::string> m_paths;
-    std::map<RegKey, int> m_enumerated;
+    std::map<std::pair<std::size_t, RegKey>, int> m_enumerated;  // (rules so far, key) -> names asked
     RegKey m_next = 0x1000;
-    std::set<std::string> m_deletedValues;  // key path, '\n', name: of the rule numbered m_deletedFor
-    std::size_t m_deletedFor = 0;
+    // Of the rule numbered m_indexedFor: its keys' indexes, and the values it deleted.
+    std::map<std::string, std::uint32_t> m_keyIndex;
+    std::set<std::pair<std::uint32_t, std::string>> m_deletedValues;
+    std::size_t m_indexedFor = 0;
 };
 
 // The shell as the checker plays it: every command accepted and noted.
@@ -228,7 +269,9 @@ StartupTrace TraceStartup(ProfileReader& reader, const std::string& path, const 
     StillClock clock;
     const SetupPorts ports{profile, registry, dde, messages, windows, clock, codePage};
     char configPath[kConfigPathSize] = "";
-    LumbrixSetup setup;
+    // Without the clean-up's bound, so that every rule shows what it can do;
+    // the checker weighs the calls against the bound itself.
+    LumbrixSetup setup(std::numeric_limits<std::uint32_t>::max());
     try {
         setup.RunStartup(ports, kModulePath, configPath);
     } catch (const WorkBudgetExceeded&) {

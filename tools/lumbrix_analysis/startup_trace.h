@@ -33,12 +33,21 @@ struct RuleRun {
     std::string checkKey;  // the key the check value is read from
     std::string checkName;
     struct Deletion {
-        std::string key;  // full path of the key deleted, or holding the value
+        std::uint32_t key = 0;  // the key deleted, or holding the value: its index in `keys`
         bool value = false;
         std::string name;  // the value's name
     };
     std::vector<Deletion> deletions;
+    std::vector<std::string> keys;  // the full paths the deletions name, each once
+    const std::string& KeyOf(const Deletion& deletion) const { return keys[deletion.key]; }
     std::vector<std::string> failedOpens;  // paths the platform would refuse to open
+    // The rule's calls of the platform (reads of the file, registry calls but
+    // closing) as the clean-up's bound counts them (a read of a large file as
+    // several), over the symbolic registry: one subkey's share included when
+    // it walks; and that share, the calls each further subkey adds.
+    std::uint64_t calls = 0;
+    std::uint64_t callsPerSubkey = 0;
+    std::uint64_t walkFrom = 0;  // `calls` when the walk named its first subkey
 };
 
 struct StartupTrace {
@@ -47,7 +56,8 @@ struct StartupTrace {
     std::vector<std::string> commands;                            // DDE commands, as sent
     bool closesWindow = false;
     std::string windowTitle;
-    bool budgetExceeded = false;  // stopped when the work budget ran out
+    bool budgetExceeded = false;   // stopped when the work budget ran out
+    std::uint64_t countReads = 0;  // the read of the clean-up's own section (Del_RegNum), as counted
 };
 
 // Runs the start-up with every read of the configuration file sent to the

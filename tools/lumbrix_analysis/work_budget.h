@@ -2,7 +2,8 @@
 // A bound on the work of one check of a configuration file, so that no file,
 // however it is built, keeps lumbrix-check busy for long. A step is a read of
 // the file, an entry a look-up in the file compares, or a registry call of
-// the dry run; the check and the dry run each get kCheckWorkBudget of them.
+// the dry run; the check gets kCheckWorkBudget of them, the dry run
+// kDryRunWorkBudget.
 // A maximal real file (1,000 rules of 1,000 value names each) needs about a
 // tenth of it.
 #include <cstddef>
@@ -12,6 +13,15 @@
 namespace lumbrix {
 
 inline constexpr std::size_t kCheckWorkBudget = 16u * 1000u * 1000u;
+
+// The dry run's budget, in reads of the file and calls of the platform (the
+// clean-up's registry calls and the dry run's own questions of the registry).
+// The clean-up stops at its own bound of kMaxCleanupCalls (300,000); on the
+// way the dry run asks at most three calls for a key deletion, which costs
+// the clean-up four calls at least, and one for a value deletion, which costs
+// it two: at most 525,000 steps, so the dry run always ends where Lumbrix
+// would. Under Wine, at about 70 us a registry call, that is some 40 s.
+inline constexpr std::size_t kDryRunWorkBudget = 600u * 1000u;
 
 // Thrown by the step that goes past the budget; whoever started the work
 // catches it and says that the work was cut short.

@@ -1,7 +1,9 @@
 #include "lumbrix_check.h"
 
+#include <algorithm>
 #include <memory>
 
+#include "cleanup_bound.h"
 #include "config_check.h"
 #include "json_writer.h"
 #include "profile_text.h"
@@ -19,9 +21,11 @@ constexpr char kUsage[] =
     "Reads the file as Lumbrix reads it, reports what will not do what was meant as\n"
     "  Lumbrix.dat:LINE: error|warning: text\n"
     "and says what the file will do: the DDE commands in order, whether the group's window is\n"
-    "closed, and each clean-up rule.\n"
+    "closed, each clean-up rule, and the most calls its clean-up can make (Lumbrix stops\n"
+    "deleting at 300000).\n"
     "  --registry  a dry run of the clean-up against this machine's registry (Windows only):\n"
-    "              every key and value that would be deleted; nothing is deleted. It reads\n"
+    "              every key and value that would be deleted (the first 1000 listed, the\n"
+    "              rest counted), and the calls it makes here; nothing is deleted. It reads\n"
     "              the registry view of the Lumbrix.exe of the same build, and says which\n"
     "  --json      the same as one JSON object\n"
     "  --code-page N  read the texts in code page N as the machines that run Lumbrix will:\n"
@@ -37,8 +41,21 @@ const char* SeverityName(lumbrix::Severity severity) {
 // What the dry run found, and in which registry view.
 struct DryRun {
     tools::RegistryView view;
-    std::vector<DryRunDeletion> deletions;
+    const lumbrix::DryRunRegistry* registry = nullptr;
+    lumbrix::CleanupRun run;
 };
+
+std::size_t Unlisted(const lumbrix::DryRunRegistry& registry) {
+    return registry.KeysDeleted() + registry.ValuesDeleted() - registry.Deletions().size();
+}
+
+void PrintWork(std::ostream& out, const lumbrix::CleanupWork& work) {
+    out << "  The clean-up makes at most " << work.fixedCalls << " calls (reads of the file, registry calls)";
+    if (work.walkingRules > 0)
+        out << ", plus " << work.callsPerSubkey << " for each subkey of the keys that its "
+            << work.walkingRules << " walking rule" << (work.walkingRules == 1 ? "" : "s") << " walk";
+    out << "; Lumbrix stops deleting at " << lumbrix::kMaxCleanupCalls << " calls.\n";
+}
 
 void PrintWords(std::ostream& out, const std::string& path, const lumbrix::ConfigReport& report,
                 const DryRun* dryRun) {
@@ -62,13 +79,55 @@ void PrintWords(std::ostream& out, const std::string& path, const lumbrix::Confi
         out << "  The group's window is left open.\n";
     if (report.rules.empty()) out << "  No registry clean-up.\n";
     for (const std::string& rule : report.rules) out << "  Clean-up " << rule << "\n";
+    if (!report.rules.empty() && report.work.counted) PrintWork(out, report.work);
     if (dryRun) {
+        const lumbrix::DryRunRegistry& registry = *dryRun->registry;
         out << "\nDry run against this machine's registry (nothing deleted):\n";
         out << tools::RegistryViewLine(dryRun->view, "Lumbrix") << "\n";
-        if (dryRun->deletions.empty()) out << "  nothing would be deleted\n";
-        for (const DryRunDeletion& deletion : dryRun->deletions)
-            out << "  would delete " << deletion.what << "\n";
+        if (registry.Deletions().empty()) out << "  nothing would be deleted\n";
+        for (const DryRunDeletion& deletion : registry.Deletions())
+            out << "  would delete " << registry.Describe(deletion) << "\n";
+        if (const std::size_t more = Unlisted(registry))
+            out << "  and " << more << " more deletions, not listed (" << registry.KeysDeleted()
+                << " keys and " << registry.ValuesDeleted() << " values in all)\n";
+        out << "  The clean-up makes " << dryRun->run.calls << " calls on this registry"
+            << (dryRun->run.boundReached ? ", its bound: Lumbrix stops deleting there.\n" : ".\n");
     }
+}
+
+void WriteWork(tools::JsonWriter& json, const lumbrix::CleanupWork& work) {
+    json.BeginObject().Key("bound").Int(lumbrix::kMaxCleanupCalls);
+    json.Key("fixed_calls").Int(static_cast<std::int64_t>(work.fixedCalls));
+    json.Key("calls_per_subkey").Int(static_cast<std::int64_t>(work.callsPerSubkey));
+    json.Key("walking_rules").Int(static_cast<std::int64_t>(work.walkingRules));
+    json.Key("subkeys_to_bound");
+    if (work.subkeysToBound)
+        json.Int(static_cast<std::int64_t>(*work.subkeysToBound));
+    else
+        json.Null();
+    json.EndObject();
+}
+
+void WriteDryRun(tools::JsonWriter& json, const DryRun& dryRun) {
+    const lumbrix::DryRunRegistry& registry = *dryRun.registry;
+    json.BeginArray();
+    for (const DryRunDeletion& deletion : registry.Deletions()) {
+        json.BeginObject()
+            .Key("kind")
+            .String(deletion.isValue ? "value" : "key")
+            .Key("key")
+            .String(registry.KeyPath(deletion.key));
+        if (deletion.isValue) json.Key("value").String(deletion.value);
+        json.EndObject();
+    }
+    json.EndArray();
+    json.Key("dry_run_totals").BeginObject();
+    json.Key("keys").Int(static_cast<std::int64_t>(registry.KeysDeleted()));
+    json.Key("values").Int(static_cast<std::int64_t>(registry.ValuesDeleted()));
+    json.Key("unlisted").Int(static_cast<std::int64_t>(Unlisted(registry)));
+    json.Key("calls").Int(dryRun.run.calls);
+    json.Key("bound_reached").Bool(dryRun.run.boundReached);
+    json.EndObject();
 }
 
 std::string ToJson(const std::string& path, const lumbrix::ConfigReport& report, const DryRun* dryRun) {
@@ -94,6 +153,11 @@ std::string ToJson(const std::string& path, const lumbrix::ConfigReport& report,
     json.Key("rules").BeginArray();
     for (const std::string& rule : report.rules) json.String(rule);
     json.EndArray();
+    json.Key("cleanup_work");
+    if (report.work.counted)
+        WriteWork(json, report.work);
+    else
+        json.Null();
     json.Key("registry_view");
     if (dryRun)
         tools::WriteRegistryView(json, dryRun->view);
@@ -101,15 +165,10 @@ std::string ToJson(const std::string& path, const lumbrix::ConfigReport& report,
         json.Null();
     json.Key("dry_run");
     if (dryRun) {
-        json.BeginArray();
-        for (const DryRunDeletion& deletion : dryRun->deletions) {
-            json.BeginObject().Key("kind").String(deletion.kind).Key("key").String(deletion.path);
-            if (deletion.kind == "value") json.Key("value").String(deletion.value);
-            json.EndObject();
-        }
-        json.EndArray();
+        WriteDryRun(json, *dryRun);
     } else {
         json.Null();
+        json.Key("dry_run_totals").Null();
     }
     json.EndObject();
     return json.Text();
@@ -166,14 +225,15 @@ int Run(const std::vector<std::string>& args, Platform& platform, std::ostream& 
             << " bytes: not read\n";
         return 2;
     }
-    lumbrix::Registry* registry = nullptr;
+    lumbrix::DryRunRegistry* registry = nullptr;
     if (dryRun && (registry = platform.DryRunRegistry(why)) == nullptr) {
         err << kProgram << ": " << why << "\n";
         return 2;
     }
 
-    // Every look-up in the file spends the budget of the work under way: the
-    // check's, then the dry run's (both of the same size).
+    // Every look-up in the file spends the check's budget; the dry run's
+    // spends a step for each read of the file (found through the index, each
+    // compares an entry or two) and each call of the platform.
     lumbrix::WorkBudget checkBudget(lumbrix::kCheckWorkBudget);
     const auto text = std::make_shared<lumbrix::ProfileText>(bytes);
     text->ChargeLookupsTo(&checkBudget);
@@ -182,12 +242,20 @@ int Run(const std::vector<std::string>& args, Platform& platform, std::ostream& 
     lumbrix::ConfigReport report = lumbrix::CheckConfig(*text, reader, path, *codePage, checkBudget);
     DryRun found;
     if (registry) {
-        lumbrix::WorkBudget dryRunBudget(lumbrix::kCheckWorkBudget);
-        text->ChargeLookupsTo(&dryRunBudget);
-        if (!lumbrix::RunCleanup(reader, path, *registry, dryRunBudget))
+        lumbrix::WorkBudget dryRunBudget(lumbrix::kDryRunWorkBudget);
+        text->ChargeLookupsTo(nullptr);
+        registry->ChargeInspectorTo(&dryRunBudget);
+        found.run = lumbrix::RunCleanup(reader, path, *registry, dryRunBudget);
+        if (!found.run.completed)
             report.findings.insert(report.findings.begin(), lumbrix::DryRunStoppedFinding(dryRunBudget));
+        if (found.run.boundReached) {
+            report.findings.push_back(lumbrix::BoundReachedFinding(found.run, *text));
+            std::stable_sort(
+                report.findings.begin(), report.findings.end(),
+                [](const lumbrix::Finding& a, const lumbrix::Finding& b) { return a.line < b.line; });
+        }
         found.view = platform.DryRunView();
-        found.deletions = platform.DryRunDeletions();
+        found.registry = registry;
     }
     if (asJson)
         out << ToJson(path, report, registry ? &found : nullptr) << "\n";

@@ -27,11 +27,9 @@ public:
     virtual bool ReadFile(const std::string& path, std::size_t limit, std::string& bytes,
                           std::string& why) = 0;
     // A registry whose deletions are only recorded, or null without one.
-    virtual lumbrix::Registry* DryRunRegistry(std::string& why) = 0;
+    virtual lumbrix::DryRunRegistry* DryRunRegistry(std::string& why) = 0;
     // The view the dry run reads (asked only when there is a dry run).
     virtual tools::RegistryView DryRunView() = 0;
-    // What the dry run recorded, in order.
-    virtual std::vector<DryRunDeletion> DryRunDeletions() = 0;
     virtual const lumbrix::CodePage& CodePage() = 0;
 };
 

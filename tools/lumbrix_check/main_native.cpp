@@ -12,12 +12,11 @@ public:
     bool ReadFile(const std::string& path, std::size_t limit, std::string& bytes, std::string& why) override {
         return tools::ReadFileOnce(path, limit, bytes, why);
     }
-    lumbrix::Registry* DryRunRegistry(std::string& why) override {
+    lumbrix::DryRunRegistry* DryRunRegistry(std::string& why) override {
         why = "--registry needs the Windows build (lumbrix-check.exe) and a registry";
         return nullptr;
     }
     tools::RegistryView DryRunView() override { return {}; }
-    std::vector<lumbrix_check::DryRunDeletion> DryRunDeletions() override { return {}; }
     // Lumbrix.dat files are written for Windows' ANSI code pages; DBCS text
     // (code page 932) is split by characters there. Linux has no such page:
     // take the single-byte reading.

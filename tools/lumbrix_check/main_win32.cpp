@@ -21,10 +21,9 @@ public:
     bool ReadFile(const std::string& path, std::size_t limit, std::string& bytes, std::string& why) override {
         return tools::ReadFileOnce(path, limit, bytes, why);
     }
-    lumbrix::Registry* DryRunRegistry(std::string&) override { return &m_registry; }
+    lumbrix::DryRunRegistry* DryRunRegistry(std::string&) override { return &m_registry; }
     // The dry run asks for no view, as Lumbrix of the same build does.
     tools::RegistryView DryRunView() override { return tools::ThisProcessRegistryView(); }
-    std::vector<lumbrix_check::DryRunDeletion> DryRunDeletions() override { return m_registry.Deletions(); }
     const lumbrix::CodePage& CodePage() override { return m_codePage; }
 
 private:

@@ -8,7 +8,7 @@ namespace lumbrix_check::win32 {
 class Win32RegistryInspector : public lumbrix::RegistryInspector {
 public:
     bool ValueExists(lumbrix::RegKey key, const std::string& name) override;
-    bool SubkeyNames(lumbrix::RegKey key, const std::string& path, std::vector<std::string>& names) override;
+    bool SubkeyCount(lumbrix::RegKey key, const std::string& path, std::uint32_t& count) override;
 };
 
 }  // namespace lumbrix_check::win32

@@ -154,6 +154,9 @@ int SelfCheck(const std::string& base) {
     Fact("profile_missing_long_default",
          static_cast<long>(profile.GetString(iniPath, "Sec", "nope", std::string(300, 'd'), 256).size()));
     Fact("profile_missing_file", profile.GetString("C:\\no\\such\\file.ini", "Sec", "long", "dflt", 256));
+    // The file as written in text mode: each of its eight lines ends in CR LF.
+    Fact("profile_file_bytes", static_cast<long>(profile.FileBytes(iniPath)));
+    Fact("profile_missing_file_bytes", static_cast<long>(profile.FileBytes("C:\\no\\such\\file.ini")));
     for (const char* key : {"neg", "hex", "lead", "empty", "word", "nope"}) {
         const std::string fact = std::string("profile_int_") + key;
         Fact(fact.c_str(), static_cast<long>(profile.GetInt(iniPath, "Sec", key, 77)));

@@ -3,6 +3,7 @@
 // engine runs.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -224,7 +225,10 @@ TEST(ConfigCheck, FindingsByLineWithTheirSeverity) {
          {"2: warning: Del_RegNum 2147483647 counts as 1000",
           "2: warning: rules 0 to 999 have no sections: each walks every subkey of HKEY_LOCAL_MACHINE and "
           "deletes "
-          "nothing"},
+          "nothing",
+          "2: warning: the clean-up reaches Lumbrix's bound of 300,000 calls (reads of the file, registry "
+          "calls) when the keys walked hold 97 subkeys each (1000 walking rules, 3,000 calls a subkey): "
+          "Lumbrix then stops deleting"},
          1},
         {__LINE__,
          "\xEF\xBB\xBF[Program Group]\nFoldName=NULL\n",
@@ -238,6 +242,55 @@ TEST(ConfigCheck, FindingsByLineWithTheirSeverity) {
         const lumbrix::ConfigReport report = Check(c.file);
         EXPECT_EQ(FindingLines(report), c.findings);
         EXPECT_EQ(lumbrix::ExitStatusOf(report), c.exitStatus);
+    }
+}
+
+// The most calls a file's clean-up can make: the fixed calls of its rules,
+// and what each subkey of a walked key adds with every check passing; a
+// warning when they reach Lumbrix's bound over keys of up to 10,000 subkeys.
+TEST(ConfigCheck, TheMostWorkOfTheCleanupAndWhetherItCanReachTheBound) {
+    const std::string walk =
+        "Del_RootKey=HKEY_USERS\nDel_StartKey=S\nDel_CheckItem=Owner\nDel_CheckValue=A\n";
+    std::string manyRules = "[Del_Registry]\nDel_RegNum=300\n";
+    for (int n = 0; n < 300; ++n)
+        manyRules += "[Del_Registry_" + std::to_string(n) +
+                     "]\nDel_StartKey=S\nDel_CheckParentKey=P\nDel_DoubleCheck=0\nDel_ItemNum=1000\n";
+    const struct {
+        int line;
+        std::string file;
+        std::uint64_t fixedCalls, callsPerSubkey;
+        std::size_t walkingRules;
+        std::optional<std::uint64_t> subkeysToBound;
+        const char* warning;  // the work's finding, or "" for none
+    } rows[] = {
+        {__LINE__, "[Del_Registry]\nDel_RegNum=0\n", 1, 0, 0, std::nullopt, ""},
+        // The count, nine reads of the rule, the start key opened, the walk's end; a name, an open,
+        // the check's read and the deletion a subkey.
+        {__LINE__, Rule(walk + "Del_Type=3\n"), 12, 4, 1, 74997, ""},
+        // The check's sub key opened twice more a subkey, and a read and a deletion per value name.
+        {__LINE__, Rule(walk + "Del_CheckSubKey=C\nDel_ItemNum=1000\n"), 12, 2005, 1, 150,
+         "2: warning: the clean-up reaches Lumbrix's bound of 300,000 calls (reads of the file, registry "
+         "calls) when the keys walked hold 150 subkeys each (1 walking rule, 2,005 calls a subkey): Lumbrix "
+         "then stops deleting"},
+        // No walk: 300 rules of nine reads, two opens and 1,000 value names.
+        {__LINE__, manyRules, 1 + 300 * 2011, 0, 0, 0,
+         "2: warning: the clean-up can make 603,301 calls (reads of the file, registry calls) before any "
+         "walked subkey: Lumbrix stops deleting at its bound of 300,000 calls, so the later rules may not "
+         "run"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE("row at line " + std::to_string(row.line));
+        const lumbrix::ConfigReport report = Check(row.file);
+        EXPECT_EQ(report.work.fixedCalls, row.fixedCalls);
+        EXPECT_EQ(report.work.callsPerSubkey, row.callsPerSubkey);
+        EXPECT_EQ(report.work.walkingRules, row.walkingRules);
+        EXPECT_EQ(report.work.subkeysToBound, row.subkeysToBound);
+        std::vector<std::string> work;
+        for (const std::string& finding : FindingLines(report))
+            if (finding.find("Lumbrix's bound") != std::string::npos ||
+                finding.find("at its bound") != std::string::npos)
+                work.push_back(finding);
+        EXPECT_EQ(work, row.warning[0] ? std::vector<std::string>{row.warning} : std::vector<std::string>{});
     }
 }
 
@@ -324,6 +377,26 @@ TEST(ConfigCheck, RulesInWords) {
         {__LINE__, "Del_RootKey=HKEY_USERS\nDel_StartKey=S\nDel_Type=7\n",
          "rule 0 (line 3): under HKEY_USERS\\S, every subkey whose unnamed value is exactly \"\": nothing is "
          "deleted"},
+        // A long run of values from one key: ten named, the rest counted.
+        {__LINE__,
+         "Del_RootKey=HKEY_USERS\nDel_StartKey=S\nDel_CheckParentKey=P\nDel_CheckSubKey=Q\nDel_DoubleCheck="
+         "0\n"
+         "Del_ItemNum=25\n" +
+             [] {
+                 std::string items;
+                 for (int k = 0; k < 25; ++k)
+                     items += "Del_Item" + std::to_string(k) + "=v" + std::to_string(k) + "\n";
+                 return items;
+             }(),
+         "rule 0 (line 3): under HKEY_USERS\\S, the key \"P\": delete the value \"v0\" of its subkey \"Q\", "
+         "the "
+         "value \"v1\" of its subkey \"Q\", the value \"v2\" of its subkey \"Q\", the value \"v3\" of its "
+         "subkey "
+         "\"Q\", the value \"v4\" of its subkey \"Q\", the value \"v5\" of its subkey \"Q\", the value "
+         "\"v6\" of "
+         "its subkey \"Q\", the value \"v7\" of its subkey \"Q\", the value \"v8\" of its subkey \"Q\", the "
+         "value "
+         "\"v9\" of its subkey \"Q\", and 15 more values of its subkey \"Q\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("case at line " + std::to_string(c.line));
@@ -410,21 +483,57 @@ TEST(ConfigCheck, TheDryRunStopsAtItsBudget) {
     reader.AddFile("C:\\app\\Lumbrix.dat", lumbrix::ProfileText(file));
     constexpr std::size_t kLimit = 50000;
     lumbrix::WorkBudget budget(kLimit);
-    EXPECT_FALSE(lumbrix::RunCleanup(reader, "C:\\app\\Lumbrix.dat", registry, budget));
+    EXPECT_FALSE(lumbrix::RunCleanup(reader, "C:\\app\\Lumbrix.dat", registry, budget).completed);
     // Closing is free (an unwinding key holder closes its key): the rest is budgeted.
     EXPECT_LE(registry.CallCount() - registry.CloseCount(), static_cast<long>(kLimit));
     EXPECT_EQ(registry.OpenHandleCount(), 0u);
     EXPECT_EQ(
         lumbrix::DryRunStoppedFinding(budget).text,
-        "the dry run takes more than 50000 steps (reads of the file, registry calls): stopped there, so "
-        "the list of deletions is incomplete");
+        "the dry run takes more than 50,000 steps (reads of the file, registry calls, its own questions of "
+        "the registry): stopped there, so the list of deletions is incomplete");
 
     lumbrix::WorkBudget enough(lumbrix::kCheckWorkBudget);
     reader.AddFile("C:\\app\\Lumbrix.dat",
                    lumbrix::ProfileText(
                        "[Del_Registry]\nDel_RegNum=1\n[Del_Registry_0]\nDel_RootKey=HKEY_LOCAL_MACHINE\n"
                        "Del_StartKey=Wide\nDel_CheckItem=Owner\nDel_CheckValue=Acme\nDel_Type=3\n"));
-    EXPECT_TRUE(lumbrix::RunCleanup(reader, "C:\\app\\Lumbrix.dat", registry, enough));
+    const lumbrix::CleanupRun run = lumbrix::RunCleanup(reader, "C:\\app\\Lumbrix.dat", registry, enough);
+    EXPECT_TRUE(run.completed);
+    EXPECT_FALSE(run.boundReached);
+    // The start key, a name, an open and a read a subkey (the check fails), the walk's end, and the rule's nine reads of
+    // the file and the count's one.
+    EXPECT_EQ(run.calls, 1u + 9u + 1u + 2000u * 3u + 1u);
+}
+
+// Within its own budget the dry run ends where the clean-up's bound ends
+// Lumbrix: the same calls, the rule it stopped in said on that rule's line.
+TEST(ConfigCheck, TheDryRunEndsWhereTheCleanupBoundEndsLumbrix) {
+    lumbrix_test::FakeRegistry registry;
+    for (int k = 0; k < 2000; ++k)
+        registry.AddKey(lumbrix::RegistryRoot::LocalMachine, "Wide\\K" + std::to_string(k));
+    std::string file = "[Del_Registry]\nDel_RegNum=1000\n";
+    for (int n = 0; n < 1000; ++n)
+        file += "[Del_Registry_" + std::to_string(n) +
+                "]\nDel_RootKey=HKEY_LOCAL_MACHINE\nDel_StartKey=Wide\nDel_CheckItem=Owner\n"
+                "Del_CheckValue=Acme\nDel_Type=3\n";
+    const lumbrix::ProfileText text(file);
+    lumbrix::ProfileTextReader reader;
+    reader.AddFile("C:\\app\\Lumbrix.dat", text);
+    lumbrix::WorkBudget budget(lumbrix::kDryRunWorkBudget);
+    const lumbrix::CleanupRun run = lumbrix::RunCleanup(reader, "C:\\app\\Lumbrix.dat", registry, budget);
+    EXPECT_TRUE(run.completed);
+    EXPECT_TRUE(run.boundReached);
+    EXPECT_EQ(run.calls, lumbrix::kMaxCleanupCalls);
+    // 6,011 calls a rule after the count's one: the bound falls in rule 49.
+    EXPECT_EQ(run.lastSection, "Del_Registry_49");
+    EXPECT_EQ(registry.OpenHandleCount(), 0u);
+    const lumbrix::Finding finding = lumbrix::BoundReachedFinding(run, text);
+    EXPECT_EQ(finding.line, text.FindSection("Del_Registry_49")->line);
+    EXPECT_EQ(
+        finding.text,
+        "on this registry the clean-up reaches Lumbrix's bound of 300,000 calls (reads of the file, "
+        "registry calls) in Del_Registry_49: Lumbrix stops deleting there; the deletions listed are the "
+        "ones it makes before");
 }
 
 }  // namespace

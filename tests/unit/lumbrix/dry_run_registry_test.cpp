@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "dry_run_fakes.h"
 #include "fake_profile.h"
 #include "fake_registry.h"
 #include "reg_cleaner.h"
@@ -17,29 +19,6 @@ namespace {
 
 using lumbrix::RegistryRoot;
 using lumbrix::RegKey;
-
-// The inspector over the in-memory registry's own port.
-class FakeInspector : public lumbrix::RegistryInspector {
-public:
-    explicit FakeInspector(FakeRegistry& registry) : m_registry(registry) {}
-    bool ValueExists(RegKey key, const std::string& name) override {
-        lumbrix::RegValueBuffer buffer{};
-        std::uint32_t size = static_cast<std::uint32_t>(buffer.size());
-        return m_registry.QueryValue(key, name, buffer, size);
-    }
-    bool SubkeyNames(RegKey key, const std::string& path, std::vector<std::string>& names) override {
-        names.clear();
-        RegKey target = 0;
-        if (!m_registry.OpenKey(key, path, target)) return false;
-        std::string name;
-        for (std::uint32_t i = 0; m_registry.EnumKey(target, i, name); ++i) names.push_back(name);
-        if (target != key) m_registry.CloseKey(target);
-        return true;
-    }
-
-private:
-    FakeRegistry& m_registry;
-};
 
 // One step of a dry run, all below HKEY_CURRENT_USER\Software\App.
 enum class Op { DeleteValue, DeleteKey, Open };
@@ -109,15 +88,18 @@ TEST(DryRunRegistry, RecordsOnlyWhatWouldGoAndTakesItAsGoneAfterwards) {
         EXPECT_EQ(answer, step.returns);
         if (step.recorded[0] != '\0') expected.push_back(step.recorded);
         std::vector<std::string> recorded;
-        for (const lumbrix::DryRunDeletion& deletion : dry.Deletions()) recorded.push_back(deletion.what);
+        for (const lumbrix::DryRunDeletion& deletion : dry.Deletions())
+            recorded.push_back(dry.Describe(deletion));
         EXPECT_EQ(recorded, expected);
     }
     ASSERT_EQ(dry.Deletions().size(), 6u);
-    EXPECT_EQ(dry.Deletions()[0].kind, "value");
-    EXPECT_EQ(dry.Deletions()[0].path, base);
+    EXPECT_TRUE(dry.Deletions()[0].isValue);
+    EXPECT_EQ(dry.KeyPath(dry.Deletions()[0].key), base);
     EXPECT_EQ(dry.Deletions()[0].value, "Name");
-    EXPECT_EQ(dry.Deletions()[5].kind, "key");
-    EXPECT_EQ(dry.Deletions()[5].path, base + "\\Leaf");
+    EXPECT_FALSE(dry.Deletions()[5].isValue);
+    EXPECT_EQ(dry.KeyPath(dry.Deletions()[5].key), base + "\\Leaf");
+    EXPECT_EQ(dry.KeysDeleted(), 4u);
+    EXPECT_EQ(dry.ValuesDeleted(), 2u);
 
     dry.CloseKey(app);
     EXPECT_EQ(real.Snapshot(), before);
@@ -146,12 +128,205 @@ TEST(DryRunRegistry, AWalkRecordsEveryPassingSubkeyAndGoesOn) {
     cleaner.CleanRegistry("C:\\setup\\Lumbrix.dat");
 
     std::vector<std::string> recorded;
-    for (const lumbrix::DryRunDeletion& deletion : dry.Deletions()) recorded.push_back(deletion.what);
+    for (const lumbrix::DryRunDeletion& deletion : dry.Deletions())
+        recorded.push_back(dry.Describe(deletion));
     EXPECT_EQ(recorded, (std::vector<std::string>{"key HKEY_CURRENT_USER\\Software\\W\\A",
                                                   "key HKEY_CURRENT_USER\\Software\\W\\C"}));
     EXPECT_EQ(real.Snapshot(), before);
     EXPECT_EQ(real.OpenHandleCount(), 0u);
     EXPECT_TRUE(real.Misuse().empty());
+}
+
+// Several rules over the dry run list exactly what the real engine deletes,
+// each seeing what the ones before it deleted: a value gone is not read by a
+// later check, and a key named with empty components ("A\\B", "A\B\") is
+// the same key.
+TEST(DryRunRegistry, ListsExactlyWhatTheRealCleanupDeletesOverSeveralRules) {
+    const RegistryRoot cu = RegistryRoot::CurrentUser;
+    // Each rule below HKEY_CURRENT_USER\Software unless it names its own start key.
+    const auto rule = [](int n, const std::string& body) {
+        const bool ownStart = body.find("Del_StartKey=") != std::string::npos;
+        return "[Del_Registry_" + std::to_string(n) + "]\nDel_RootKey=HKEY_CURRENT_USER\n" +
+               (ownStart ? "" : "Del_StartKey=Software\n") + body;
+    };
+    const struct {
+        int line;
+        std::function<void(FakeRegistry&)> build;
+        std::vector<std::string> rules;
+        std::size_t deletions;
+    } rows[] = {
+        // The check value goes first: the checked rule after it finds nothing to check.
+        {__LINE__,
+         [&](FakeRegistry& r) { r.SetString(cu, "Software\\K", "Marker", "yes"); },
+         {"Del_CheckParentKey=K\nDel_DoubleCheck=0\nDel_ItemNum=1\nDel_Item0=Marker\n",
+          "Del_CheckParentKey=K\nDel_CheckItem=marker\nDel_CheckValue=yes\nDel_Type=3\n"},
+         1},
+        // The same in a walk: each subkey's value, then the walk that checks it.
+        {__LINE__,
+         [&](FakeRegistry& r) {
+             for (const char* key : {"Software\\W\\A", "Software\\W\\B"})
+                 r.SetString(cu, key, "Marker", "yes");
+             r.SetString(cu, "Software\\W\\C", "Other", "yes");
+         },
+         {"Del_CheckParentKey=W\\A\nDel_DoubleCheck=0\nDel_ItemNum=1\nDel_Item0=MARKER\n",
+          "Del_StartKey=Software\\W\nDel_CheckItem=Marker\nDel_CheckValue=yes\nDel_Type=3\n"},
+         2},
+        // One key named three ways; its parent can go once it has gone.
+        {__LINE__,
+         [&](FakeRegistry& r) { r.AddKey(cu, "Software\\A\\B"); },
+         {"Del_CheckParentKey=A\\\\B\nDel_DoubleCheck=0\nDel_Type=3\n",
+          "Del_CheckParentKey=a\\b\\\nDel_DoubleCheck=0\nDel_Type=3\n",
+          "Del_StartKey=Software\\\\A\\\nDel_DoubleCheck=0\nDel_CheckParentKey=B\nDel_ItemNum=1\n",
+          "Del_CheckParentKey=A\nDel_DoubleCheck=0\nDel_Type=3\n"},
+         2},
+        // A sub key, then its parent, then a value of the parent that is gone with it.
+        {__LINE__,
+         [&](FakeRegistry& r) {
+             r.SetString(cu, "Software\\P", "V", "x");
+             r.SetString(cu, "Software\\P\\S", "Marker", "yes");
+         },
+         {"Del_CheckParentKey=P\nDel_CheckSubKey=S\nDel_CheckItem=Marker\nDel_CheckValue=yes\nDel_Type=2\n",
+          "Del_CheckParentKey=P\nDel_DoubleCheck=0\nDel_Type=3\n",
+          "Del_CheckParentKey=P\nDel_DoubleCheck=0\nDel_ItemNum=1\nDel_Item0=V\n"},
+         2},
+        // A value name that differs from another by a trailing backslash is another value.
+        {__LINE__,
+         [&](FakeRegistry& r) {
+             r.SetString(cu, "Software\\N", "V", "x");
+             r.SetString(cu, "Software\\N", "V\\", "y");
+         },
+         {"Del_CheckParentKey=N\nDel_DoubleCheck=0\nDel_ItemNum=1\nDel_Item0=V\n",
+          "Del_CheckParentKey=N\nDel_DoubleCheck=0\nDel_ItemNum=1\nDel_Item0=V\\\n"},
+         2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << "row at line " << row.line);
+        std::string ini = "[Del_Registry]\nDel_RegNum=" + std::to_string(row.rules.size()) + "\n";
+        for (std::size_t n = 0; n < row.rules.size(); ++n) ini += rule(static_cast<int>(n), row.rules[n]);
+        FakeProfile profile;
+        profile.SetFile("C:\\setup\\Lumbrix.dat", ini);
+
+        FakeRegistry real;
+        row.build(real);
+        lumbrix::CRegCleaner(real, profile).CleanRegistry("C:\\setup\\Lumbrix.dat");
+
+        FakeRegistry untouched;
+        row.build(untouched);
+        const auto before = untouched.Snapshot();
+        FakeInspector inspector(untouched);
+        lumbrix::DryRunRegistry dry(untouched, inspector);
+        lumbrix::CRegCleaner(dry, profile).CleanRegistry("C:\\setup\\Lumbrix.dat");
+        EXPECT_EQ(untouched.Snapshot(), before);
+        EXPECT_EQ(dry.Deletions().size(), row.deletions);
+
+        FakeRegistry carried;
+        row.build(carried);
+        EXPECT_TRUE(CarryOut(dry, carried));
+        EXPECT_EQ(carried.Snapshot(), real.Snapshot());
+    }
+}
+
+// A value recorded as gone reads as missing, in any case of its name; the key
+// it was in stays readable, until it is recorded as gone itself.
+TEST(DryRunRegistry, AValueRecordedAsGoneCannotBeRead) {
+    FakeRegistry real;
+    const RegistryRoot cu = RegistryRoot::CurrentUser;
+    real.SetString(cu, "Software\\App", "Name", "x");
+    real.SetString(cu, "Software\\App", "Other", "y");
+    FakeInspector inspector(real);
+    lumbrix::DryRunRegistry dry(real, inspector);
+    RegKey app = 0;
+    ASSERT_TRUE(dry.OpenKey(dry.Root(cu), "Software\\\\App\\", app));
+    ASSERT_TRUE(dry.DeleteValue(app, "Name"));
+    lumbrix::RegValueBuffer buffer{};
+    std::uint32_t size = buffer.size();
+    EXPECT_FALSE(dry.QueryValue(app, "NAME", buffer, size));
+    size = buffer.size();
+    EXPECT_TRUE(dry.QueryValue(app, "Other", buffer, size));
+    // The same key opened again, by another spelling of its path.
+    RegKey again = 0;
+    ASSERT_TRUE(dry.OpenKey(dry.Root(cu), "software\\app", again));
+    size = buffer.size();
+    EXPECT_FALSE(dry.QueryValue(again, "Name", buffer, size));
+    dry.CloseKey(again);
+    // A key recorded as gone while it is open: reading it, or naming its subkeys, fails.
+    real.SetString(cu, "Software\\App\\Leaf", "V", "x");
+    RegKey leaf = 0;
+    ASSERT_TRUE(dry.OpenKey(app, "Leaf", leaf));
+    EXPECT_FALSE(dry.DeleteKey(app, "Leaf"));  // recorded; the key stays for the walk
+    size = buffer.size();
+    EXPECT_FALSE(dry.QueryValue(leaf, "V", buffer, size));
+    std::string name;
+    EXPECT_FALSE(dry.EnumKey(leaf, 0, name));
+    dry.CloseKey(leaf);
+    dry.CloseKey(app);
+    EXPECT_EQ(dry.KeyPath(dry.Deletions()[0].key), "HKEY_CURRENT_USER\\Software\\App");
+    EXPECT_EQ(dry.KeysDeleted(), 1u);
+    EXPECT_EQ(real.OpenHandleCount(), 0u);
+}
+
+// The dry run's own questions of the registry are charged to its budget: one
+// call to see that a value exists, three to count a key's subkeys; nothing
+// for a deletion it already knows the answer to.
+TEST(DryRunRegistry, ItsOwnQuestionsOfTheRegistrySpendTheBudget) {
+    FakeRegistry real;
+    const RegistryRoot cu = RegistryRoot::CurrentUser;
+    real.SetString(cu, "Software\\App\\Leaf", "V", "x");
+    FakeInspector inspector(real);
+    lumbrix::DryRunRegistry dry(real, inspector);
+    lumbrix::WorkBudget budget(100);
+    dry.ChargeInspectorTo(&budget);
+    RegKey leaf = 0;
+    ASSERT_TRUE(dry.OpenKey(dry.Root(cu), "Software\\App\\Leaf", leaf));
+    const struct {
+        int line;
+        std::function<bool()> call;
+        std::size_t spent;  // the budget spent after the call
+    } steps[] = {
+        {__LINE__, [&] { return dry.DeleteValue(leaf, "V"); }, 1},
+        {__LINE__, [&] { return dry.DeleteValue(leaf, "V"); }, 1},
+        {__LINE__, [&] { return dry.DeleteValue(leaf, "Missing"); }, 2},
+        {__LINE__, [&] { return dry.DeleteKey(leaf, ""); }, 5},
+        {__LINE__, [&] { return dry.DeleteKey(leaf, ""); }, 5},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.line);
+        step.call();
+        EXPECT_EQ(budget.Spent(), step.spent);
+    }
+    dry.CloseKey(leaf);
+    EXPECT_EQ(dry.KeysDeleted(), 1u);
+    EXPECT_EQ(dry.ValuesDeleted(), 1u);
+}
+
+// Only the first kMaxListedDeletions deletions are listed; the rest are
+// counted, and still gone for the rest of the run.
+TEST(DryRunRegistry, ALongListIsCutAndTheRestCounted) {
+    FakeRegistry real;
+    const RegistryRoot cu = RegistryRoot::CurrentUser;
+    std::string ini = "[Del_Registry]\nDel_RegNum=3\n";
+    for (int n = 0; n < 2; ++n) {
+        ini += "[Del_Registry_" + std::to_string(n) +
+               "]\nDel_RootKey=HKEY_CURRENT_USER\nDel_StartKey=Software\\K" + std::to_string(n) +
+               "\nDel_DoubleCheck=0\nDel_ItemNum=1000\n";
+        for (int k = 0; k < 1000; ++k) {
+            real.SetString(cu, "Software\\K" + std::to_string(n), "V" + std::to_string(k), "x");
+            ini += "Del_Item" + std::to_string(k) + "=V" + std::to_string(k) + "\n";
+        }
+    }
+    // A third rule that would delete K1 once its values are gone: K1 has none left.
+    ini +=
+        "[Del_Registry_2]\nDel_RootKey=HKEY_CURRENT_USER\nDel_StartKey=Software\nDel_CheckParentKey=K1\n"
+        "Del_CheckItem=V999\nDel_Type=3\n";
+    FakeProfile profile;
+    profile.SetFile("C:\\setup\\Lumbrix.dat", ini);
+    FakeInspector inspector(real);
+    lumbrix::DryRunRegistry dry(real, inspector);
+    lumbrix::CRegCleaner(dry, profile).CleanRegistry("C:\\setup\\Lumbrix.dat");
+    EXPECT_EQ(dry.Deletions().size(), lumbrix::kMaxListedDeletions);
+    EXPECT_EQ(dry.ValuesDeleted(), 2000u);
+    EXPECT_EQ(dry.KeysDeleted(), 0u);
+    EXPECT_EQ(dry.Describe(dry.Deletions().back()), "value HKEY_CURRENT_USER\\Software\\K0\\V999");
 }
 
 }  // namespace

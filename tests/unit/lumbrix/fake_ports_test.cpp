@@ -117,6 +117,9 @@ TEST(FakeProfileAsPlatform, TextsAndIntegers) {
     EXPECT_EQ(profile.GetString("f.ini", "Sec", "nope", "dflt", 256), "dflt");
     EXPECT_EQ(profile.GetString("f.ini", "Sec", "nope", std::string(300, 'd'), 256).size(), 255u);
     EXPECT_EQ(profile.GetString("none.ini", "Sec", "long", "dflt", 256), "dflt");
+    // The file's size, as given (the real file of the same facts has CR LF line ends: 382 bytes).
+    EXPECT_EQ(profile.FileBytes("f.ini"), 374u);
+    EXPECT_EQ(profile.FileBytes("none.ini"), 0u);
     const struct {
         const char* key;
         std::int32_t value;

@@ -56,6 +56,12 @@ void FakeProfile::SetFile(const std::string& path, const std::string& content) {
         current->emplace_back(key, value);
     }
     m_files[path] = std::move(file);
+    m_sizes[path] = content.size();
+}
+
+std::uint64_t FakeProfile::FileBytes(const std::string& file) {
+    const auto it = m_sizes.find(file);
+    return it == m_sizes.end() ? 0 : it->second;
 }
 
 const std::string* FakeProfile::Find(const std::string& file, const std::string& section,

@@ -27,6 +27,9 @@ public:
     std::int32_t GetInt(const std::string& file, const std::string& section, const std::string& key,
                         std::int32_t defaultValue) override;
 
+    // The length of the text SetFile was given; 0 for a file never set.
+    std::uint64_t FileBytes(const std::string& file) override;
+
     // Every read, as "file|section|key", in order.
     const std::vector<std::string>& Reads() const { return m_reads; }
     void ClearReads() { m_reads.clear(); }
@@ -38,6 +41,7 @@ private:
                             const std::string& key) const;
 
     std::map<std::string, File> m_files;
+    std::map<std::string, std::uint64_t> m_sizes;
     std::vector<std::string> m_reads;
 };
 

@@ -288,6 +288,22 @@ bool FakeRegistry::DeleteKey(RegKey key, const std::string& path) {
     return true;
 }
 
+bool FakeRegistry::ValueExists(RegKey key, const std::string& name) {
+    auto node = Resolve(key, "ValueExists");
+    if (!node) return false;
+    return std::any_of(node->values.begin(), node->values.end(),
+                       [&](const auto& value) { return RegistryNameEqual(value.first, name); });
+}
+
+bool FakeRegistry::SubkeyCount(RegKey key, const std::string& path, std::uint32_t& count) {
+    auto node = Resolve(key, "SubkeyCount");
+    if (!node) return false;
+    auto target = path.empty() ? node : Walk(node, path, false);
+    if (!target) return false;
+    count = static_cast<std::uint32_t>(target->subkeys.size());
+    return true;
+}
+
 void FakeRegistry::CloseKey(RegKey key) {
     ++m_calls;
     if (RootNode(key)) {

@@ -57,6 +57,12 @@ public:
     // has no subkeys and is not protected by DenyDelete.
     bool Deletable(RegistryRoot root, const std::string& path) const;
 
+    // What the dry run's inspector asks, by handle, as the platform answers:
+    // whether the key has the value (however long its data), and how many
+    // subkeys the key at `path` below it has. Not port calls: not counted.
+    bool ValueExists(RegKey key, const std::string& name);
+    bool SubkeyCount(RegKey key, const std::string& path, std::uint32_t& count);
+
     // Ledger.
     int OpenCount() const { return m_opens; }
     int CloseCount() const { return m_closes; }

@@ -42,6 +42,7 @@ public:
                         std::int32_t defaultValue) override {
         return m_profile.GetInt(file, section, key, defaultValue);
     }
+    std::uint64_t FileBytes(const std::string& file) override { return m_profile.FileBytes(file); }
     int keysOpenAtRuleStart = 0;
 
 private:
