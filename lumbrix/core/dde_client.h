@@ -11,9 +11,14 @@
 
 namespace lumbrix {
 
-using DdeInstance = std::uint32_t;       // 0: not registered
-using DdeStringHandle = std::uintptr_t;  // 0: none
-using DdeConversation = std::uintptr_t;  // 0: none
+using DdeInstance = std::uint32_t;  // 0: not registered
+
+// A string handle and a conversation are each a type of their own, so that
+// neither a number nor the other passes for one.
+enum class DdeStringHandle : std::uintptr_t {};
+inline constexpr DdeStringHandle kNoStringHandle{};
+enum class DdeConversation : std::uintptr_t {};
+inline constexpr DdeConversation kNoConversation{};
 
 class DdeClient {
 public:
@@ -25,11 +30,11 @@ public:
     virtual std::uint32_t Initialize(DdeInstance& instance) = 0;
 
     // A string handle for `text` in the Windows ANSI code page (CP_WINANSI);
-    // 0 on failure, e.g. under an instance that is not registered.
+    // kNoStringHandle on failure, e.g. under an instance that is not registered.
     virtual DdeStringHandle CreateStringHandle(DdeInstance instance, const std::string& text) = 0;
 
     // Opens a conversation with the server of `service` on `topic`, default
-    // conversation context; 0 when no server answers.
+    // conversation context; kNoConversation when no server answers.
     virtual DdeConversation Connect(DdeInstance instance, DdeStringHandle service, DdeStringHandle topic) = 0;
 
     // A synchronous execute transaction: `length` bytes of `data` (the
@@ -39,7 +44,7 @@ public:
                          std::uint32_t timeoutMs) = 0;
 
     virtual void Disconnect(DdeConversation conversation) = 0;
-    // Harmless for a handle of 0.
+    // Harmless for kNoStringHandle.
     virtual void FreeStringHandle(DdeInstance instance, DdeStringHandle handle) = 0;
     // Ends the registration; harmless for an instance of 0.
     virtual void Uninitialize(DdeInstance instance) = 0;
@@ -74,17 +79,17 @@ inline DdeRegistration RegisterDdeClient(DdeClient& dde, std::uint32_t& error) {
 }
 
 // A string handle for `text`, freed when the holder goes, also when making
-// it failed (a handle of 0).
+// it failed (kNoStringHandle).
 inline DdeString MakeDdeString(DdeClient& dde, DdeInstance instance, const std::string& text) {
     return DdeString(dde.CreateStringHandle(instance, text), DdeStringFreer{&dde, instance});
 }
 
-// A conversation, disconnected when the holder goes; holds none (Get() is 0)
-// when no server answered.
+// A conversation, disconnected when the holder goes; holds none (Get() is
+// kNoConversation) when no server answered.
 inline DdeConversationHolder ConnectDde(DdeClient& dde, DdeInstance instance, DdeStringHandle service,
                                         DdeStringHandle topic) {
     const DdeConversation conversation = dde.Connect(instance, service, topic);
-    if (conversation == 0) return DdeConversationHolder();
+    if (conversation == kNoConversation) return DdeConversationHolder();
     return DdeConversationHolder(conversation, DdeDisconnector{&dde});
 }
 

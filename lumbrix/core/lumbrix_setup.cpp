@@ -114,14 +114,14 @@ void LumbrixSetup::CloseGroupWindow(WindowFinder& windows, Clock& clock) {
     if (m_szGroupName[0] == '\0') return;
     const std::string title(m_szGroupName);
     WindowHandle window = windows.FindTopLevel(title);
-    if (window == 0 && m_bGroupCreated) {
+    if (window == kNoWindow && m_bGroupCreated) {
         const std::uint64_t start = clock.NowMs();
-        while (window == 0 && clock.NowMs() - start < kGroupWindowWaitMs) {
+        while (window == kNoWindow && clock.NowMs() - start < kGroupWindowWaitMs) {
             clock.SleepMs(kGroupWindowPollMs);
             window = windows.FindTopLevel(title);
         }
     }
-    if (window != 0) windows.PostClose(window);
+    if (window != kNoWindow) windows.PostClose(window);
 }
 
 }  // namespace lumbrix

@@ -43,11 +43,11 @@ void CProgmanLink::Connect() {
 
 int CProgmanLink::Execute(const char* command) {
     const DdeString progman = MakeDdeString(m_dde, m_registration.Get(), kProgmanService);
-    // A string handle of 0 would ask for any service on any topic: no connection then.
-    if (progman.Get() == 0) return 0;
+    // kNoStringHandle, passed on, would ask for any service on any topic: no connection then.
+    if (progman.Get() == kNoStringHandle) return 0;
     const DdeConversationHolder conversation =
         ConnectDde(m_dde, m_registration.Get(), progman.Get(), progman.Get());
-    if (conversation.Get() == 0) return 0;
+    if (conversation.Get() == kNoConversation) return 0;
     const auto length = static_cast<std::uint32_t>(std::strlen(command) + 1);
     return m_dde.Execute(conversation.Get(), command, length, kExecuteTimeoutMs) ? 1 : 0;
 }

@@ -13,8 +13,11 @@
 namespace lumbrix {
 
 // An open key, or a root key as Registry::Root gives it: an opaque value
-// that only the registry that gave it out reads.
-using RegKey = std::uintptr_t;
+// that only the registry that gave it out reads. A type of its own, so that
+// neither a number nor another port's handle passes for a key.
+enum class RegKey : std::uintptr_t {};
+// No key: what a holder holds before anything is opened.
+inline constexpr RegKey kNoRegKey{};
 
 using common::RegistryRoot;
 
@@ -77,7 +80,7 @@ public:
     // Opens `path` below `parent`, closing whatever was held before.
     bool Open(RegKey parent, const std::string& path) {
         Close();
-        RegKey opened = 0;
+        RegKey opened = kNoRegKey;
         if (!m_registry.OpenKey(parent, path, opened)) return false;
         m_key = opened;
         m_open = true;
@@ -92,12 +95,12 @@ public:
     void Close() {
         m_owner.Reset();
         m_open = false;
-        m_key = 0;
+        m_key = kNoRegKey;
     }
 
 private:
     Registry& m_registry;
-    RegKey m_key = 0;
+    RegKey m_key = kNoRegKey;
     bool m_open = false;
     OwnedRegKey m_owner;
 };

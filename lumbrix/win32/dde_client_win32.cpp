@@ -4,6 +4,8 @@
 
 #include <ddeml.h>
 
+#include <cstdint>
+
 namespace lumbrix::win32 {
 
 namespace {
@@ -14,8 +16,22 @@ HDDEDATA CALLBACK AnswerNothing(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR
     return nullptr;
 }
 
-HSZ ToHsz(lumbrix::DdeStringHandle handle) { return reinterpret_cast<HSZ>(handle); }
-HCONV ToHconv(lumbrix::DdeConversation conversation) { return reinterpret_cast<HCONV>(conversation); }
+// The one pair of conversions each between the core's string handles and
+// conversations and the library's.
+HSZ ToHsz(lumbrix::DdeStringHandle handle) {
+    return reinterpret_cast<HSZ>(static_cast<std::uintptr_t>(handle));
+}
+lumbrix::DdeStringHandle FromHsz(HSZ handle) {
+    return static_cast<lumbrix::DdeStringHandle>(reinterpret_cast<std::uintptr_t>(handle));
+}
+HCONV ToHconv(lumbrix::DdeConversation conversation) {
+    return reinterpret_cast<HCONV>(static_cast<std::uintptr_t>(conversation));
+}
+lumbrix::DdeConversation FromHconv(HCONV conversation) {
+    return static_cast<lumbrix::DdeConversation>(reinterpret_cast<std::uintptr_t>(conversation));
+}
+static_assert(sizeof(lumbrix::DdeStringHandle) == sizeof(HSZ), "a DdeStringHandle holds an HSZ");
+static_assert(sizeof(lumbrix::DdeConversation) == sizeof(HCONV), "a DdeConversation holds an HCONV");
 }  // namespace
 
 std::uint32_t Win32DdeClient::Initialize(lumbrix::DdeInstance& instance) {
@@ -27,15 +43,13 @@ std::uint32_t Win32DdeClient::Initialize(lumbrix::DdeInstance& instance) {
 
 lumbrix::DdeStringHandle Win32DdeClient::CreateStringHandle(lumbrix::DdeInstance instance,
                                                             const std::string& text) {
-    return reinterpret_cast<lumbrix::DdeStringHandle>(
-        ::DdeCreateStringHandleA(instance, text.c_str(), CP_WINANSI));
+    return FromHsz(::DdeCreateStringHandleA(instance, text.c_str(), CP_WINANSI));
 }
 
 lumbrix::DdeConversation Win32DdeClient::Connect(lumbrix::DdeInstance instance,
                                                  lumbrix::DdeStringHandle service,
                                                  lumbrix::DdeStringHandle topic) {
-    return reinterpret_cast<lumbrix::DdeConversation>(
-        ::DdeConnect(instance, ToHsz(service), ToHsz(topic), nullptr));
+    return FromHconv(::DdeConnect(instance, ToHsz(service), ToHsz(topic), nullptr));
 }
 
 bool Win32DdeClient::Execute(lumbrix::DdeConversation conversation, const char* data, std::uint32_t length,

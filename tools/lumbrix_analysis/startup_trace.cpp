@@ -1,6 +1,7 @@
 #include "startup_trace.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <set>
 
@@ -84,7 +85,7 @@ public:
 
     // A root's key is its own number below the opened keys' numbers.
     RegKey Root(RegistryRoot root) override {
-        const RegKey key = 1 + static_cast<RegKey>(root);
+        const auto key = static_cast<RegKey>(1 + static_cast<std::uintptr_t>(root));
         m_roots[key] = root;
         return key;
     }
@@ -195,7 +196,7 @@ private:
         return it == m_paths.end() ? std::string("?") : it->second;
     }
     RegKey NewKey(const std::string& path) {
-        const RegKey key = m_next++;
+        const auto key = static_cast<RegKey>(m_next++);
         m_paths[key] = path;
         return key;
     }
@@ -204,7 +205,7 @@ private:
     std::map<RegKey, RegistryRoot> m_roots;
     std::map<RegKey, std::string> m_paths;
     std::map<std::pair<std::size_t, RegKey>, int> m_enumerated;  // (rules so far, key) -> names asked
-    RegKey m_next = 0x1000;
+    std::uintptr_t m_next = 0x1000;                              // the next opened key's number
     // Of the rule numbered m_indexedFor: its keys' indexes, and the values it deleted.
     std::map<std::string, std::uint32_t> m_keyIndex;
     std::set<std::pair<std::uint32_t, std::string>> m_deletedValues;
@@ -218,8 +219,12 @@ public:
         instance = 1;
         return 0;
     }
-    DdeStringHandle CreateStringHandle(DdeInstance, const std::string&) override { return 1; }
-    DdeConversation Connect(DdeInstance, DdeStringHandle, DdeStringHandle) override { return 1; }
+    DdeStringHandle CreateStringHandle(DdeInstance, const std::string&) override {
+        return static_cast<DdeStringHandle>(1);
+    }
+    DdeConversation Connect(DdeInstance, DdeStringHandle, DdeStringHandle) override {
+        return static_cast<DdeConversation>(1);
+    }
     bool Execute(DdeConversation, const char* data, std::uint32_t length, std::uint32_t) override {
         commands.emplace_back(data, length > 0 ? length - 1 : 0);
         return true;
@@ -240,7 +245,7 @@ class RecordingWindows : public WindowFinder {
 public:
     WindowHandle FindTopLevel(const std::string& title) override {
         lastTitle = title;
-        return 1;
+        return static_cast<WindowHandle>(1);
     }
     void PostClose(WindowHandle) override { closed = true; }
     std::string lastTitle;

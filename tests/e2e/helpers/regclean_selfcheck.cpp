@@ -40,9 +40,9 @@ int SelfCheck(const std::string& base) {
     }
 
     // An empty path gives back the very key passed in, for an open key and a root.
-    lumbrix::RegKey same = 0;
+    lumbrix::RegKey same = lumbrix::kNoRegKey;
     Fact("open_empty_same_key", registry.OpenKey(FromHkey(root), "", same) && same == FromHkey(root));
-    same = 0;
+    same = lumbrix::kNoRegKey;
     Fact("open_empty_root_same_key", registry.OpenKey(registry.Root(Root::CurrentUser), "", same) &&
                                          same == registry.Root(Root::CurrentUser));
     // Each root the core names is the platform's predefined key.
@@ -54,7 +54,7 @@ int SelfCheck(const std::string& base) {
                                         registry.Root(Root::DynData) == FromHkey(HKEY_DYN_DATA));
     Fact("open_leading_backslash", registry.OpenKey(registry.Root(Root::CurrentUser), "\\" + base, same));
     Fact("open_other_case_and_trailing_backslash", [&] {
-        lumbrix::RegKey k = 0;
+        lumbrix::RegKey k = lumbrix::kNoRegKey;
         std::string upper = base;
         for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         if (!registry.OpenKey(registry.Root(Root::CurrentUser), upper + "\\", k)) return false;
@@ -80,7 +80,7 @@ int SelfCheck(const std::string& base) {
     CreateKey(root, "parent\\child");
     Fact("delete_key_with_subkeys", registry.DeleteKey(FromHkey(root), "parent"));
     Fact("key_with_subkeys_still_there", [&] {
-        lumbrix::RegKey k = 0;
+        lumbrix::RegKey k = lumbrix::kNoRegKey;
         if (!registry.OpenKey(FromHkey(root), "parent", k)) return false;
         registry.CloseKey(k);
         return true;
@@ -89,7 +89,7 @@ int SelfCheck(const std::string& base) {
     CreateKey(root, "self", &self);
     Fact("delete_empty_path", registry.DeleteKey(FromHkey(self), ""));
     Fact("deleted_self_gone", [&] {
-        lumbrix::RegKey k = 0;
+        lumbrix::RegKey k = lumbrix::kNoRegKey;
         if (!registry.OpenKey(FromHkey(root), "self", k)) return true;
         registry.CloseKey(k);
         return false;

@@ -234,12 +234,12 @@ TEST(CleanupBound, PastTheBoundEveryCallFailsAsAMissingKeyOrValueWould) {
     lumbrix::CallBound bound(2);
     lumbrix::BoundedRegistry registry(reg, bound);
     lumbrix::BoundedProfile file(profile, bound);
-    RegKey key = 0;
+    RegKey key = lumbrix::kNoRegKey;
     ASSERT_TRUE(registry.OpenKey(registry.Root(RegistryRoot::CurrentUser), "Software\\X", key));
     EXPECT_EQ(file.GetString(kConfig, "S", "K", "", 256), "text");
     EXPECT_FALSE(bound.Reached());
     // Each of these would succeed within the bound.
-    RegKey other = 0;
+    RegKey other = lumbrix::kNoRegKey;
     EXPECT_FALSE(registry.OpenKey(key, "", other));
     std::string name;
     EXPECT_FALSE(registry.EnumKey(registry.Root(RegistryRoot::CurrentUser), 0, name));

@@ -15,7 +15,7 @@ bool CarryOut(const lumbrix::DryRunRegistry& dryRun, FakeRegistry& registry) {
             if (below.empty() || !registry.DeleteKey(registry.Root(*root), below)) return false;
             continue;
         }
-        RegKey key = 0;
+        RegKey key = lumbrix::kNoRegKey;
         if (!registry.OpenKey(registry.Root(*root), below, key)) return false;
         const bool deleted = registry.DeleteValue(key, deletion.value);
         if (key != registry.Root(*root)) registry.CloseKey(key);

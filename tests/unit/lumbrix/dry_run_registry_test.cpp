@@ -43,7 +43,7 @@ TEST(DryRunRegistry, RecordsOnlyWhatWouldGoAndTakesItAsGoneAfterwards) {
 
     FakeInspector inspector(real);
     lumbrix::DryRunRegistry dry(real, inspector);
-    RegKey app = 0;
+    RegKey app = lumbrix::kNoRegKey;
     ASSERT_TRUE(dry.OpenKey(dry.Root(cu), "Software\\App", app));
 
     const std::string base = "HKEY_CURRENT_USER\\Software\\App";
@@ -79,7 +79,7 @@ TEST(DryRunRegistry, RecordsOnlyWhatWouldGoAndTakesItAsGoneAfterwards) {
                 answer = dry.DeleteKey(app, step.arg);
                 break;
             case Op::Open: {
-                RegKey key = 0;
+                RegKey key = lumbrix::kNoRegKey;
                 answer = dry.OpenKey(app, step.arg, key);
                 if (answer) dry.CloseKey(key);
                 break;
@@ -235,7 +235,7 @@ TEST(DryRunRegistry, AValueRecordedAsGoneCannotBeRead) {
     real.SetString(cu, "Software\\App", "Other", "y");
     FakeInspector inspector(real);
     lumbrix::DryRunRegistry dry(real, inspector);
-    RegKey app = 0;
+    RegKey app = lumbrix::kNoRegKey;
     ASSERT_TRUE(dry.OpenKey(dry.Root(cu), "Software\\\\App\\", app));
     ASSERT_TRUE(dry.DeleteValue(app, "Name"));
     lumbrix::RegValueBuffer buffer{};
@@ -244,14 +244,14 @@ TEST(DryRunRegistry, AValueRecordedAsGoneCannotBeRead) {
     size = buffer.size();
     EXPECT_TRUE(dry.QueryValue(app, "Other", buffer, size));
     // The same key opened again, by another spelling of its path.
-    RegKey again = 0;
+    RegKey again = lumbrix::kNoRegKey;
     ASSERT_TRUE(dry.OpenKey(dry.Root(cu), "software\\app", again));
     size = buffer.size();
     EXPECT_FALSE(dry.QueryValue(again, "Name", buffer, size));
     dry.CloseKey(again);
     // A key recorded as gone while it is open: reading it, or naming its subkeys, fails.
     real.SetString(cu, "Software\\App\\Leaf", "V", "x");
-    RegKey leaf = 0;
+    RegKey leaf = lumbrix::kNoRegKey;
     ASSERT_TRUE(dry.OpenKey(app, "Leaf", leaf));
     EXPECT_FALSE(dry.DeleteKey(app, "Leaf"));  // recorded; the key stays for the walk
     size = buffer.size();
@@ -276,7 +276,7 @@ TEST(DryRunRegistry, ItsOwnQuestionsOfTheRegistrySpendTheBudget) {
     lumbrix::DryRunRegistry dry(real, inspector);
     lumbrix::WorkBudget budget(100);
     dry.ChargeInspectorTo(&budget);
-    RegKey leaf = 0;
+    RegKey leaf = lumbrix::kNoRegKey;
     ASSERT_TRUE(dry.OpenKey(dry.Root(cu), "Software\\App\\Leaf", leaf));
     const struct {
         int line;

@@ -23,16 +23,16 @@ std::string Names(FakeRegistry& reg, RegKey key) {
 TEST(FakeRegistryAsPlatform, OpeningWithEmptyAndOddPaths) {
     FakeRegistry reg;
     reg.AddKey(RegistryRoot::CurrentUser, "Software\\Base");
-    RegKey base = 0;
+    RegKey base = lumbrix::kNoRegKey;
     ASSERT_TRUE(reg.OpenKey(reg.Root(RegistryRoot::CurrentUser), "Software\\Base", base));
-    RegKey same = 0;
+    RegKey same = lumbrix::kNoRegKey;
     EXPECT_TRUE(reg.OpenKey(base, "", same));
     EXPECT_EQ(same, base);
-    same = 0;
+    same = lumbrix::kNoRegKey;
     EXPECT_TRUE(reg.OpenKey(reg.Root(RegistryRoot::CurrentUser), "", same));
     EXPECT_EQ(same, reg.Root(RegistryRoot::CurrentUser));
     EXPECT_FALSE(reg.OpenKey(reg.Root(RegistryRoot::CurrentUser), "\\Software\\Base", same));
-    RegKey other = 0;
+    RegKey other = lumbrix::kNoRegKey;
     EXPECT_TRUE(reg.OpenKey(reg.Root(RegistryRoot::CurrentUser), "SOFTWARE\\base\\", other));
     reg.CloseKey(other);
     reg.CloseKey(base);
@@ -49,7 +49,8 @@ TEST(FakeRegistryAsPlatform, EnumerationOrderAndDeletion) {
     reg.AddKey(RegistryRoot::CurrentUser, "Base\\parent\\child");
     reg.AddKey(RegistryRoot::CurrentUser, std::string("Base\\longnames\\") + std::string(256, 'k'));
     reg.AddKey(RegistryRoot::CurrentUser, "Base\\self");
-    RegKey base = 0, order = 0, longNames = 0, self = 0;
+    RegKey base = lumbrix::kNoRegKey, order = lumbrix::kNoRegKey, longNames = lumbrix::kNoRegKey,
+           self = lumbrix::kNoRegKey;
     ASSERT_TRUE(reg.OpenKey(reg.Root(RegistryRoot::CurrentUser), "Base", base));
     ASSERT_TRUE(reg.OpenKey(base, "order", order));
     ASSERT_TRUE(reg.OpenKey(base, "longnames", longNames));
@@ -83,7 +84,7 @@ TEST(FakeRegistryAsPlatform, ValueReadsAndDeletes) {
     reg.SetValue(RegistryRoot::CurrentUser, "Base", "bin257", std::string(257, 'q'));
     reg.SetValue(RegistryRoot::CurrentUser, "Base", "nozero", "abc");
     reg.SetString(RegistryRoot::CurrentUser, "Base", "", "unnamed");
-    RegKey base = 0;
+    RegKey base = lumbrix::kNoRegKey;
     ASSERT_TRUE(reg.OpenKey(reg.Root(RegistryRoot::CurrentUser), "Base", base));
     const struct {
         const char* name;

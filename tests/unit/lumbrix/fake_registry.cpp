@@ -65,11 +65,17 @@ FakeRegistry::FakeRegistry() {
     }
 }
 
+namespace {
 // A root's key: a value of its own, far from the opened keys' values.
-RegKey FakeRegistry::Root(RegistryRoot root) { return 0x80000000u + static_cast<RegKey>(root); }
+RegKey RootKey(RegistryRoot root) {
+    return static_cast<RegKey>(0x80000000u + static_cast<std::uintptr_t>(root));
+}
+}  // namespace
+
+RegKey FakeRegistry::Root(RegistryRoot root) { return RootKey(root); }
 
 std::shared_ptr<FakeRegistry::Node> FakeRegistry::RootNode(RegistryRoot root) const {
-    return RootNode(0x80000000u + static_cast<RegKey>(root));
+    return RootNode(RootKey(root));
 }
 
 std::shared_ptr<FakeRegistry::Node> FakeRegistry::RootNode(RegKey root) const {
@@ -227,7 +233,7 @@ bool FakeRegistry::OpenKey(RegKey key, const std::string& path, RegKey& result) 
     }
     auto target = Walk(node, path, false);
     if (!target) return false;
-    result = m_nextHandle;
+    result = static_cast<RegKey>(m_nextHandle);
     m_nextHandle += 4;
     m_handles[result] = target;
     ++m_opens;

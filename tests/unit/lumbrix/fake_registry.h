@@ -105,7 +105,7 @@ private:
     std::map<RegKey, std::shared_ptr<Node>> m_roots;
     std::map<RegKey, std::string> m_rootNames;
     std::map<RegKey, std::shared_ptr<Node>> m_handles;
-    RegKey m_nextHandle = 0x1000;
+    std::uintptr_t m_nextHandle = 0x1000;  // the next opened key's value
     int m_opens = 0;
     int m_closes = 0;
     int m_enumCalls = 0;

@@ -22,8 +22,8 @@ std::uint32_t FakeDde::Initialize(lumbrix::DdeInstance& instance) {
 
 lumbrix::DdeStringHandle FakeDde::CreateStringHandle(lumbrix::DdeInstance instance, const std::string& text) {
     calls.push_back("CreateStringHandle " + text);
-    if (!registered || instance != kInstance || failStringHandles) return 0;
-    const lumbrix::DdeStringHandle handle = m_nextString++;
+    if (!registered || instance != kInstance || failStringHandles) return lumbrix::kNoStringHandle;
+    const auto handle = static_cast<lumbrix::DdeStringHandle>(m_nextString++);
     m_strings[handle] = text;
     liveStringHandles.insert(handle);
     return handle;
@@ -32,14 +32,15 @@ lumbrix::DdeStringHandle FakeDde::CreateStringHandle(lumbrix::DdeInstance instan
 lumbrix::DdeConversation FakeDde::Connect(lumbrix::DdeInstance instance, lumbrix::DdeStringHandle service,
                                           lumbrix::DdeStringHandle topic) {
     calls.push_back("Connect");
-    if (!registered || instance != kInstance || !serverPresent) return 0;
-    // A handle of 0 is a wildcard: any server would answer. Recorded so tests can refuse it.
-    if (service == 0 || topic == 0) {
+    if (!registered || instance != kInstance || !serverPresent) return lumbrix::kNoConversation;
+    // No string handle (a handle of 0) is a wildcard: any server would answer. Recorded so tests can refuse it.
+    if (service == lumbrix::kNoStringHandle || topic == lumbrix::kNoStringHandle) {
         calls.push_back("Connect with wildcard");
-        return 0;
+        return lumbrix::kNoConversation;
     }
-    if (Upper(m_strings[service]) != "PROGMAN" || Upper(m_strings[topic]) != "PROGMAN") return 0;
-    const lumbrix::DdeConversation conversation = m_nextConversation++;
+    if (Upper(m_strings[service]) != "PROGMAN" || Upper(m_strings[topic]) != "PROGMAN")
+        return lumbrix::kNoConversation;
+    const auto conversation = static_cast<lumbrix::DdeConversation>(m_nextConversation++);
     liveConversations.insert(conversation);
     if (static_cast<int>(liveConversations.size()) > maxOpenConversations)
         maxOpenConversations = static_cast<int>(liveConversations.size());
@@ -76,8 +77,9 @@ void FakeDde::Uninitialize(lumbrix::DdeInstance instance) {
 }
 
 lumbrix::WindowHandle FakeWindows::AddWindow(const std::string& title, std::uint64_t appearsAtMs) {
-    m_windows.push_back({m_next, title, appearsAtMs});
-    return m_next++;
+    const auto window = static_cast<lumbrix::WindowHandle>(m_next++);
+    m_windows.push_back({window, title, appearsAtMs});
+    return window;
 }
 
 lumbrix::WindowHandle FakeWindows::FindTopLevel(const std::string& title) {
@@ -85,7 +87,7 @@ lumbrix::WindowHandle FakeWindows::FindTopLevel(const std::string& title) {
     for (const Window& window : m_windows) {
         if (window.title == title && m_clock.now >= window.appearsAt) return window.handle;
     }
-    return 0;
+    return lumbrix::kNoWindow;
 }
 
 }  // namespace lumbrix_test

@@ -57,8 +57,9 @@ public:
 private:
     static constexpr lumbrix::DdeInstance kInstance = 0x1234;
     std::map<lumbrix::DdeStringHandle, std::string> m_strings;
-    lumbrix::DdeStringHandle m_nextString = 0x100;
-    lumbrix::DdeConversation m_nextConversation = 0x500;
+    // The values the next string handle and conversation get.
+    std::uintptr_t m_nextString = 0x100;
+    std::uintptr_t m_nextConversation = 0x500;
 };
 
 class FakeMessages : public lumbrix::MessagePort {
@@ -106,7 +107,7 @@ private:
     };
     FakeClock& m_clock;
     std::vector<Window> m_windows;
-    lumbrix::WindowHandle m_next = 0x10010;
+    std::uintptr_t m_next = 0x10010;  // the next added window's value
 };
 
 }  // namespace lumbrix_test

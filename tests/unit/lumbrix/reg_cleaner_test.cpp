@@ -650,7 +650,7 @@ TEST(RegCleanerValueMatches, ReadsFromTheKeyOrItsSubKeyAndLeavesTheKeyOpen) {
     reg.SetString(RegistryRoot::CurrentUser, "Software\\V\\Sub", "Name", "inner");
     FakeProfile profile;
     CRegCleaner cleaner(reg, profile);
-    lumbrix::RegKey key = 0;
+    lumbrix::RegKey key = lumbrix::kNoRegKey;
     ASSERT_TRUE(reg.OpenKey(reg.Root(RegistryRoot::CurrentUser), "Software\\V", key));
 
     const struct {
