@@ -16,8 +16,8 @@ HDDEDATA CALLBACK AnswerNothing(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR
     return nullptr;
 }
 
-// The one pair of conversions each between the core's string handles and
-// conversations and the library's.
+// The one place where the core's string handles and conversations become the
+// library's HSZ and HCONV, and back.
 HSZ ToHsz(lumbrix::DdeStringHandle handle) {
     return reinterpret_cast<HSZ>(static_cast<std::uintptr_t>(handle));
 }
