@@ -219,8 +219,7 @@ class OrvantaTestCase(unittest.TestCase):
 
     def requests(self):
         """[(command, test id)] in arrival order, command "start"/"stop"/hex."""
-        names = {self.sim.CMD_START: "start", self.sim.CMD_STOP: "stop"}
-        return [(names.get(r.command, hex(r.command or 0)), r.param2) for r in self.sim.log()]
+        return self.sim.requests()
 
     def wait_requests(self, count, timeout=30):
         return self.sim.wait_for_requests(count, timeout)

@@ -155,15 +155,6 @@ class InstallerMsiTest(unittest.TestCase):
         self.assertTrue(log.is_file(), "msiexec wrote no log: %s" % result.stderr[-2000:])
         return result.returncode, log.read_text("cp1252").splitlines()
 
-    def dwords(self, key, view):
-        found = self.s.reg_query(key, view=view)
-        if found is None:
-            return None
-        return {name: value.int32 for name, value in found.values.items() if value.type == "REG_DWORD"}
-
-    def requests(self):
-        names = {self.sim.CMD_START: "start", self.sim.CMD_STOP: "stop"}
-        return [(names.get(r.command, hex(r.command or 0)), r.param2) for r in self.sim.log()]
 
     def assert_nothing_of_the_package_left(self):
         self.assertFalse(self.install_dir.exists(), sorted(p.name for p in self.install_dir.glob("*")))
@@ -199,7 +190,7 @@ class InstallerMsiTest(unittest.TestCase):
         self.assertEqual(status, wine_exit_status(code))
 
         # Orvanta ran against the driver, or not at all as LocalSystem.
-        self.assertEqual(self.requests(), ALL_REQUESTS if case != "as LocalSystem" else [])
+        self.assertEqual(self.sim.requests(), ALL_REQUESTS if case != "as LocalSystem" else [])
         if not installed:
             # Rolled back: the files, the group, the package's key and what the programs wrote.
             self.assert_nothing_of_the_package_left()
@@ -217,7 +208,7 @@ class InstallerMsiTest(unittest.TestCase):
         self.assertEqual(dat, [line for line in SHIPPED_DAT.read_text("cp1252").splitlines() if line])
 
         # The registry, in the package's own view only.
-        self.assertEqual(self.dwords(RESULT_KEY, OWN), recorded)
+        self.assertEqual(self.s.reg_dwords(RESULT_KEY, OWN), recorded)
         own = self.s.reg_query(PACKAGE_KEY, view=OWN)
         self.assertEqual({name: value.text for name, value in own.values.items()},
                          {"InstallDir": INSTALL_DIR + "\\", "GraphicsTest": decision})
@@ -234,7 +225,7 @@ class InstallerMsiTest(unittest.TestCase):
         status, log = self.msiexec("/x", package, timeout=UNINSTALL_TIMEOUT)
         self.assertEqual(status, 0, "\n".join(log[-40:]))
         self.assert_nothing_of_the_package_left()
-        self.assertEqual(self.requests(), ALL_REQUESTS if case != "as LocalSystem" else [], "uninstalling runs nothing")
+        self.assertEqual(self.sim.requests(), ALL_REQUESTS if case != "as LocalSystem" else [], "uninstalling runs nothing")
 
     # ---- the rollback action -------------------------------------------------------
 

@@ -169,16 +169,6 @@ class InstallerSampleTest(unittest.TestCase):
     def group_dirs(self):
         return [programs_dir(self.s) / GROUP, common_programs_dir(self.s) / GROUP]
 
-    def dwords(self, key, view):
-        """{name: signed value} of a key's REG_DWORD values in `view`, or None without the key."""
-        found = self.s.reg_query(key, view=view)
-        if found is None:
-            return None
-        return {name: value.int32 for name, value in found.values.items() if value.type == "REG_DWORD"}
-
-    def requests(self):
-        names = {self.sim.CMD_START: "start", self.sim.CMD_STOP: "stop"}
-        return [(names.get(r.command, hex(r.command or 0)), r.param2) for r in self.sim.log()]
 
     # ---- the run ----------------------------------------------------------------
 
@@ -210,9 +200,9 @@ class InstallerSampleTest(unittest.TestCase):
 
         # Orvanta ran against the driver and recorded in the installer's registry view only,
         # and in the result file.
-        self.assertEqual(self.requests(), [("start", TEST_SCROLL), ("stop", TEST_SCROLL),
+        self.assertEqual(self.sim.requests(), [("start", TEST_SCROLL), ("stop", TEST_SCROLL),
                                            ("start", TEST_MOVE), ("stop", TEST_MOVE)])
-        self.assertEqual(self.dwords(VENDOR_KEY + KEY_SUFFIX, OWN), recorded)
+        self.assertEqual(self.s.reg_dwords(VENDOR_KEY + KEY_SUFFIX, OWN), recorded)
         data = (linux_dir / "orvanta-result.bin").read_bytes()
         self.assertEqual(struct.unpack("<7i", data), tuple(recorded[name] for name in ("Running",) + VALUE_NAMES[:6]))
         # Lumbrix's clean-up rule removed the old package's key, in the same view.
@@ -291,7 +281,7 @@ class InstallerSampleTest(unittest.TestCase):
                 self.assertIsNone(self.s.reg_query(key, view=view), "%s in the %s-bit view" % (key, view))
         for group in self.group_dirs():
             self.assertFalse(group.exists(), group)
-        self.assertEqual(self.requests(), [], "Orvanta ran")
+        self.assertEqual(self.sim.requests(), [], "Orvanta ran")
 
     def message_box_text(self, box):
         """The text of a message box: its static control (id 65535) that holds text."""

@@ -53,13 +53,6 @@ class OrvantaRegistryViewTest(OrvantaTestCase):
         for view in VIEWS:
             self.addCleanup(self.s.reg_delete_key, self.machine_root, view=view)
 
-    def dwords(self, key, view):
-        """{name: signed value} of a key's REG_DWORD values in `view`, or None without the key."""
-        found = self.s.reg_query(key, view=view)
-        if found is None:
-            return None
-        return {name: value.int32 for name, value in found.values.items() if value.type == "REG_DWORD"}
-
     def tool(self, *args):
         result = self.s.run(self.s.exe("orvanta-result.exe"), list(args), timeout=60)
         return result.returncode, result.stdout.replace("\r\n", "\n"), result.stderr
@@ -75,17 +68,17 @@ class OrvantaRegistryViewTest(OrvantaTestCase):
         dialog, _ = self.result_dialog()
         # The window's creation marked the run in the build's own view only.
         started = {"Running": 0}
-        self.assertEqual(self.dwords(key, OWN), started)
-        self.assertEqual(self.dwords(key, OTHER), planted if TWO_VIEWS else started)
+        self.assertEqual(self.s.reg_dwords(key, OWN), started)
+        self.assertEqual(self.s.reg_dwords(key, OTHER), planted if TWO_VIEWS else started)
         self.dismiss_result_dialog(dialog)
         self.assertEqual(self.wait_exit(proc), 0)
         recorded = {"ScrollFlag": FLAG_SKIPPED, "ScrollResult": 0, "MoveFlag": FLAG_EXECUTED, "MoveResult": 3,
                     "NothingFlag": FLAG_SKIPPED, "NothingResult": 0, "Running": 1}
-        self.assertEqual(self.dwords(key, OWN), recorded)
-        self.assertEqual(self.dwords(key, OTHER), planted if TWO_VIEWS else recorded)
+        self.assertEqual(self.s.reg_dwords(key, OWN), recorded)
+        self.assertEqual(self.s.reg_dwords(key, OTHER), planted if TWO_VIEWS else recorded)
         if TWO_VIEWS:
             # The 32-bit view's key is the one below WOW6432Node.
-            self.assertEqual(self.dwords(below_wow64_node(key), "64"), self.dwords(key, "32"))
+            self.assertEqual(self.s.reg_dwords(below_wow64_node(key), "64"), self.s.reg_dwords(key, "32"))
 
         # The tool of the same build reads the run, not the planted record, and says which view.
         code, out, err = self.tool("--registry", self.machine_root)
@@ -104,7 +97,7 @@ class OrvantaRegistryViewTest(OrvantaTestCase):
         self.assertEqual(self.run_orvanta("/A", "/TS0", "/TM0", "/R", self.root, self.sim.name), 0)
         recorded = {"ScrollFlag": FLAG_SKIPPED, "ScrollResult": 0, "MoveFlag": FLAG_SKIPPED, "MoveResult": 0,
                     "NothingFlag": FLAG_SKIPPED, "NothingResult": 0, "Running": 1}
-        self.assertEqual([self.dwords(self.key, view) for view in VIEWS], [recorded, recorded])
+        self.assertEqual([self.s.reg_dwords(self.key, view) for view in VIEWS], [recorded, recorded])
 
 
 # Three rules: a key below HKEY_LOCAL_MACHINE\Software planted in both views, one planted only in the

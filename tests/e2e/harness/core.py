@@ -371,6 +371,13 @@ class Session:
                 result.values[parts[1]] = RegValue(parts[2], bytes.fromhex(parts[3]))
         return result
 
+    def reg_dwords(self, key, view=None):
+        """{name: signed value} of a key's REG_DWORD values in `view`, or None without the key."""
+        found = self.reg_query(key, view=view)
+        if found is None:
+            return None
+        return {name: value.int32 for name, value in found.values.items() if value.type == "REG_DWORD"}
+
     def reg_add(self, key, value, type, data, view=None):
         """Writes one value (creating the key). data: int for REG_DWORD/REG_QWORD, str for
         REG_SZ/REG_EXPAND_SZ, list of str for REG_MULTI_SZ, bytes for anything else."""

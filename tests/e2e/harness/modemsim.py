@@ -70,6 +70,11 @@ class ModemSim:
         """Every log record in order: LOAD, OPEN, CLOSE, RESET and REQ."""
         return ctl.read_log(self._s.prefix, self.name)
 
+    def requests(self):
+        """[(command, test id)] in arrival order, command "start"/"stop"/hex."""
+        names = {self.CMD_START: "start", self.CMD_STOP: "stop"}
+        return [(names.get(r.command, hex(r.command or 0)), r.param2) for r in self.log()]
+
     def events_once_closed(self, timeout=10):
         """The log records once the last of them is a CLOSE: a program's handle is closed on
         the driver's side after the program has exited (Wine queues the close to the driver's
