@@ -22,8 +22,8 @@
 namespace {
 
 using fuzz::Require;
-using orvanta::RecordedState;
-using orvanta::RegistryValueRead;
+using orvanta_result::RecordedState;
+using orvanta_result::RegistryValueRead;
 
 constexpr std::size_t kValues = 7;  // the six results, then Running (registry order)
 
@@ -42,7 +42,7 @@ RecordedState ModelState(const std::int32_t (&v)[kValues]) {
     return RecordedState::AllSuccessful;
 }
 
-void RequireSameRun(const orvanta::ReadOutcome& read, const std::int32_t (&v)[kValues]) {
+void RequireSameRun(const orvanta_result::ReadOutcome& read, const std::int32_t (&v)[kValues]) {
     Require(read.run.has_value(), "a finished run was not decoded");
     const orvanta::TestOutcomeRecord& o = read.run->outcome;
     const std::int32_t got[kValues] = {o.nScrollFlag,  o.nScrollResult,  o.nMoveFlag,      o.nMoveResult,
@@ -60,7 +60,8 @@ public:
     bool Read(orvanta::RegistryRoot, const std::string&, const std::vector<std::string>& names,
               std::vector<std::optional<RegistryValueRead>>& values, std::string& why) override {
         ++reads;
-        Require(names == orvanta::ResultValueNames(), "the tool asked for other values than Orvanta writes");
+        Require(names == orvanta_result::ResultValueNames(),
+                "the tool asked for other values than Orvanta writes");
         if (!m_keyOpens) {
             why = "the key does not open";
             return false;
@@ -104,8 +105,9 @@ void RequireToolSays(InputValues& registry, RecordedState expected) {
 void FuzzFile(fuzz::FuzzInput& in) {
     const std::string_view rest = in.Rest();
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(rest.data());
-    const orvanta::ReadOutcome read = orvanta::DecodeResultFile(rest.empty() ? nullptr : bytes, rest.size());
-    const RecordedState state = orvanta::StateOf(read);
+    const orvanta_result::ReadOutcome read =
+        orvanta_result::DecodeResultFile(rest.empty() ? nullptr : bytes, rest.size());
+    const RecordedState state = orvanta_result::StateOf(read);
     if (rest.size() < orvanta::kResultFileBytes) {
         Require(!read.run && !read.problem.empty(), "a short file decoded as a run");
         Require(state == RecordedState::NotReadable, "a short file not reported as unreadable");
@@ -125,8 +127,9 @@ void FuzzFile(fuzz::FuzzInput& in) {
     }
     Require(state == ModelState(v), "the file's state differs from the model");
     // Bytes after the 28th are never looked at.
-    const orvanta::ReadOutcome first = orvanta::DecodeResultFile(bytes, orvanta::kResultFileBytes);
-    Require(orvanta::StateOf(first) == state && first.problem == read.problem,
+    const orvanta_result::ReadOutcome first =
+        orvanta_result::DecodeResultFile(bytes, orvanta::kResultFileBytes);
+    Require(orvanta_result::StateOf(first) == state && first.problem == read.problem,
             "bytes after the 28th changed the outcome");
 }
 
@@ -143,17 +146,18 @@ void FuzzRegistry(fuzz::FuzzInput& in) {
         }
         RegistryValueRead value;
         // Mostly well-formed DWORDs, so that the decoding is reached.
-        value.type = shape % 4 == 3 ? in.U32() : orvanta::kRegTypeDword;
+        value.type = shape % 4 == 3 ? in.U32() : orvanta_result::kRegTypeDword;
         value.size = shape % 4 == 2 ? in.U32() : 4;
         for (std::uint8_t& b : value.head) b = in.Byte();
-        if (value.type != orvanta::kRegTypeDword || value.size != 4) allDwords = false;
+        if (value.type != orvanta_result::kRegTypeDword || value.size != 4) allDwords = false;
         std::memcpy(&v[i], value.head.data(), 4);
         values[i] = value;
     }
-    const orvanta::ReadOutcome read = orvanta::DecodeResultValues(values);
-    const RecordedState state = orvanta::StateOf(read);
+    const orvanta_result::ReadOutcome read = orvanta_result::DecodeResultValues(values);
+    const RecordedState state = orvanta_result::StateOf(read);
     const auto& running = values[kValues - 1];
-    const bool runningReadable = running && running->type == orvanta::kRegTypeDword && running->size == 4;
+    const bool runningReadable =
+        running && running->type == orvanta_result::kRegTypeDword && running->size == 4;
     RecordedState expected = RecordedState::NotReadable;
     if (runningReadable && v[6] == 1 && allDwords) {
         expected = ModelState(v);

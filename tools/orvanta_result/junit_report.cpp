@@ -27,7 +27,7 @@ struct TestCase {
 };
 
 CaseResult Judge(std::int32_t flag, std::int32_t verdict) {
-    const std::string words = orvanta::DescribeTest(flag, verdict);
+    const std::string words = DescribeTest(flag, verdict);
     const std::string codes = "flag " + std::to_string(flag) + ", verdict " + std::to_string(verdict);
     switch (flag) {
         case orvanta::kFlagSkipped:
@@ -59,7 +59,7 @@ std::string ViewText(const tools::RegistryView& view) {
 }  // namespace
 
 std::string JunitReport(const std::string& source, const std::optional<tools::RegistryView>& view,
-                        const orvanta::ReadOutcome& read, orvanta::RecordedState state) {
+                        const ReadOutcome& read, RecordedState state) {
     const bool finished = read.run && read.run->running == 1;
     const orvanta::TestOutcomeRecord o = read.run ? read.run->outcome : orvanta::TestOutcomeRecord{};
     const std::array<TestCase, 3> tests = {{{"scroll", o.nScrollFlag, o.nScrollResult},
@@ -73,7 +73,7 @@ std::string JunitReport(const std::string& source, const std::optional<tools::Re
         } else {
             // Nothing to judge a test by: each is an error, with what the reader found.
             results[i] = {"error", read.problem, read.run ? "running" : "unreadable",
-                          orvanta::DescribeRun(read).front()};
+                          DescribeRun(read).front()};
         }
         const std::string element = results[i].element ? results[i].element : "";
         failures += element == "failure";

@@ -18,6 +18,6 @@
 namespace orvanta_result {
 
 std::string JunitReport(const std::string& source, const std::optional<tools::RegistryView>& view,
-                        const orvanta::ReadOutcome& read, orvanta::RecordedState state);
+                        const ReadOutcome& read, RecordedState state);
 
 }  // namespace orvanta_result

@@ -13,7 +13,7 @@ public:
     }
     tools::RegistryView View() const override { return {}; }
     bool Read(orvanta::RegistryRoot, const std::string&, const std::vector<std::string>&,
-              std::vector<std::optional<orvanta::RegistryValueRead>>&, std::string& why) override {
+              std::vector<std::optional<orvanta_result::RegistryValueRead>>&, std::string& why) override {
         Available(why);
         return false;
     }

@@ -34,19 +34,19 @@ constexpr char kUsage[] =
 // Reads the first bytes of the file, once; only kResultFileBytes are ever
 // needed, so a file of any size costs no more than that. A file that cannot
 // be read (a folder, a read error) is unreadable, never a short file.
-orvanta::ReadOutcome ReadFromFile(const std::string& path) {
+ReadOutcome ReadFromFile(const std::string& path) {
     std::string bytes;
     std::string why;
     if (!tools::ReadFileOnce(path, orvanta::kResultFileBytes, bytes, why)) {
-        orvanta::ReadOutcome read;
+        ReadOutcome read;
         read.problem = why;
         return read;
     }
-    return orvanta::DecodeResultFile(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    return DecodeResultFile(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
-orvanta::ReadOutcome ReadFromRegistry(const std::string& rootAndKey, ResultValues& registry) {
-    orvanta::ReadOutcome read;
+ReadOutcome ReadFromRegistry(const std::string& rootAndKey, ResultValues& registry) {
+    ReadOutcome read;
     // The same key Orvanta writes: what /R was given, with the fixed suffix.
     const auto path = orvanta::ParseResultKeyPath(rootAndKey + orvanta::kResultKeySuffix);
     if (!path) {
@@ -55,27 +55,27 @@ orvanta::ReadOutcome ReadFromRegistry(const std::string& rootAndKey, ResultValue
                        "HKEY_USERS and a backslash (written exactly so)";
         return read;
     }
-    const std::vector<std::string> names = orvanta::ResultValueNames();
-    std::vector<std::optional<orvanta::RegistryValueRead>> values;
+    const std::vector<std::string> names = ResultValueNames();
+    std::vector<std::optional<RegistryValueRead>> values;
     std::string why;
     if (!registry.Read(path->root, path->subkey, names, values, why)) {
         read.problem = why;
         return read;
     }
-    return orvanta::DecodeResultValues(values);
+    return DecodeResultValues(values);
 }
 
 void WriteTest(tools::JsonWriter& json, const char* name, std::int32_t flag, std::int32_t verdict) {
     json.Key(name).BeginObject();
-    json.Key("flag").Int(flag).Key("flag_text").String(orvanta::FlagWords(flag));
+    json.Key("flag").Int(flag).Key("flag_text").String(FlagWords(flag));
     json.Key("verdict").Int(verdict);
-    json.Key("verdict_text").String(flag == orvanta::kFlagExecuted ? orvanta::VerdictWords(verdict) : "");
-    json.Key("text").String(orvanta::DescribeTest(flag, verdict));
+    json.Key("verdict_text").String(flag == orvanta::kFlagExecuted ? VerdictWords(verdict) : "");
+    json.Key("text").String(DescribeTest(flag, verdict));
     json.EndObject();
 }
 
 std::string ToJson(const std::string& source, const std::optional<tools::RegistryView>& view,
-                   const orvanta::ReadOutcome& read, orvanta::RecordedState state) {
+                   const ReadOutcome& read, RecordedState state) {
     tools::JsonWriter json;
     json.BeginObject();
     json.Key("source").String(source);
@@ -124,9 +124,9 @@ bool WriteJunit(const std::string& path, const std::string& xml, std::ostream& e
 
 }  // namespace
 
-const char* StateName(orvanta::RecordedState state, const orvanta::ReadOutcome& read) {
-    if (state == orvanta::RecordedState::NotReadable) return read.run ? "running" : "unreadable";
-    return state == orvanta::RecordedState::AllSuccessful ? "successful" : "problem";
+const char* StateName(RecordedState state, const ReadOutcome& read) {
+    if (state == RecordedState::NotReadable) return read.run ? "running" : "unreadable";
+    return state == RecordedState::AllSuccessful ? "successful" : "problem";
 }
 
 int Run(const std::vector<std::string>& args, ResultValues& registry, std::ostream& out, std::ostream& err) {
@@ -157,10 +157,10 @@ int Run(const std::vector<std::string>& args, ResultValues& registry, std::ostre
     std::string why;
     if (key && !registry.Available(why)) {
         err << kProgram << ": " << why << "\n";
-        return static_cast<int>(orvanta::RecordedState::NotReadable);
+        return static_cast<int>(RecordedState::NotReadable);
     }
-    const orvanta::ReadOutcome read = file ? ReadFromFile(*file) : ReadFromRegistry(*key, registry);
-    const orvanta::RecordedState state = orvanta::StateOf(read);
+    const ReadOutcome read = file ? ReadFromFile(*file) : ReadFromRegistry(*key, registry);
+    const RecordedState state = StateOf(read);
     const std::string source = file ? *file : *key + orvanta::kResultKeySuffix;
     std::optional<tools::RegistryView> view;
     if (key) view = registry.View();
@@ -171,11 +171,11 @@ int Run(const std::vector<std::string>& args, ResultValues& registry, std::ostre
         if (view) out << tools::RegistryViewLine(*view, "Orvanta") << "\n";
         if (!read.run) err << kProgram << ": " << source << ": " << read.problem << "\n";
         if (read.run) {
-            for (const std::string& line : orvanta::DescribeRun(read)) out << line << "\n";
+            for (const std::string& line : DescribeRun(read)) out << line << "\n";
         }
     }
     if (junit && !WriteJunit(*junit, JunitReport(source, view, read, state), err))
-        return static_cast<int>(orvanta::RecordedState::NotReadable);
+        return static_cast<int>(RecordedState::NotReadable);
     return static_cast<int>(state);
 }
 

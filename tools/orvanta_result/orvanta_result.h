@@ -25,12 +25,12 @@ public:
     // a missing value. False, with `why`, when the key cannot be opened.
     virtual bool Read(orvanta::RegistryRoot root, const std::string& subkey,
                       const std::vector<std::string>& names,
-                      std::vector<std::optional<orvanta::RegistryValueRead>>& values, std::string& why) = 0;
+                      std::vector<std::optional<RegistryValueRead>>& values, std::string& why) = 0;
 };
 
 // The state's name in the tool's outputs: successful, problem, running
 // (the running mark is 0) or unreadable.
-const char* StateName(orvanta::RecordedState state, const orvanta::ReadOutcome& read);
+const char* StateName(RecordedState state, const ReadOutcome& read);
 
 // Runs the tool on `args` (without the program name); returns the exit
 // status: 0 every executed test successful, 1 a problem, 2 not finished or

@@ -3,7 +3,21 @@
 #include "driver_request.h"
 #include "result_outputs.h"
 
-namespace orvanta {
+namespace orvanta_result {
+
+// What a run records, as Orvanta's core writes it.
+using orvanta::kFlagDriverError;
+using orvanta::kFlagExecuted;
+using orvanta::kFlagNoDriver;
+using orvanta::kFlagSkipped;
+using orvanta::kResultFileBytes;
+using orvanta::kVerdictCardProblem;
+using orvanta::kVerdictSuccess;
+using orvanta::kVerdictUndetermined;
+using orvanta::LoadLe32;
+using orvanta::RegistryDword;
+using orvanta::ResultRegistryValues;
+using orvanta::TestOutcomeRecord;
 
 namespace {
 
@@ -153,4 +167,4 @@ std::vector<std::string> DescribeRun(const ReadOutcome& read) {
     return lines;
 }
 
-}  // namespace orvanta
+}  // namespace orvanta_result

@@ -13,7 +13,7 @@
 
 #include "outcome.h"
 
-namespace orvanta {
+namespace orvanta_result {
 
 // What the reader found, and the exit status the tool gives for it.
 enum class RecordedState {
@@ -24,7 +24,7 @@ enum class RecordedState {
 
 struct RecordedRun {
     std::int32_t running = 0;  // 0 while an automatic run is under way, 1 once done
-    TestOutcomeRecord outcome;
+    orvanta::TestOutcomeRecord outcome;
 };
 
 // The result of reading: the run when it could be decoded, else why not.
@@ -71,4 +71,4 @@ std::vector<std::string> DescribeRun(const ReadOutcome& read);
 std::string FlagWords(std::int32_t flag);
 std::string VerdictWords(std::int32_t verdict);
 
-}  // namespace orvanta
+}  // namespace orvanta_result

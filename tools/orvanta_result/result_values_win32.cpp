@@ -14,8 +14,7 @@ tools::RegistryView Win32ResultValues::View() const { return tools::ThisProcessR
 
 bool Win32ResultValues::Read(orvanta::RegistryRoot root, const std::string& subkey,
                              const std::vector<std::string>& names,
-                             std::vector<std::optional<orvanta::RegistryValueRead>>& values,
-                             std::string& why) {
+                             std::vector<std::optional<RegistryValueRead>>& values, std::string& why) {
     common::win32::UniqueHkey key;
     HKEY raw = nullptr;
     const LONG opened = common::win32::Adopt(
@@ -26,7 +25,7 @@ bool Win32ResultValues::Read(orvanta::RegistryRoot root, const std::string& subk
     }
     values.clear();
     for (const std::string& name : names) {
-        orvanta::RegistryValueRead read;
+        RegistryValueRead read;
         // A buffer a little larger than a DWORD tells a 4-byte value from a
         // longer one without reading the longer one.
         BYTE buffer[8] = {};

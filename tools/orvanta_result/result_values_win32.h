@@ -12,7 +12,7 @@ public:
     bool Available(std::string& why) const override;
     tools::RegistryView View() const override;
     bool Read(orvanta::RegistryRoot root, const std::string& subkey, const std::vector<std::string>& names,
-              std::vector<std::optional<orvanta::RegistryValueRead>>& values, std::string& why) override;
+              std::vector<std::optional<RegistryValueRead>>& values, std::string& why) override;
 };
 
 }  // namespace orvanta_result::win32

@@ -11,10 +11,10 @@
 
 namespace {
 
-using orvanta::ReadOutcome;
-using orvanta::RecordedState;
-using orvanta::RegistryValueRead;
 using orvanta::TestOutcomeRecord;
+using orvanta_result::ReadOutcome;
+using orvanta_result::RecordedState;
+using orvanta_result::RegistryValueRead;
 
 std::vector<std::uint8_t> FileOf(const TestOutcomeRecord& o) {
     const auto image = orvanta::ResultFileImage(o);
@@ -25,7 +25,7 @@ std::vector<std::optional<RegistryValueRead>> ValuesOf(const TestOutcomeRecord& 
     std::vector<std::optional<RegistryValueRead>> values;
     for (const orvanta::RegistryDword& dword : orvanta::ResultRegistryValues(o)) {
         RegistryValueRead read;
-        read.type = orvanta::kRegTypeDword;
+        read.type = orvanta_result::kRegTypeDword;
         read.size = 4;
         const auto v = static_cast<std::uint32_t>(dword.value);
         read.head = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
@@ -87,13 +87,13 @@ TEST(OutcomeReader, RecordedRunsReadBackInWordsAndState) {
     for (const OutcomeCase& c : cases) {
         SCOPED_TRACE("case at line " + std::to_string(c.line));
         const auto file = FileOf(c.outcome);
-        const ReadOutcome fromFile = orvanta::DecodeResultFile(file.data(), file.size());
-        const ReadOutcome fromRegistry = orvanta::DecodeResultValues(ValuesOf(c.outcome));
+        const ReadOutcome fromFile = orvanta_result::DecodeResultFile(file.data(), file.size());
+        const ReadOutcome fromRegistry = orvanta_result::DecodeResultValues(ValuesOf(c.outcome));
         for (const ReadOutcome* read : {&fromFile, &fromRegistry}) {
             ASSERT_TRUE(read->run.has_value()) << read->problem;
             EXPECT_EQ(read->problem, "");
-            EXPECT_EQ(orvanta::StateOf(*read), c.state);
-            EXPECT_EQ(orvanta::DescribeRun(*read), c.words);
+            EXPECT_EQ(orvanta_result::StateOf(*read), c.state);
+            EXPECT_EQ(orvanta_result::DescribeRun(*read), c.words);
         }
     }
 }
@@ -102,7 +102,7 @@ TEST(OutcomeReader, FileBytesAreTakenInTheirOwnOrder) {
     // Running mark first in the file; bytes after the 28th are not read.
     std::vector<std::uint8_t> bytes = {1, 0, 0, 0, 0xfe, 0xff, 0xff, 0xff, 9, 0, 0, 0, 0, 0,    0,
                                        0, 3, 0, 0, 0,    1,    0,    0,    0, 2, 0, 0, 0, 0xAA, 0xBB};
-    const ReadOutcome read = orvanta::DecodeResultFile(bytes.data(), bytes.size());
+    const ReadOutcome read = orvanta_result::DecodeResultFile(bytes.data(), bytes.size());
     ASSERT_TRUE(read.run.has_value());
     EXPECT_EQ(read.run->running, 1);
     const TestOutcomeRecord& o = read.run->outcome;
@@ -132,10 +132,10 @@ TEST(OutcomeReader, UnfinishedAndUnreadableFiles) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("case at line " + std::to_string(c.line));
-        const ReadOutcome read = orvanta::DecodeResultFile(c.bytes.data(), c.bytes.size());
+        const ReadOutcome read = orvanta_result::DecodeResultFile(c.bytes.data(), c.bytes.size());
         EXPECT_EQ(read.run.has_value(), c.hasRun);
         EXPECT_EQ(read.problem, c.problem);
-        EXPECT_EQ(orvanta::StateOf(read), RecordedState::NotReadable);
+        EXPECT_EQ(orvanta_result::StateOf(read), RecordedState::NotReadable);
     }
 }
 
@@ -156,10 +156,10 @@ TEST(OutcomeReader, RegistryValuesOfTheWrongKindAreNotReadable) {
     asQword.type = 11;
     asQword.size = 8;
     RegistryValueRead shortDword;
-    shortDword.type = orvanta::kRegTypeDword;
+    shortDword.type = orvanta_result::kRegTypeDword;
     shortDword.size = 2;
     RegistryValueRead runningZero;
-    runningZero.type = orvanta::kRegTypeDword;
+    runningZero.type = orvanta_result::kRegTypeDword;
     runningZero.size = 4;
     const Case cases[] = {
         {__LINE__, 6, std::nullopt, false, "the value Running is missing"},
@@ -178,10 +178,10 @@ TEST(OutcomeReader, RegistryValuesOfTheWrongKindAreNotReadable) {
         if (c.hasRun) {
             for (std::size_t i = 0; i < 6; ++i) values[i].reset();
         }
-        const ReadOutcome read = orvanta::DecodeResultValues(values);
+        const ReadOutcome read = orvanta_result::DecodeResultValues(values);
         EXPECT_EQ(read.run.has_value(), c.hasRun);
         EXPECT_EQ(read.problem, c.problem);
-        EXPECT_EQ(orvanta::StateOf(read), RecordedState::NotReadable);
+        EXPECT_EQ(orvanta_result::StateOf(read), RecordedState::NotReadable);
     }
 }
 
