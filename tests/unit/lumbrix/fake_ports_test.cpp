@@ -131,5 +131,28 @@ TEST(FakeProfileAsPlatform, TextsAndIntegers) {
     }
 }
 
+// Where a parser of its own would go wrong: the fake reads as the platform.
+TEST(FakeProfileAsPlatform, ReadsLinesAndNamesAsThePlatformDoes) {
+    FakeProfile profile;
+    profile.SetFile("f.ini", "orphan=1\n[Caf\xc9]\n;c=2\nupper=0X1F\nvt=\v7\v\nn\xc9=\xe9\n");
+    const struct {
+        const char* section;
+        const char* key;
+        const char* text;
+    } texts[] = {
+        {"", "orphan", "1"},                // keys before the first section: the nameless one
+        {"Caf\xc9", "orphan", "d"},
+        {"Caf\xc9", ";c", "2"},             // ';' starts no comment
+        {"caf\xe9", "N\xe9", "\xe9"},       // names fold in code page 1252, not only A-Z
+        {"Caf\xc9", "vt", "7"},             // VT is a blank around a value
+    };
+    for (const auto& row : texts) {
+        SCOPED_TRACE(std::string(row.section) + "|" + row.key);
+        EXPECT_EQ(profile.GetString("f.ini", row.section, row.key, "d", 256), row.text);
+    }
+    EXPECT_EQ(profile.GetInt("f.ini", "Caf\xc9", "upper", 77), 0);  // only a lower-case 0x prefix
+    EXPECT_EQ(profile.GetInt("f.ini", "Caf\xc9", "vt", 77), 7);
+}
+
 }  // namespace
 }  // namespace lumbrix_test
