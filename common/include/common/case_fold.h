@@ -3,15 +3,16 @@
 // platform's fixed rules whatever the C library's locale. The programs leave
 // the registry, profile and window names to the platform's own functions;
 // where lumbrix-check and the unit tests' fakes model those functions, and
-// for Orvanta's command-line flags, they compare through these. The platform
-// has two rules over text in Windows-1252 (the end-to-end comparisons
-// against Wine's functions are the judge):
-// - the registry's key and value names fold over Unicode: A-Z and the
-//   accented letters of that code page fold to lower case (FoldCase,
+// for Orvanta's command-line flags, they compare through these. Over text in
+// Windows-1252 the platform has two rules (the end-to-end comparisons against
+// Wine's functions are the judge: regclean_runner's self-check and
+// profile_diff):
+// - the registry's key and value names and FindWindowA's titles: A-Z and
+//   the accented letters of that code page fold to lower case (FoldCase,
 //   FoldedName, EqualNoCase);
-// - the profile functions' section and key names fold A-Z alone (Wine
-//   compares them with ntdll's wcsnicmp): "CAF\xc9" and "caf\xe9" are two
-//   names there (AsciiFoldedName, EqualNoAsciiCase).
+// - the profile functions' section and key names: A-Z alone fold, so
+//   "CAF\xc9" and "caf\xe9" are two names there (AsciiFoldedName,
+//   EqualNoAsciiCase).
 // Every other byte is itself.
 #include <string>
 #include <string_view>
