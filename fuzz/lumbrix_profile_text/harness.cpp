@@ -5,8 +5,8 @@
 //
 // Besides the sanitizers' checks it requires that
 //  - the section and the key a look-up finds are the first of their name in
-//    file order, names compared trimmed and without regard to case (code page
-//    1252 folding), as a scan of the file finds them; nothing when the scan
+//    file order, names compared trimmed and without regard to the case of A-Z
+//    (common::EqualNoAsciiCase), as a scan of the file finds them; nothing when the scan
 //    finds nothing;
 //  - a text read is what the platform copies into a buffer of that size: the
 //    value found (or the default, its trailing spaces dropped) with one pair
@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/case_fold.h"
 #include "fuzz_check.h"
 #include "fuzz_input.h"
 #include "profile_text.h"
@@ -36,23 +37,8 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
-// Code page 1252's lower case, written out from the code page's table.
-unsigned char Lower(unsigned char c) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 0xc0 && c <= 0xde && c != 0xd7))
-        return static_cast<unsigned char>(c | 0x20);
-    if (c == 0x8a) return 0x9a;
-    if (c == 0x8c) return 0x9c;
-    if (c == 0x8e) return 0x9e;
-    if (c == 0x9f) return 0xff;
-    return c;
-}
-
-bool Same(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Lower(static_cast<unsigned char>(a[i])) != Lower(static_cast<unsigned char>(b[i]))) return false;
-    return true;
-}
+// Names the same to the platform's profile functions: A-Z folded alone.
+bool Same(std::string_view a, std::string_view b) { return common::EqualNoAsciiCase(a, b); }
 
 // The platform's look-up: a scan of the file, the first of a name wins.
 const lumbrix::ProfileSection* ScanSection(const lumbrix::ProfileText& text, std::string_view name) {

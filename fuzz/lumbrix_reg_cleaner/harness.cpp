@@ -37,6 +37,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/case_fold.h"
 #include "dry_run_fakes.h"
 #include "dry_run_registry.h"
 #include "fake_profile.h"
@@ -84,16 +85,8 @@ private:
 
 struct KeyPath {
     lumbrix::RegistryRoot root;
-    std::vector<std::string> parts;  // empty components dropped, A-Z folded
+    std::vector<std::string> parts;  // empty components dropped, folded as the registry folds
 };
-
-std::string Fold(std::string_view text) {
-    std::string folded(text);
-    for (char& c : folded) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return folded;
-}
 
 std::vector<std::string> Parts(std::string_view path) {
     std::vector<std::string> parts;
@@ -101,7 +94,7 @@ std::vector<std::string> Parts(std::string_view path) {
     while (start <= path.size()) {
         std::size_t end = path.find('\\', start);
         if (end == std::string_view::npos) end = path.size();
-        if (end > start) parts.push_back(Fold(path.substr(start, end - start)));
+        if (end > start) parts.push_back(common::FoldedName(path.substr(start, end - start)));
         start = end + 1;
     }
     return parts;

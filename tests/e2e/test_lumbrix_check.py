@@ -74,6 +74,12 @@ PROFILE_CASES = [
     ("a zero byte inside a name or a value",
      b"[S]\r\nk=ab\x00cd\r\nn\x00x=1\r\n",
      [S(b"S", b"k"), S(b"S", b"n")]),
+    ("case of names beyond A-Z: the accented letters of code page 1252",
+     # \xc9/\xe9 E acute, \x8a/\x9a S caron, \x8c/\x9c OE, \x8e/\x9e Z caron, \x9f/\xff Y diaeresis;
+     # \xd7 and \xf7 (multiplication and division signs) and \xdf (sharp s) are no pair.
+     b"[CAF\xc9]\r\nN\xc9=1\r\n\x8a\x8c\x8e\x9f=2\r\n\xd7=3\r\n\xdf=4\r\n[caf\xe9]\r\nlater=5\r\n",
+     [S(b"caf\xe9", b"n\xe9"), S(b"Caf\xc9", b"\x9a\x9c\x9e\xff"), S(b"CAF\xc9", b"\xf7", b"d"),
+      S(b"CAF\xc9", b"\xd7"), S(b"caf\xc9", b"\xdf"), S(b"CAF\xc9", b"later", b"d")]),
     ("UTF-8 byte-order mark before ASCII text",
      b"\xef\xbb\xbf[S]\r\nk=v\r\n",
      [S(b"S", b"k", b"d")]),

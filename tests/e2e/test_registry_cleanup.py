@@ -252,6 +252,12 @@ class RegistryCleanupTest(unittest.TestCase):
             "delete_a0": "1",
             "enum_after_delete": "[k,_x,a,a-b,A1,a_,a`,aB,alpha,AZ,b,Zeta,~t",
             "index5_after_delete": "a_",
+            # names in another case (regclean_selfcheck's kFoldPairs): A-Z and the accented letters
+            # of code page 1252 fold, the multiplication and division signs do not; subkeys in the
+            # order of their names lowered in UTF-16 (0x9a is U+0161, 0x80 U+20AC)
+            **{"fold_key_%d" % n: same for n, same in enumerate("11110")},
+            **{"fold_value_%d" % n: same for n, same in enumerate("11110")},
+            "fold_enum_order": "z,\\xb5,\\xc1,\\xe9,\\xff,\\x9a,\\x80",
             # deleting keys
             "delete_key_with_subkeys": "0",
             "key_with_subkeys_still_there": "1",
@@ -289,6 +295,11 @@ class RegistryCleanupTest(unittest.TestCase):
             "profile_int_empty": "77",
             "profile_int_word": "0",
             "profile_int_nope": "77",
+            # the profile's section and key names fold A-Z alone: "1" found, "0" the default
+            **{"profile_fold_section_%d" % n: found for n, found in enumerate("10000")},
+            **{"profile_fold_key_%d" % n: found for n, found in enumerate("10000")},
+            # the window finder's titles (FindWindowA)
+            **{"window_fold_%d" % n: found for n, found in enumerate("11110")},
         }
         self.assertEqual(facts, expected)
         self.assertIsNone(self.s.reg_query("HKEY_CURRENT_USER\\" + subkey), "the self-check tidies up")

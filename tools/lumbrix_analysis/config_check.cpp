@@ -243,7 +243,7 @@ void CheckUnreachedSections(Checker& check, std::int32_t count, std::int32_t run
     for (const ProfileSection& section : check.file.Sections()) {
         if (section.name.size() <= prefix.size()) continue;
         const std::string number = section.name.substr(prefix.size());
-        if (!common::EqualNoCase(std::string_view(section.name).substr(0, prefix.size()), prefix) ||
+        if (!common::EqualNoAsciiCase(std::string_view(section.name).substr(0, prefix.size()), prefix) ||
             number.empty() || number.size() > 9 ||
             !std::all_of(number.begin(), number.end(), [](unsigned char c) { return std::isdigit(c); }))
             continue;

@@ -22,8 +22,8 @@ std::string_view TrimBlanks(std::string_view text) {
 std::string UpToZero(std::string_view text) { return std::string(text.substr(0, text.find('\0'))); }
 
 // A name as the index holds it: two names are the same to the platform when
-// their folded forms are equal.
-std::string Folded(std::string_view name) { return common::FoldedName(name); }
+// these forms are equal (A-Z folded; accented letters are not).
+std::string Folded(std::string_view name) { return common::AsciiFoldedName(name); }
 
 // UTF-16 text as single bytes: code units up to 0xFF as they are, others '?'.
 std::string NarrowUtf16(std::string_view bytes, bool bigEndian) {

@@ -13,9 +13,10 @@
 //   '=' go), the value after it (blanks after the '=' go); a line without '='
 //   is a key without a value, which reads as missing. ';' has no meaning.
 // - keys before the first section belong to a section with the empty name;
-// - names are found without regard to (ASCII) case, the first section of a
-//   name and the first key of a name in it win; the names asked for are
-//   trimmed of blanks first;
+// - names are found without regard to the case of A-Z alone (0xC9 and 0xE9,
+//   E acute in code page 1252, are two names: common::EqualNoAsciiCase), the
+//   first section of a name and the first key of a name in it win; the names
+//   asked for are trimmed of blanks first;
 // - one pair of enclosing quotes (' or ") is dropped from a value, the value
 //   is cut to the buffer size - 1 (see CopyProfileValue for the exact rule).
 #include <cstddef>

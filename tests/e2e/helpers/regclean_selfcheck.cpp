@@ -1,5 +1,5 @@
-// regclean_runner selfcheck: the behaviour of the Registry and ProfileReader
-// adapters that the in-memory fakes of the unit tests copy, one "name=value"
+// regclean_runner selfcheck: the behaviour of the Registry, ProfileReader and
+// WindowFinder adapters that the in-memory fakes of the unit tests copy, one "name=value"
 // line per fact for the test to compare.
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +10,7 @@
 #include "profile_reader_win32.h"
 #include "reg_key_win32.h"
 #include "registry_win32.h"
+#include "window_finder_win32.h"
 
 namespace regclean {
 namespace {
@@ -21,12 +22,36 @@ void Fact(const char* name, const std::string& value) { std::printf("%s=%s\n", n
 void Fact(const char* name, bool value) { Fact(name, std::string(value ? "1" : "0")); }
 void Fact(const char* name, long value) { Fact(name, std::to_string(value)); }
 
+// Bytes from 0x80 up as \xNN, so that a fact stays ASCII.
+std::string Escaped(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        char hex[5];
+        std::snprintf(hex, sizeof hex, "\\x%02x", c);
+        out += c < 0x80 ? std::string(1, static_cast<char>(c)) : std::string(hex);
+    }
+    return out;
+}
+
 std::string Names(lumbrix::Registry& registry, lumbrix::RegKey key) {
     std::string list;
     std::string name;
-    for (std::uint32_t i = 0; registry.EnumKey(key, i, name); ++i) list += (i ? "," : "") + name;
+    for (std::uint32_t i = 0; registry.EnumKey(key, i, name); ++i) list += (i ? "," : "") + Escaped(name);
     return list;
 }
+
+// Names in code page 1252 as created, then asked for in another case.
+struct FoldPair {
+    const char* created;
+    const char* asked;
+};
+constexpr FoldPair kFoldPairs[] = {
+    {"Abc", "aBC"},                            // A-Z
+    {"Caf\xc9", "CAF\xe9"},                    // E acute
+    {"\x8a\x8c\x8e\x9f", "\x9a\x9c\x9e\xff"},  // S caron, OE, Z caron, Y diaeresis
+    {"\xc0\xde", "\xe0\xfe"},                  // the ends of the accented capitals
+    {"\xd7", "\xf7"},                          // multiplication and division signs: no pair
+};
 
 }  // namespace
 
@@ -75,6 +100,32 @@ int SelfCheck(const std::string& base) {
     registry.EnumKey(FromHkey(order), 5, atFive);
     Fact("index5_after_delete", atFive);
     RegCloseKey(order);
+
+    // Names in another case, accented letters included, for keys and values;
+    // and the order of names whose bytes lie above 0x7f.
+    HKEY fold = nullptr;
+    CreateKey(root, "fold", &fold);
+    for (std::size_t n = 0; n < sizeof kFoldPairs / sizeof kFoldPairs[0]; ++n) {
+        const FoldPair& pair = kFoldPairs[n];
+        HKEY created = nullptr;
+        CreateKey(fold, pair.created, &created);
+        SetBytes(created, pair.created, REG_SZ, "x", 2);
+        lumbrix::RegKey k = lumbrix::kNoRegKey;
+        const bool opened = registry.OpenKey(FromHkey(fold), pair.asked, k);
+        if (opened) registry.CloseKey(k);
+        lumbrix::RegValueBuffer buffer;
+        std::uint32_t size = static_cast<std::uint32_t>(buffer.size());
+        const bool read = registry.QueryValue(FromHkey(created), pair.asked, buffer, size);
+        RegCloseKey(created);
+        Fact(("fold_key_" + std::to_string(n)).c_str(), opened);
+        Fact(("fold_value_" + std::to_string(n)).c_str(), read);
+    }
+    RegCloseKey(fold);
+    HKEY foldOrder = nullptr;
+    CreateKey(root, "fold_order", &foldOrder);
+    for (const char* name : {"z", "\xe9", "\x9a", "\xc1", "\x80", "\xff", "\xb5"}) CreateKey(foldOrder, name);
+    Fact("fold_enum_order", Names(registry, FromHkey(foldOrder)));
+    RegCloseKey(foldOrder);
 
     // Deleting: a key with subkeys stays; an empty path deletes the key passed in.
     CreateKey(root, "parent\\child");
@@ -161,7 +212,33 @@ int SelfCheck(const std::string& base) {
         const std::string fact = std::string("profile_int_") + key;
         Fact(fact.c_str(), static_cast<long>(profile.GetInt(iniPath, "Sec", key, 77)));
     }
+    // Section and key names in another case, accented letters included.
+    std::string foldIni;
+    for (const FoldPair& pair : kFoldPairs)
+        foldIni += std::string("[") + pair.created + "]\n" + pair.created + "=1\n";
+    WriteText(iniPath, foldIni);
+    for (std::size_t n = 0; n < sizeof kFoldPairs / sizeof kFoldPairs[0]; ++n) {
+        const FoldPair& pair = kFoldPairs[n];
+        Fact(("profile_fold_section_" + std::to_string(n)).c_str(),
+             profile.GetString(iniPath, pair.asked, pair.created, "0", 256));
+        Fact(("profile_fold_key_" + std::to_string(n)).c_str(),
+             profile.GetString(iniPath, pair.created, pair.asked, "0", 256));
+    }
     DeleteFileA(iniPath);
+
+    // The window finder: titles in another case, accented letters included
+    // (hidden top-level windows of this thread, named after `base`).
+    lumbrix::win32::Win32WindowFinder windows;
+    for (std::size_t n = 0; n < sizeof kFoldPairs / sizeof kFoldPairs[0]; ++n) {
+        const FoldPair& pair = kFoldPairs[n];
+        HWND window = CreateWindowExA(0, "STATIC", (base + " " + pair.created).c_str(), WS_POPUP, 0, 0, 10,
+                                      10, nullptr, nullptr, nullptr, nullptr);
+        const lumbrix::WindowHandle found = windows.FindTopLevel(base + " " + pair.asked);
+        Fact(("window_fold_" + std::to_string(n)).c_str(),
+             window != nullptr &&
+                 found == static_cast<lumbrix::WindowHandle>(reinterpret_cast<std::uintptr_t>(window)));
+        if (window != nullptr) DestroyWindow(window);
+    }
 
     RegCloseKey(root);
     RegDeleteTreeA(HKEY_CURRENT_USER, base.c_str());

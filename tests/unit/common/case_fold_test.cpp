@@ -1,4 +1,4 @@
-// The one case folding of the tree: the platform's fixed rules, not the C
+// The case folding of the tree: the platform's fixed rules, not the C
 // library's locale.
 #include "common/case_fold.h"
 
@@ -28,6 +28,15 @@ TEST(CaseFold, NamesCompareWithoutRegardToCase) {
     EXPECT_FALSE(common::EqualNoCase("\xd7", "\xf7"));  // × is no letter
     EXPECT_FALSE(common::EqualNoCase("Del_Item1", "Del_Item2"));
     EXPECT_EQ(common::FoldedName("Software\\WOW6432Node"), "software\\wow6432node");
+}
+
+// The profile functions' rule: A-Z alone fold, accented letters are names of their own.
+TEST(CaseFold, ProfileNamesFoldAToZAlone) {
+    EXPECT_TRUE(common::EqualNoAsciiCase("Del_Registry_", "DEL_registry_"));
+    EXPECT_FALSE(common::EqualNoAsciiCase("\xc9t\xe9", "\xe9T\xc9"));
+    EXPECT_FALSE(common::EqualNoAsciiCase("\x8a", "\x9a"));
+    EXPECT_FALSE(common::EqualNoAsciiCase("A", "AA"));
+    EXPECT_EQ(common::AsciiFoldedName("CAF\xc9 [X]"), "caf\xc9 [x]");
 }
 
 // A locale whose rules differ for I (Turkish) changes nothing.

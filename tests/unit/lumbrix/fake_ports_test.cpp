@@ -7,6 +7,7 @@
 
 #include "fake_profile.h"
 #include "fake_registry.h"
+#include "progman_fakes.h"
 
 namespace lumbrix_test {
 namespace {
@@ -62,6 +63,13 @@ TEST(FakeRegistryAsPlatform, EnumerationOrderAndDeletion) {
     std::string atFive;
     EXPECT_TRUE(reg.EnumKey(order, 5, atFive));
     EXPECT_EQ(atFive, "a_");
+    // Names with bytes above 0x7f: their lowered UTF-16 code units give the order.
+    RegKey accented = lumbrix::kNoRegKey;
+    for (const char* name : {"z", "\xe9", "\x9a", "\xc1", "\x80", "\xff", "\xb5"})
+        reg.AddKey(RegistryRoot::CurrentUser, std::string("Base\\fold_order\\") + name);
+    ASSERT_TRUE(reg.OpenKey(base, "fold_order", accented));
+    EXPECT_EQ(Names(reg, accented), "z,\xb5,\xc1,\xe9,\xff,\x9a,\x80");
+    reg.CloseKey(accented);
 
     EXPECT_FALSE(reg.DeleteKey(base, "parent"));
     EXPECT_TRUE(reg.HasKey(RegistryRoot::CurrentUser, "Base\\parent"));
@@ -128,6 +136,72 @@ TEST(FakeProfileAsPlatform, TextsAndIntegers) {
     for (const auto& row : ints) {
         SCOPED_TRACE(row.key);
         EXPECT_EQ(profile.GetInt("f.ini", "Sec", row.key, 77), row.value);
+    }
+}
+
+// Where a parser of its own would go wrong: the fake reads as the platform.
+TEST(FakeProfileAsPlatform, ReadsLinesAndNamesAsThePlatformDoes) {
+    FakeProfile profile;
+    profile.SetFile("f.ini", "orphan=1\n[Caf\xc9]\n;c=2\nupper=0X1F\nvt=\v7\v\nn\xc9=\xe9\n");
+    const struct {
+        const char* section;
+        const char* key;
+        const char* text;
+    } texts[] = {
+        {"", "orphan", "1"},  // keys before the first section: the nameless one
+        {"Caf\xc9", "orphan", "d"},   {"Caf\xc9", ";c", "2"},  // ';' starts no comment
+        {"CAF\xc9", "N\xc9", "\xe9"},                          // A-Z fold
+        {"caf\xe9", "n\xc9", "d"},  // E acute does not: 0xc9 and 0xe9 are two names here
+        {"Caf\xc9", "vt", "7"},     // VT is a blank around a value
+    };
+    for (const auto& row : texts) {
+        SCOPED_TRACE(std::string(row.section) + "|" + row.key);
+        EXPECT_EQ(profile.GetString("f.ini", row.section, row.key, "d", 256), row.text);
+    }
+    EXPECT_EQ(profile.GetInt("f.ini", "Caf\xc9", "upper", 77), 0);  // only a lower-case 0x prefix
+    EXPECT_EQ(profile.GetInt("f.ini", "Caf\xc9", "vt", 77), 7);
+}
+
+// Names asked for in another case than they were made with: the registry and
+// the window titles fold the accented letters of code page 1252 too, the
+// profile functions A-Z alone (regclean_selfcheck's kFoldPairs, the same rows).
+TEST(FakesAsPlatform, NamesInAnotherCaseAccentedLettersIncluded) {
+    const struct {
+        const char* created;
+        const char* asked;
+        bool registryAndWindowsFold;
+        bool profileFolds;
+    } rows[] = {
+        {"Abc", "aBC", true, true},
+        {"Caf\xc9", "CAF\xe9", true, false},                    // E acute
+        {"\x8a\x8c\x8e\x9f", "\x9a\x9c\x9e\xff", true, false},  // S caron, OE, Z caron, Y diaeresis
+        {"\xc0\xde", "\xe0\xfe", true, false},                  // the ends of the accented capitals
+        {"\xd7", "\xf7", false, false},                         // multiplication and division signs
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.created);
+        FakeRegistry reg;
+        reg.SetString(RegistryRoot::CurrentUser, std::string("Base\\") + row.created, row.created, "x");
+        RegKey base = lumbrix::kNoRegKey;
+        ASSERT_TRUE(reg.OpenKey(reg.Root(RegistryRoot::CurrentUser), "Base", base));
+        RegKey key = lumbrix::kNoRegKey;
+        EXPECT_EQ(reg.OpenKey(base, row.asked, key), row.registryAndWindowsFold) << "the key";
+        if (key != lumbrix::kNoRegKey) reg.CloseKey(key);
+        EXPECT_EQ(reg.HasValue(RegistryRoot::CurrentUser, std::string("Base\\") + row.created, row.asked),
+                  row.registryAndWindowsFold)
+            << "the value";
+        reg.CloseKey(base);
+
+        FakeProfile profile;
+        profile.SetFile("f.ini", std::string("[") + row.created + "]\n" + row.created + "=1\n");
+        const std::string found = row.profileFolds ? "1" : "0";
+        EXPECT_EQ(profile.GetString("f.ini", row.asked, row.created, "0", 256), found) << "the section";
+        EXPECT_EQ(profile.GetString("f.ini", row.created, row.asked, "0", 256), found) << "the key";
+
+        FakeClock clock;
+        FakeWindows windows(clock);
+        const lumbrix::WindowHandle window = windows.AddWindow(row.created);
+        EXPECT_EQ(windows.FindTopLevel(row.asked) == window, row.registryAndWindowsFold) << "the window";
     }
 }
 

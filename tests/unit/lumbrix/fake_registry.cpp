@@ -3,13 +3,27 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "common/case_fold.h"
+
 namespace lumbrix_test {
 
 namespace {
 
-unsigned char Fold(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u - 'A' + 'a') : u;
+// A name as Wine orders it: folded, then each byte as the UTF-16 code unit
+// the A functions make of it in code page 1252 (the same value but for
+// 0x80-0x9f; the five bytes the code page leaves unassigned keep theirs).
+std::u16string SortKey(const std::string& name) {
+    static constexpr char16_t k80To9f[32] = {
+        0x20ac, 0x0081, 0x201a, 0x0192, 0x201e, 0x2026, 0x2020, 0x2021, 0x02c6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008d, 0x017d, 0x008f, 0x0090, 0x2018, 0x2019, 0x201c, 0x201d, 0x2022,
+        0x2013, 0x2014, 0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0x009d, 0x017e, 0x0178,
+    };
+    std::u16string key;
+    for (char c : common::FoldedName(name)) {
+        const auto byte = static_cast<unsigned char>(c);
+        key += byte >= 0x80 && byte <= 0x9f ? k80To9f[byte - 0x80] : static_cast<char16_t>(byte);
+    }
+    return key;
 }
 
 std::vector<std::string> SplitPath(const std::string& path) {
@@ -37,19 +51,7 @@ std::string Hex(const std::string& bytes) {
     return out;
 }
 
-// Names sort as Wine sorts them: A-Z folded to lower case, then byte-wise on
-// unsigned bytes (std::string's own comparison).
-std::string FoldName(const std::string& name) {
-    std::string folded(name);
-    for (char& c : folded) c = static_cast<char>(Fold(c));
-    return folded;
-}
-
 }  // namespace
-
-bool RegistryNameEqual(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && FoldName(a) == FoldName(b);
-}
 
 FakeRegistry::FakeRegistry() {
     const std::pair<RegistryRoot, const char*> roots[] = {
@@ -89,18 +91,18 @@ std::shared_ptr<FakeRegistry::Node> FakeRegistry::Walk(const std::shared_ptr<Nod
     std::shared_ptr<Node> node = from;
     for (const std::string& part : SplitPath(path)) {
         auto& subkeys = node->subkeys;
-        const std::string folded = FoldName(part);
+        const std::u16string sortKey = SortKey(part);
         auto it = std::lower_bound(
-            subkeys.begin(), subkeys.end(), folded,
-            [](const std::shared_ptr<Node>& n, const std::string& key) { return n->folded < key; });
-        if (it != subkeys.end() && (*it)->folded == folded) {
+            subkeys.begin(), subkeys.end(), sortKey,
+            [](const std::shared_ptr<Node>& n, const std::u16string& key) { return n->sortKey < key; });
+        if (it != subkeys.end() && (*it)->sortKey == sortKey) {
             node = *it;
             continue;
         }
         if (!create) return nullptr;
         auto child = std::make_shared<Node>();
         child->name = part;
-        child->folded = folded;
+        child->sortKey = sortKey;
         child->parent = node.get();
         it = subkeys.insert(it, child);
         node = child;
@@ -114,7 +116,7 @@ void FakeRegistry::SetValue(RegistryRoot root, const std::string& path, const st
                             const std::string& bytes) {
     auto node = Walk(RootNode(root), path, true);
     for (auto& value : node->values) {
-        if (RegistryNameEqual(value.first, name)) {
+        if (common::EqualNoCase(value.first, name)) {
             value.second = bytes;
             return;
         }
@@ -139,7 +141,7 @@ bool FakeRegistry::HasValue(RegistryRoot root, const std::string& path, const st
     auto node = Walk(RootNode(root), path, false);
     if (!node) return false;
     return std::any_of(node->values.begin(), node->values.end(),
-                       [&](const auto& value) { return RegistryNameEqual(value.first, name); });
+                       [&](const auto& value) { return common::EqualNoCase(value.first, name); });
 }
 
 std::string FakeRegistry::KeyLine(RegistryRoot root, const std::string& path) const {
@@ -155,7 +157,7 @@ std::string FakeRegistry::ValueLine(RegistryRoot root, const std::string& path,
     auto node = Walk(RootNode(root), path, false);
     if (!node) return std::string();
     for (const auto& value : node->values) {
-        if (RegistryNameEqual(value.first, name)) return KeyLine(root, path) + " @" + value.first;
+        if (common::EqualNoCase(value.first, name)) return KeyLine(root, path) + " @" + value.first;
     }
     return std::string();
 }
@@ -173,7 +175,7 @@ bool FakeRegistry::ReadValue(RegistryRoot root, const std::string& path, const s
     auto node = Walk(RootNode(root), path, false);
     if (!node) return false;
     for (const auto& value : node->values) {
-        if (RegistryNameEqual(value.first, name)) {
+        if (common::EqualNoCase(value.first, name)) {
             bytes = value.second;
             return true;
         }
@@ -257,7 +259,7 @@ bool FakeRegistry::QueryValue(RegKey key, const std::string& name, lumbrix::RegV
     auto node = Resolve(key, "QueryValue");
     if (!node) return false;
     for (const auto& value : node->values) {
-        if (!RegistryNameEqual(value.first, name)) continue;
+        if (!common::EqualNoCase(value.first, name)) continue;
         const std::size_t length = value.second.size();
         const std::uint32_t capacity = size;
         size = static_cast<std::uint32_t>(length);
@@ -274,7 +276,7 @@ bool FakeRegistry::DeleteValue(RegKey key, const std::string& name) {
     if (!node) return false;
     auto& values = node->values;
     auto it = std::find_if(values.begin(), values.end(),
-                           [&](const auto& value) { return RegistryNameEqual(value.first, name); });
+                           [&](const auto& value) { return common::EqualNoCase(value.first, name); });
     if (it == values.end()) return false;
     values.erase(it);
     return true;
@@ -298,7 +300,7 @@ bool FakeRegistry::ValueExists(RegKey key, const std::string& name) {
     auto node = Resolve(key, "ValueExists");
     if (!node) return false;
     return std::any_of(node->values.begin(), node->values.end(),
-                       [&](const auto& value) { return RegistryNameEqual(value.first, name); });
+                       [&](const auto& value) { return common::EqualNoCase(value.first, name); });
 }
 
 bool FakeRegistry::SubkeyCount(RegKey key, const std::string& path, std::uint32_t& count) {

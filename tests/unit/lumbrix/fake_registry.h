@@ -4,8 +4,10 @@
 // closed, misuse such as closing a root or an unknown handle).
 //
 // Behaviour copied from the platform (checked under Wine 8):
-//  - key and value names are compared without regard to case; subkeys are
-//    enumerated in Wine's order: byte-wise after folding A-Z to lower case;
+//  - key and value names are compared without regard to case, A-Z and the
+//    accented letters of code page 1252 folded (common::EqualNoCase); subkeys
+//    are enumerated in Wine's order: the folded names compared by UTF-16 code
+//    unit, so "\x9a" (U+0161) comes after "\xff" (U+00FF);
 //  - after a subkey is deleted the ones behind it move down by one index;
 //  - an empty path opens the very key passed in (no new handle), and an empty
 //    path deletes the key passed in;
@@ -87,7 +89,7 @@ public:
 
     struct Node {
         std::string name;
-        std::string folded;  // the name with A-Z folded to lower case: the sort key
+        std::u16string sortKey;  // the name as Wine orders it (and finds it: equal keys, one name)
         Node* parent = nullptr;
         std::vector<std::shared_ptr<Node>> subkeys;  // in enumeration order
         std::vector<std::pair<std::string, std::string>> values;
@@ -113,8 +115,5 @@ private:
     long m_budget = -1;
     std::vector<std::string> m_misuse;
 };
-
-// Names compared as the registry compares them: without regard to case.
-bool RegistryNameEqual(const std::string& a, const std::string& b);
 
 }  // namespace lumbrix_test

@@ -1,16 +1,10 @@
 #include "progman_fakes.h"
 
-#include <cctype>
 #include <cstring>
 
-namespace lumbrix_test {
+#include "common/case_fold.h"
 
-namespace {
-std::string Upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-}  // namespace
+namespace lumbrix_test {
 
 std::uint32_t FakeDde::Initialize(lumbrix::DdeInstance& instance) {
     calls.push_back("Initialize");
@@ -38,7 +32,8 @@ lumbrix::DdeConversation FakeDde::Connect(lumbrix::DdeInstance instance, lumbrix
         calls.push_back("Connect with wildcard");
         return lumbrix::kNoConversation;
     }
-    if (Upper(m_strings[service]) != "PROGMAN" || Upper(m_strings[topic]) != "PROGMAN")
+    if (!common::EqualNoCase(m_strings[service], "PROGMAN") ||
+        !common::EqualNoCase(m_strings[topic], "PROGMAN"))
         return lumbrix::kNoConversation;
     const auto conversation = static_cast<lumbrix::DdeConversation>(m_nextConversation++);
     liveConversations.insert(conversation);
@@ -85,7 +80,7 @@ lumbrix::WindowHandle FakeWindows::AddWindow(const std::string& title, std::uint
 lumbrix::WindowHandle FakeWindows::FindTopLevel(const std::string& title) {
     searches.push_back(title);
     for (const Window& window : m_windows) {
-        if (window.title == title && m_clock.now >= window.appearsAt) return window.handle;
+        if (common::EqualNoCase(window.title, title) && m_clock.now >= window.appearsAt) return window.handle;
     }
     return lumbrix::kNoWindow;
 }

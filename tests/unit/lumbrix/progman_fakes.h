@@ -3,12 +3,14 @@
 // ports, behaving as the platform does:
 //  - DDE: a failed registration leaves the instance 0; string handles and
 //    connections need a registered instance; service and topic names compare
-//    without regard to case; a connection needs a server on that service and
-//    topic; an execute transaction reaches the server only through an open
-//    conversation; the server sees the bytes as sent, terminator included.
-//  - windows: titles compare exactly; a window shows up when the clock
-//    reaches its appearance time (the shell opens the group's window a
-//    little after CreateGroup); a posted WM_CLOSE is only recorded.
+//    without regard to case (they are atoms), through common::EqualNoCase; a
+//    connection needs a server on that service and topic; an execute
+//    transaction reaches the server only through an open conversation; the
+//    server sees the bytes as sent, terminator included.
+//  - windows: titles compare as FindWindowA compares them, without regard to
+//    case (common::EqualNoCase); a window shows up when the clock reaches its
+//    appearance time (the shell opens the group's window a little after
+//    CreateGroup); a posted WM_CLOSE is only recorded.
 #include <cstdint>
 #include <functional>
 #include <map>

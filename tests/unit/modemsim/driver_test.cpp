@@ -118,6 +118,21 @@ TEST_F(DriverTest, TheLogGoesToAnAdministratorsOnlyFolderWithoutFollowingLinks) 
     EXPECT_TRUE(UnloadReturnsWithin(30));
 }
 
+// The object manager finds names without regard to case (the driver asks so):
+// folders held in another spelling than the driver's are its folders.
+TEST_F(DriverTest, TheLogFoldersAreFoundWhateverTheCaseTheyAreHeldIn) {
+    {
+        std::lock_guard<std::mutex> lock(Kernel().mutex);
+        Kernel().folders = {"\\SystemRoot\\SYSTEM32\\logfiles", "\\SystemRoot\\SYSTEM32\\logfiles\\MODEMSIM"};
+    }
+    Load();
+    MsLogEventNow("TEST");
+    EXPECT_EQ(Lines(Kernel().Contents(kLog), "LOAD").size(), 1u);
+    EXPECT_EQ(Lines(Kernel().Contents(kLog), "TEST").size(), 1u);
+    EXPECT_EQ(Kernel().folders.size(), 2u) << "the folder was made again under the driver's spelling";
+    EXPECT_TRUE(UnloadReturnsWithin(30));
+}
+
 // Where \SystemRoot does not resolve (Wine 8), the same folder through C:.
 TEST_F(DriverTest, WithoutSystemRootTheSameFolderThroughTheDriveIsUsed) {
     Kernel().hasSystemRoot = false;

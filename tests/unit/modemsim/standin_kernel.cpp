@@ -13,9 +13,37 @@ extern "C" {
 #include <memory>
 #include <thread>
 
+#include "common/case_fold.h"
+
 namespace modemsim::test {
 
 namespace {
+
+// The spelling under which the stand-in holds `path` (a folder, a file or a
+// link), found as the object manager finds it: without regard to case when
+// the caller asks so with OBJ_CASE_INSENSITIVE (as the driver always does);
+// `path` itself when nothing is held under it.
+std::string HeldAs(const StandinKernel& k, const std::string& path, bool anyCase) {
+    if (!anyCase) return path;
+    for (const auto& file : k.files)
+        if (common::EqualNoCase(file.first, path)) return file.first;
+    for (const std::set<std::string>* names : {&k.folders, &k.reparsePoints})
+        for (const std::string& name : *names)
+            if (common::EqualNoCase(name, path)) return name;
+    return path;
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix, bool anyCase) {
+    if (text.size() < prefix.size()) return false;
+    const std::string head = text.substr(0, prefix.size());
+    return anyCase ? common::EqualNoCase(head, prefix) : head == prefix;
+}
+
+bool EndsWith(const std::string& text, const std::string& suffix, bool anyCase) {
+    if (text.size() < suffix.size()) return false;
+    const std::string tail = text.substr(text.size() - suffix.size());
+    return anyCase ? common::EqualNoCase(tail, suffix) : tail == suffix;
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -152,7 +180,7 @@ bool StandinKernel::WaitForThreads(int seconds) {
 
 std::string StandinKernel::Contents(const std::string& path) {
     std::lock_guard<std::mutex> lock(mutex);
-    auto found = files.find(path);
+    auto found = files.find(HeldAs(*this, path, true));
     return found == files.end() ? std::string() : found->second;
 }
 
@@ -369,15 +397,18 @@ NTSTATUS ZwCreateFile(PHANDLE handle, ACCESS_MASK access, POBJECT_ATTRIBUTES att
         }
     }
     k.creates.push_back(call);
-    if (!k.hasSystemRoot && path.rfind("\\SystemRoot\\", 0) == 0) return STATUS_OBJECT_PATH_NOT_FOUND;
-    const bool isLog = path.size() > 4 && path.compare(path.size() - 4, 4, ".log") == 0;
+    const bool anyCase = (attributes->Attributes & OBJ_CASE_INSENSITIVE) != 0;
+    if (!k.hasSystemRoot && modemsim::test::StartsWith(path, "\\SystemRoot\\", anyCase))
+        return STATUS_OBJECT_PATH_NOT_FOUND;
+    path = modemsim::test::HeldAs(k, path, anyCase);
+    const bool isLog = path.size() > 4 && modemsim::test::EndsWith(path, ".log", anyCase);
     if (isLog && k.logOpenBlocks) {
         ++k.blockedOpens;
         k.changed.notify_all();
         k.changed.wait(lock, [&k] { return !k.logOpenBlocks; });
     }
     if (isLog && !NT_SUCCESS(k.logOpenStatus)) return k.logOpenStatus;
-    const std::string parent = path.substr(0, path.rfind('\\'));
+    const std::string parent = modemsim::test::HeldAs(k, path.substr(0, path.rfind('\\')), anyCase);
     const bool exists = k.folders.count(path) || k.files.count(path);
     if (!exists && !k.folders.count(parent)) return STATUS_OBJECT_PATH_NOT_FOUND;
     if (options & FILE_DIRECTORY_FILE)
@@ -460,7 +491,8 @@ BOOLEAN MsScriptQueryDword(MS_SCRIPT*, const char*, ULONG*) { return FALSE; }
 BOOLEAN MsScriptQueryText(MS_SCRIPT* script, const char* name, WCHAR* buf, ULONG capChars) {
     std::lock_guard<std::mutex> lock(Kernel().mutex);
     const std::wstring& text = Kernel().scriptedLogFile;
-    if (!script || std::string(name) != "LogFile" || text.empty() || text.size() + 1 > capChars) return FALSE;
+    if (!script || !common::EqualNoCase(name, "LogFile") || text.empty() || text.size() + 1 > capChars)
+        return FALSE;
     for (std::size_t i = 0; i < text.size(); ++i) buf[i] = static_cast<WCHAR>(text[i]);
     buf[text.size()] = 0;
     return TRUE;

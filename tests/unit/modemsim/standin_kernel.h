@@ -53,6 +53,8 @@ struct StandinKernel {
     std::set<std::string> reparsePoints;  // paths that are links
     std::wstring scriptedLogFile;         // the LogFile value, when set
 
+    // Paths as first made; opens find them without regard to case when asked
+    // with OBJ_CASE_INSENSITIVE, and so does Contents.
     std::map<std::string, std::string> files;  // path -> contents
     std::set<std::string> folders;
     std::vector<CreateCall> creates;
