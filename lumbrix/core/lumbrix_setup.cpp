@@ -34,6 +34,8 @@ static_assert(kGroupNameSize - 1 + std::char_traits<char>::length("[CreateGroup(
 
 }  // namespace
 
+std::string GroupItemKeyName(std::int32_t i) { return std::to_string(i); }
+
 bool BuildConfigPath(std::string_view modulePath, char (&configPath)[kConfigPathSize]) {
     std::string path(modulePath);
     const auto dot = path.rfind('.');
@@ -52,7 +54,7 @@ void LumbrixSetup::RunStartup(const SetupPorts& ports, std::string_view modulePa
     }
     if (m_nDisplayFolder == 0) CloseGroupWindow(ports.windows, ports.clock);
 
-    CRegCleaner cleaner(ports.registry, profile, m_cleanupCallLimit);
+    CRegCleaner cleaner(ports.registry, profile, m_cleanupCallLimit, m_ruleObserver);
     cleaner.CleanRegistry(configPath);
 }
 
@@ -72,7 +74,7 @@ bool LumbrixSetup::ReadGroupConfig(ProfileReader& profile, const char* configPat
     for (std::int32_t i = 0; i < m_nItemCount; ++i) {
         char value[kItemValueSize];
         common::CopyToField(
-            value, profile.GetString(file, kItemSection, std::to_string(i), kNoValue, kItemValueSize),
+            value, profile.GetString(file, kItemSection, GroupItemKeyName(i), kNoValue, kItemValueSize),
             common::IfTooLong::Cut);
         if (std::string_view(value) == kNoValue) {
             m_nItemCount = i;

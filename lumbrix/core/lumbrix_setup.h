@@ -5,6 +5,7 @@
 // the registry clean-up. The application object runs one of these.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "cleanup_bound.h"
@@ -35,6 +36,9 @@ inline constexpr const char* kItemCountKey = "NumOfFoldItem";
 inline constexpr const char* kNoValue = "NULL";  // compared case-sensitively
 inline constexpr const char* kItemSeparators = ",";
 
+// The key of program item i in section "FoldItem": its index in decimal.
+std::string GroupItemKeyName(std::int32_t i);
+
 // How long the closing step waits for the window of a group made in this run
 // (the shell opens it asynchronously), and how often it looks. The shell
 // usually takes well under a second, but a slow or busy machine (the 32-bit
@@ -60,13 +64,17 @@ struct SetupPorts {
     const CodePage& codePage;
 };
 
+class RuleObserver;
+
 class LumbrixSetup {
 public:
     // `cleanupCallLimit`: the bound on the clean-up's calls (see
     // cleanup_bound.h); only an analysis of a file that means to see every
-    // step a rule can take asks for another.
-    explicit LumbrixSetup(std::uint32_t cleanupCallLimit = kMaxCleanupCalls)
-        : m_cleanupCallLimit(cleanupCallLimit) {}
+    // step a rule can take asks for another, and gives a `ruleObserver` to be
+    // told of each rule the clean-up loads (see reg_cleaner.h).
+    explicit LumbrixSetup(std::uint32_t cleanupCallLimit = kMaxCleanupCalls,
+                          RuleObserver* ruleObserver = nullptr)
+        : m_cleanupCallLimit(cleanupCallLimit), m_ruleObserver(ruleObserver) {}
     LumbrixSetup(const LumbrixSetup&) = delete;
     LumbrixSetup& operator=(const LumbrixSetup&) = delete;
 
@@ -105,6 +113,7 @@ public:
 
 private:
     std::uint32_t m_cleanupCallLimit;
+    RuleObserver* m_ruleObserver;
     std::int32_t m_nItemCount = 0;
     std::int32_t m_nDisplayFolder = 0;
     char m_szGroupName[kGroupNameSize] = {};

@@ -5,30 +5,15 @@
 
 namespace lumbrix {
 
-namespace {
+// Both names joined here, not printed with "%s_%d" and "Del_Item%d": the C
+// runtime's printf family weighs some 20 KB in the image.
+std::string RuleSectionName(std::int32_t n) { return std::string(kCleanupSection) + "_" + std::to_string(n); }
 
-// "%s_%d" / "Del_Item%d" as printf prints them: a section or key name. Written
-// out here because the C runtime's printf family weighs some 20 KB in the image.
-std::string FormatName(const char* format, const char* text, std::int32_t n) {
-    std::string name;
-    for (const char* p = format; *p != '\0'; ++p) {
-        if (p[0] == '%' && p[1] == 's') {
-            name += text != nullptr ? text : "";
-            ++p;
-        } else if (p[0] == '%' && p[1] == 'd') {
-            name += std::to_string(n);
-            ++p;
-        } else {
-            name += *p;
-        }
-    }
-    return name;
-}
+std::string ItemKeyName(std::int32_t k) { return "Del_Item" + std::to_string(k); }
 
-}  // namespace
-
-CRegCleaner::CRegCleaner(Registry& registry, ProfileReader& profile, std::uint32_t callLimit)
-    : m_bound(callLimit), m_registry(registry, m_bound), m_profile(profile, m_bound) {}
+CRegCleaner::CRegCleaner(Registry& registry, ProfileReader& profile, std::uint32_t callLimit,
+                         RuleObserver* observer)
+    : m_bound(callLimit), m_registry(registry, m_bound), m_profile(profile, m_bound), m_observer(observer) {}
 
 void CRegCleaner::CleanRegistry(const std::string& configPath) {
     m_strConfigPath = configPath;
@@ -37,6 +22,7 @@ void CRegCleaner::CleanRegistry(const std::string& configPath) {
 
     for (std::int32_t n = 0; n < ruleCount && !m_bound.Reached(); ++n) {
         LoadRule(configPath, n);
+        if (m_observer != nullptr) m_observer->RuleLoaded(m_rule);
         if (m_rule.nDoubleCheck == 0) {
             CleanNamedParent(m_rule.strRootKey, Check::None);
         } else if (!m_rule.strCheckParentKey.empty()) {
@@ -49,7 +35,7 @@ void CRegCleaner::CleanRegistry(const std::string& configPath) {
 
 void CRegCleaner::LoadRule(const std::string& configPath, std::int32_t n) {
     m_strConfigPath = configPath;
-    m_rule.strSection = FormatName(kRuleSectionFormat, kCleanupSection, n);
+    m_rule.strSection = RuleSectionName(n);
     const auto text = [&](const char* key) {
         return m_profile.GetString(configPath, m_rule.strSection, key, "", kRuleTextBufferSize);
     };
@@ -101,8 +87,7 @@ void CRegCleaner::DeleteItems(RegKey key, const std::string& subKeyPath) {
 
     for (std::int32_t k = 0; k < m_rule.nItemNum && !m_bound.Reached(); ++k) {
         const std::string valueName =
-            m_profile.GetString(m_strConfigPath, m_rule.strSection, FormatName(kItemKeyFormat, nullptr, k),
-                                "", kRuleTextBufferSize);
+            m_profile.GetString(m_strConfigPath, m_rule.strSection, ItemKeyName(k), "", kRuleTextBufferSize);
         m_registry.DeleteValue(target, valueName);  // a missing value is passed over
     }
 }

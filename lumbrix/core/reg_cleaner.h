@@ -15,7 +15,6 @@ namespace lumbrix {
 // Section and key names of the clean-up part of the configuration file.
 inline constexpr const char* kCleanupSection = "Del_Registry";
 inline constexpr const char* kRuleCountKey = "Del_RegNum";
-inline constexpr const char* kRuleSectionFormat = "%s_%d";
 inline constexpr const char* kRootKeyKey = "Del_RootKey";
 inline constexpr const char* kStartKeyKey = "Del_StartKey";
 inline constexpr const char* kCheckParentKeyKey = "Del_CheckParentKey";
@@ -25,7 +24,12 @@ inline constexpr const char* kCheckValueKey = "Del_CheckValue";
 inline constexpr const char* kDoubleCheckKey = "Del_DoubleCheck";
 inline constexpr const char* kTypeKey = "Del_Type";
 inline constexpr const char* kItemNumKey = "Del_ItemNum";
-inline constexpr const char* kItemKeyFormat = "Del_Item%d";
+
+// The section of rule n: "Del_Registry_<n>", the number in decimal without
+// leading zeros.
+std::string RuleSectionName(std::int32_t n);
+// The key of a rule's value name k: "Del_Item<k>".
+std::string ItemKeyName(std::int32_t k);
 
 // Texts of the configuration file are read through buffers of this size.
 inline constexpr std::size_t kRuleTextBufferSize = 256;
@@ -52,11 +56,21 @@ struct CleanupRule {
     std::int32_t nItemNum = 0;      // "Del_ItemNum", default 0, at most kMaxValuesPerRule
 };
 
+// Told of each rule as the engine loaded it, before the rule runs: how
+// lumbrix-check sees the rules of a file. Lumbrix itself has none.
+class RuleObserver {
+public:
+    virtual ~RuleObserver() = default;
+    virtual void RuleLoaded(const CleanupRule& rule) = 0;
+};
+
 class CRegCleaner {
 public:
     // Every read of the file and every registry call of the run goes through
-    // a bound of `callLimit` calls (see cleanup_bound.h).
-    CRegCleaner(Registry& registry, ProfileReader& profile, std::uint32_t callLimit = kMaxCleanupCalls);
+    // a bound of `callLimit` calls (see cleanup_bound.h). `observer`, when
+    // given, is told of every rule CleanRegistry loads.
+    CRegCleaner(Registry& registry, ProfileReader& profile, std::uint32_t callLimit = kMaxCleanupCalls,
+                RuleObserver* observer = nullptr);
     CRegCleaner(const CRegCleaner&) = delete;
     CRegCleaner& operator=(const CRegCleaner&) = delete;
 
@@ -108,6 +122,7 @@ private:
     BoundedProfile m_profile;
     std::string m_strConfigPath;  // the file CleanRegistry was given; Del_Item reads go there
     CleanupRule m_rule;
+    RuleObserver* m_observer;
 };
 
 }  // namespace lumbrix

@@ -1,7 +1,6 @@
 #include "config_check.h"
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
 #include <utility>
 
@@ -20,17 +19,6 @@ namespace lumbrix {
 namespace {
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
-// An integer as the recording reader noted it; 0 for a read that never
-// happened (a rule cut short by the read budget).
-std::int32_t NotedInt(const std::string& text) {
-    std::int64_t value = 0;
-    const bool negative = !text.empty() && text[0] == '-';
-    std::size_t i = negative ? 1 : 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && value <= 0x7fffffff; ++i)
-        value = value * 10 + (text[i] - '0');
-    return static_cast<std::int32_t>(negative ? -value : value);
-}
 
 class Checker {
 public:
@@ -72,18 +60,14 @@ std::string CommandProblem(const char* built, const std::string& arguments, cons
 
 void CheckGroup(Checker& check, const StartupTrace& trace, const CodePage& codePage) {
     const ProfileText& text = check.file;
-    std::string groupName;
-    std::int32_t declared = 0;
-    bool countRead = false;
-    for (const auto& [key, value] : trace.groupReads) {
-        if (key == kGroupNameKey) groupName = value;
-        if (key == kItemCountKey) {
-            declared = NotedInt(value);
-            countRead = true;
-        }
-    }
-    if (groupName == kNoValue || !countRead || declared == 0) return;
-    check.NoteCut(kGroupSection, kGroupNameKey, kGroupNameSize, "FoldName");
+    // The set-up reads the count only when the file names a group.
+    const ProfileRead* nameRead = FindRead(trace.reads, kGroupSection, kGroupNameKey);
+    const ProfileRead* countRead = FindRead(trace.reads, kItemSection, kItemCountKey);
+    const TextRead* name = nameRead != nullptr ? nameRead->Text() : nullptr;
+    const std::int32_t* declared = countRead != nullptr ? countRead->Integer() : nullptr;
+    if (name == nullptr || declared == nullptr || *declared == 0) return;
+    const std::string& groupName = name->text;
+    check.NoteCut(kGroupSection, kGroupNameKey, name->bufferSize, "FoldName");
 
     char command[kCommandBufferSize];
     const bool groupSent = FormatCreateGroup(command, groupName.c_str(), codePage);
@@ -94,15 +78,18 @@ void CheckGroup(Checker& check, const StartupTrace& trace, const CodePage& codeP
                       CommandProblem(length.c_str(), groupName, codePage) +
                       "; no item command is sent either");
     }
-    if (declared > kMaxItems) {
+    if (*declared > kMaxItems) {
         check.Add(check.LineOf(kItemSection, kItemCountKey), Severity::Warning,
-                  "NumOfFoldItem " + std::to_string(declared) + " counts as " + std::to_string(kMaxItems));
+                  "NumOfFoldItem " + std::to_string(*declared) + " counts as " + std::to_string(kMaxItems));
     }
-    const std::int32_t count = std::min(declared, kMaxItems);
+    const std::int32_t count = std::min(*declared, kMaxItems);
     std::int32_t index = 0;
     CFieldSplitter splitter(codePage);
-    for (const auto& [key, value] : trace.groupReads) {
-        if (key == kGroupNameKey || key == kItemCountKey || key == kDisplayFolderKey) continue;
+    for (const ProfileRead& read : trace.reads) {
+        const TextRead* item = read.Text();
+        if (item == nullptr || read.section != kItemSection || read.key != GroupItemKeyName(index)) continue;
+        const std::string& key = read.key;
+        const std::string& value = item->text;
         const ProfileKey* itemKey = text.FindKey(kItemSection, key);
         const int line = itemKey != nullptr ? itemKey->line : check.LineOf(kItemSection, kItemCountKey);
         if (value == kNoValue) {
@@ -111,18 +98,18 @@ void CheckGroup(Checker& check, const StartupTrace& trace, const CodePage& codeP
                           " (missing or NULL): " + std::to_string(count - index) + " of the " +
                           std::to_string(count) + " items NumOfFoldItem declares are not made");
             for (std::int32_t later = index + 1; later < count; ++later) {
-                if (const ProfileKey* found = text.FindKey(kItemSection, std::to_string(later)))
+                if (const ProfileKey* found = text.FindKey(kItemSection, GroupItemKeyName(later)))
                     check.Add(
                         found->line, Severity::Warning,
                         "item " + std::to_string(later) + " is never read: the list ended at item " + key);
             }
             break;
         }
-        check.NoteCut(kItemSection, key, kItemValueSize, ("item " + key).c_str());
+        check.NoteCut(kItemSection, key, item->bufferSize, ("item " + key).c_str());
         // The fields as the set-up splits them, with room to see a cut.
         std::string fields[2];
         for (int n = 0; n < 2; ++n) {
-            std::vector<char> field(kItemValueSize + 1, '\0');
+            std::vector<char> field(item->bufferSize + 1, '\0');
             splitter.GetField(value.c_str(), field.data(), field.size(), kItemSeparators, n + 1);
             fields[n] = field.data();
             if (fields[n].size() > kFieldSize - 1)
@@ -156,48 +143,69 @@ std::optional<std::string> Below(const std::string& path, const std::string& bas
     return std::nullopt;
 }
 
+// A rule's keys as full paths over the symbolic registry, from the rule as
+// the engine loaded it (the root as the engine maps Del_RootKey).
+struct RuleKeys {
+    std::string start;
+    std::string parent;    // the named parent key; empty for the start key itself, or a walk
+    std::string base;      // what the rule acts on: each walked subkey, the parent or the start key
+    std::string checkKey;  // the key the check's value is read from; empty when no check ran
+};
+
+std::string Joined(const std::string& path, const std::string& below) {
+    return below.empty() ? path : path + "\\" + below;
+}
+
+RuleKeys KeysOf(const RuleRun& run) {
+    const CleanupRule& rule = run.rule;
+    RuleKeys keys;
+    keys.start =
+        Joined(common::RegistryRootName(CRegCleaner::RootKeyFromName(rule.strRootKey)), rule.strStartKey);
+    if (!rule.strCheckParentKey.empty()) keys.parent = Joined(keys.start, rule.strCheckParentKey);
+    keys.base = run.walked ? Joined(keys.start, kEachSubkey) : keys.parent.empty() ? keys.start : keys.parent;
+    if (run.checked) keys.checkKey = Joined(keys.base, rule.strCheckSubKey);
+    return keys;
+}
+
 // The values a rule's words name one by one, of those it deletes from one key.
 constexpr std::size_t kValuesNamed = 10;
 
-std::string DescribeRule(const RuleRun& rule) {
-    std::string words = "under " + rule.start + ", ";
-    if (rule.walked)
+std::string DescribeRule(const RuleRun& run) {
+    const CleanupRule& rule = run.rule;
+    const RuleKeys keys = KeysOf(run);
+    std::string words = "under " + keys.start + ", ";
+    if (run.walked)
         words += "every subkey";
     else
-        words += rule.parent.empty()
-                     ? "the key itself"
-                     : "the key " + Quoted(Below(rule.parent, rule.start).value_or(rule.parent));
-    const std::string base =
-        rule.walked ? rule.start + "\\" + kEachSubkey : (rule.parent.empty() ? rule.start : rule.parent);
-    const char* self = rule.walked ? "the subkey" : "the key";
-    if (rule.checked) {
+        words +=
+            rule.strCheckParentKey.empty() ? "the key itself" : "the key " + Quoted(rule.strCheckParentKey);
+    const char* self = run.walked ? "the subkey" : "the key";
+    if (run.checked) {
         words += " whose ";
-        words += rule.checkName.empty() ? std::string("unnamed value") : "value " + Quoted(rule.checkName);
-        const auto below = Below(rule.checkKey, base);
-        if (below && !below->empty()) words += " in its subkey " + Quoted(*below);
-        const auto value = rule.reads.find(kCheckValueKey);
-        words += " is exactly " + Quoted(value == rule.reads.end() ? std::string() : value->second);
+        words +=
+            rule.strCheckItem.empty() ? std::string("unnamed value") : "value " + Quoted(rule.strCheckItem);
+        if (!rule.strCheckSubKey.empty()) words += " in its subkey " + Quoted(rule.strCheckSubKey);
+        words += " is exactly " + Quoted(rule.strCheckValue);
     }
     words += ": ";
-    if (rule.deletions.empty()) return words + "nothing is deleted";
+    if (run.deletions.empty()) return words + "nothing is deleted";
     words += "delete ";
     // Values deleted one after another from one key: the first kValuesNamed
     // are named, the rest counted.
-    std::size_t run = 0;
-    for (std::size_t i = 0; i < rule.deletions.size(); ++i) {
-        const RuleRun::Deletion& d = rule.deletions[i];
+    std::size_t named = 0;
+    for (std::size_t i = 0; i < run.deletions.size(); ++i) {
+        const RuleRun::Deletion& d = run.deletions[i];
         const bool sameKey =
-            i > 0 && d.value && rule.deletions[i - 1].value && rule.deletions[i - 1].key == d.key;
-        run = sameKey ? run + 1 : 0;
-        const std::string& key = rule.KeyOf(d);
-        const auto below = Below(key, base);
+            i > 0 && d.value && run.deletions[i - 1].value && run.deletions[i - 1].key == d.key;
+        named = sameKey ? named + 1 : 0;
+        const std::string& key = run.KeyOf(d);
+        const auto below = Below(key, keys.base);
         const std::string where = !below           ? key
                                   : below->empty() ? std::string()
                                                    : "its subkey " + Quoted(*below);
-        if (run >= kValuesNamed) {
+        if (named >= kValuesNamed) {
             std::size_t end = i;
-            while (end < rule.deletions.size() && rule.deletions[end].value &&
-                   rule.deletions[end].key == d.key)
+            while (end < run.deletions.size() && run.deletions[end].value && run.deletions[end].key == d.key)
                 ++end;
             words += ", and " + std::to_string(end - i) + " more value" + (end - i == 1 ? "" : "s");
             if (!where.empty()) words += " of " + where;
@@ -218,17 +226,19 @@ std::string DescribeRule(const RuleRun& rule) {
 // A rule that deletes keys the 32-bit view reaches elsewhere: the 32-bit
 // Lumbrix on 64-bit Windows deletes there, where a 64-bit program does not
 // look. Said once per rule, for the first such key it opens.
-void NoteRedirection(Checker& check, const RuleRun& rule, std::size_t n) {
-    const std::pair<const std::string*, const char*> opened[] = {
-        {&rule.start, kStartKeyKey}, {&rule.parent, kCheckParentKeyKey}, {&rule.checkKey, kCheckSubKeyKey}};
+void NoteRedirection(Checker& check, const RuleRun& run, std::size_t n) {
+    const RuleKeys opened = KeysOf(run);
+    const std::pair<const std::string*, const char*> named[] = {{&opened.start, kStartKeyKey},
+                                                                {&opened.parent, kCheckParentKeyKey},
+                                                                {&opened.checkKey, kCheckSubKeyKey}};
     std::vector<std::pair<const std::string*, const char*>> keys;
-    for (const auto& [key, setting] : opened)
+    for (const auto& [key, setting] : named)
         if (!key->empty()) keys.emplace_back(key, setting);
     // A rule deletes its values (up to 1,000) from one key: each key once.
-    for (const std::string& key : rule.keys) keys.emplace_back(&key, kCheckSubKeyKey);
+    for (const std::string& key : run.keys) keys.emplace_back(&key, kCheckSubKeyKey);
     for (const auto& [key, setting] : keys) {
         if (const auto redirected = RedirectedFor32Bit(*key)) {
-            check.Add(check.LineOf(rule.section, setting), Severity::Warning,
+            check.Add(check.LineOf(run.rule.strSection, setting), Severity::Warning,
                       "rule " + std::to_string(n) + " acts on " + *key +
                           ", which the 32-bit Lumbrix on 64-bit Windows reaches as " + *redirected +
                           " (the 32-bit registry view)");
@@ -237,22 +247,28 @@ void NoteRedirection(Checker& check, const RuleRun& rule, std::size_t n) {
     }
 }
 
-// Rule sections the count (Del_RegNum as written; `runs` as it counts) never reaches.
+// Rule sections the count (Del_RegNum as written; `runs` as it counts) never
+// reaches: those the engine would ask for by a rule number at or past the
+// count, and those it never asks for, their number having leading zeros.
 void CheckUnreachedSections(Checker& check, std::int32_t count, std::int32_t runs) {
-    const std::string prefix = std::string(kCleanupSection) + "_";
+    constexpr std::size_t kMostDigits = 9;
     for (const ProfileSection& section : check.file.Sections()) {
-        if (section.name.size() <= prefix.size()) continue;
-        const std::string number = section.name.substr(prefix.size());
-        if (!common::EqualNoAsciiCase(std::string_view(section.name).substr(0, prefix.size()), prefix) ||
-            number.empty() || number.size() > 9 ||
-            !std::all_of(number.begin(), number.end(), [](unsigned char c) { return std::isdigit(c); }))
+        const std::string& name = section.name;
+        const std::size_t digits = name.find_last_not_of("0123456789") + 1;  // 0 when all are digits
+        if (digits == name.size() || name.size() - digits > kMostDigits) continue;
+        // The number without its leading zeros (one 0 for all zeros).
+        const std::size_t significant = std::min(name.find_first_not_of('0', digits), name.size() - 1);
+        const std::int32_t number = std::stoi(name.substr(significant));
+        if (!common::EqualNoAsciiCase(name.substr(0, digits) + name.substr(significant),
+                                      RuleSectionName(number)))
             continue;
-        if (number.size() > 1 && number[0] == '0') {
+        if (significant > digits) {
             check.Add(section.line, Severity::Warning,
-                      "section " + section.name + " is never read: rule numbers have no leading zeros");
-        } else if (std::stoll(number) >= runs) {
-            check.Add(section.line, Severity::Warning,
-                      "rule " + number + " is never run: Del_RegNum is " + std::to_string(count));
+                      "section " + name + " is never read: rule numbers have no leading zeros");
+        } else if (number >= runs) {
+            check.Add(
+                section.line, Severity::Warning,
+                "rule " + std::to_string(number) + " is never run: Del_RegNum is " + std::to_string(count));
         }
     }
 }
@@ -260,46 +276,51 @@ void CheckUnreachedSections(Checker& check, std::int32_t count, std::int32_t run
 // One finding, on the line of Del_RegNum, for the run of rules from `n` on
 // whose sections are missing; the index of the last rule of that run.
 std::size_t NoteMissingSections(Checker& check, const StartupTrace& trace, std::size_t n, int countLine) {
+    const auto missing = [&](std::size_t k) {
+        return check.file.FindSection(trace.rules[k].rule.strSection) == nullptr;
+    };
     std::size_t last = n;
-    while (last + 1 < trace.rules.size() && check.file.FindSection(trace.rules[last + 1].section) == nullptr)
-        ++last;
+    while (last + 1 < trace.rules.size() && missing(last + 1)) ++last;
     const std::string which =
-        last == n ? "rule " + std::to_string(n) + " has no section " + trace.rules[n].section
+        last == n ? "rule " + std::to_string(n) + " has no section " + trace.rules[n].rule.strSection
                   : "rules " + std::to_string(n) + " to " + std::to_string(last) + " have no sections";
     check.Add(countLine, Severity::Warning,
               which + ": each walks every subkey of HKEY_LOCAL_MACHINE and deletes nothing");
     return last;
 }
 
-// What a rule read of `key` (empty when it read nothing there).
-std::string ReadOf(const RuleRun& rule, const char* key) {
-    const auto it = rule.reads.find(key);
-    return it == rule.reads.end() ? std::string() : it->second;
-}
-
 // The rule's texts: its root's name, texts the platform cuts, and the check's
 // value and names that a rule without the check never uses.
-void CheckRuleTexts(Checker& check, const RuleRun& rule, std::size_t n, int line, bool checked) {
-    const std::string rootText = ReadOf(rule, kRootKeyKey);
-    const int rootLine = check.LineOf(rule.section, kRootKeyKey);
-    if (rootText != rule.rootName) {
+void CheckRuleTexts(Checker& check, const RuleRun& run, std::size_t n, int line) {
+    const CleanupRule& rule = run.rule;
+    const bool checked = rule.nDoubleCheck != 0;
+    const std::string rootName = common::RegistryRootName(CRegCleaner::RootKeyFromName(rule.strRootKey));
+    const int rootLine = check.LineOf(rule.strSection, kRootKeyKey);
+    if (rule.strRootKey != rootName) {
         check.Add(rootLine != 0 ? rootLine : line, Severity::Warning,
-                  "Del_RootKey " + Quoted(rootText) +
+                  "Del_RootKey " + Quoted(rule.strRootKey) +
                       " is not a root key name (they are compared exactly, "
                       "upper case): rule " +
                       std::to_string(n) + " runs under HKEY_LOCAL_MACHINE");
     }
-    for (const char* key : {kRootKeyKey, kStartKeyKey, kCheckParentKeyKey, kCheckSubKeyKey, kCheckItemKey})
-        check.NoteCut(rule.section, key, kRuleTextBufferSize, key);
-    const std::string uncutValue = check.Uncut(rule.section, kCheckValueKey);
-    if (checked && uncutValue.size() > kRuleTextBufferSize - 1)
-        check.Add(check.LineOf(rule.section, kCheckValueKey), Severity::Error,
-                  "Del_CheckValue is " + std::to_string(uncutValue.size()) +
-                      " characters long and is cut to " + std::to_string(kRuleTextBufferSize - 1) +
-                      ": the check never matches the value meant");
+    // The texts the rule was loaded from, each as its buffer cuts it.
+    for (const ProfileRead& read : run.reads) {
+        const TextRead* text = read.Text();
+        if (text == nullptr) continue;
+        if (read.key != kCheckValueKey) {
+            check.NoteCut(rule.strSection, read.key, text->bufferSize, read.key.c_str());
+            continue;
+        }
+        const std::string uncutValue = check.Uncut(rule.strSection, read.key);
+        if (checked && uncutValue.size() > text->bufferSize - 1)
+            check.Add(check.LineOf(rule.strSection, read.key), Severity::Error,
+                      "Del_CheckValue is " + std::to_string(uncutValue.size()) +
+                          " characters long and is cut to " + std::to_string(text->bufferSize - 1) +
+                          ": the check never matches the value meant");
+    }
     if (!checked) {
         for (const char* key : {kCheckItemKey, kCheckValueKey}) {
-            if (const ProfileKey* found = check.file.FindKey(rule.section, key))
+            if (const ProfileKey* found = check.file.FindKey(rule.strSection, key))
                 check.Add(found->line, Severity::Warning,
                           std::string(key) + " is not used: rule " + std::to_string(n) +
                               " has Del_DoubleCheck 0 and deletes without a check");
@@ -308,75 +329,71 @@ void CheckRuleTexts(Checker& check, const RuleRun& rule, std::size_t n, int line
 }
 
 // Why a rule whose paths open deletes nothing.
-std::string WhyNothingDeleted(std::int32_t type, std::int32_t itemNum) {
-    if (!IsDeleteType(type)) return "Del_Type " + std::to_string(type) + " is none of 1, 2, 3";
-    if (type == DeleteValues)
-        return "Del_Type 1 with Del_ItemNum " + std::to_string(itemNum) + " names no value";
-    if (type == DeleteSubKey) return "Del_Type 2 with an empty Del_CheckSubKey";
+std::string WhyNothingDeleted(const CleanupRule& rule) {
+    if (!IsDeleteType(rule.nType)) return "Del_Type " + std::to_string(rule.nType) + " is none of 1, 2, 3";
+    if (rule.nType == DeleteValues)
+        return "Del_Type 1 with Del_ItemNum " + std::to_string(rule.nItemNum) + " names no value";
+    if (rule.nType == DeleteSubKey) return "Del_Type 2 with an empty Del_CheckSubKey";
     return "Del_Type 3 without a parent key would delete the start key, which is never done";
 }
 
 // The value names of a rule that deletes values: names missing one after
 // another make one finding (on the line of Del_ItemNum), since their number
 // comes from the count, not the file.
-void CheckValueNames(Checker& check, const RuleRun& rule, std::size_t n, std::int32_t itemNum) {
-    const int itemNumLine = check.LineOf(rule.section, kItemNumKey);
-    const auto itemKey = [](std::int32_t k) {
-        std::string key = kItemKeyFormat;
-        return key.replace(key.find("%d"), 2, std::to_string(k));
-    };
+void CheckValueNames(Checker& check, const CleanupRule& rule, std::size_t n) {
+    const int itemNumLine = check.LineOf(rule.strSection, kItemNumKey);
     const auto missing = [&](std::int32_t first, std::int32_t last) {
-        const std::string which =
-            first == last ? itemKey(first) + " is" : itemKey(first) + " to " + itemKey(last) + " are";
+        const std::string which = first == last ? ItemKeyName(first) + " is"
+                                                : ItemKeyName(first) + " to " + ItemKeyName(last) + " are";
         check.Add(itemNumLine, Severity::Warning,
                   which + " missing or empty: rule " + std::to_string(n) +
                       " deletes the unnamed (default) value there");
     };
-    const std::int32_t items = std::min(itemNum, kMaxValuesPerRule);
     std::int32_t firstMissing = -1;
-    for (std::int32_t k = 0; k < items; ++k) {
-        const std::string key = itemKey(k);
-        const ProfileKey* found = check.file.FindKey(rule.section, key);
+    for (std::int32_t k = 0; k < rule.nItemNum; ++k) {
+        const std::string key = ItemKeyName(k);
+        const ProfileKey* found = check.file.FindKey(rule.strSection, key);
         if (found == nullptr) {
             if (firstMissing < 0) firstMissing = k;
             continue;
         }
         if (firstMissing >= 0) missing(firstMissing, k - 1);
         firstMissing = -1;
-        check.NoteCut(rule.section, key, kRuleTextBufferSize, key.c_str());
-        if (check.Uncut(rule.section, key).empty())
+        check.NoteCut(rule.strSection, key, kRuleTextBufferSize, key.c_str());
+        if (check.Uncut(rule.strSection, key).empty())
             check.Add(found->line, Severity::Warning,
                       key + " is missing or empty: rule " + std::to_string(n) +
                           " deletes the unnamed (default) value there");
     }
-    if (firstMissing >= 0) missing(firstMissing, items - 1);
+    if (firstMissing >= 0) missing(firstMissing, rule.nItemNum - 1);
 }
 
 // One rule whose section exists, on the section's line.
-void CheckRule(Checker& check, const RuleRun& rule, std::size_t n, int line) {
-    const std::int32_t type = NotedInt(ReadOf(rule, kTypeKey));
-    const std::int32_t itemNum = NotedInt(ReadOf(rule, kItemNumKey));
-    const bool checked = NotedInt(ReadOf(rule, kDoubleCheckKey)) != 0;
-    CheckRuleTexts(check, rule, n, line, checked);
-    if (itemNum > kMaxValuesPerRule)
+void CheckRule(Checker& check, const RuleRun& run, std::size_t n, int line) {
+    const CleanupRule& rule = run.rule;
+    CheckRuleTexts(check, run, n, line);
+    // The count as written; the rule holds it as the engine takes it.
+    const ProfileRead* itemNumRead = FindRead(run.reads, rule.strSection, kItemNumKey);
+    const std::int32_t* itemNum = itemNumRead != nullptr ? itemNumRead->Integer() : nullptr;
+    if (itemNum != nullptr && *itemNum > kMaxValuesPerRule)
         check.Add(
-            check.LineOf(rule.section, kItemNumKey), Severity::Warning,
-            "Del_ItemNum " + std::to_string(itemNum) + " counts as " + std::to_string(kMaxValuesPerRule));
-    for (const std::string& path : rule.failedOpens)
+            check.LineOf(rule.strSection, kItemNumKey), Severity::Warning,
+            "Del_ItemNum " + std::to_string(*itemNum) + " counts as " + std::to_string(kMaxValuesPerRule));
+    for (const std::string& path : run.failedOpens)
         check.Add(line, Severity::Error,
                   "rule " + std::to_string(n) + " can never apply: the key path " + Quoted(path) +
                       " starts with a backslash and never opens");
-    if (!rule.failedOpens.empty()) return;
-    if (rule.deletions.empty()) {
-        const int typeLine = check.LineOf(rule.section, kTypeKey);
+    if (!run.failedOpens.empty()) return;
+    if (run.deletions.empty()) {
+        const int typeLine = check.LineOf(rule.strSection, kTypeKey);
         check.Add(typeLine != 0 ? typeLine : line, Severity::Warning,
-                  "rule " + std::to_string(n) + " deletes nothing: " + WhyNothingDeleted(type, itemNum));
+                  "rule " + std::to_string(n) + " deletes nothing: " + WhyNothingDeleted(rule));
     } else {
-        NoteRedirection(check, rule, n);
+        NoteRedirection(check, run, n);
     }
-    if (type == DeleteValues) CheckValueNames(check, rule, n, itemNum);
+    if (rule.nType == DeleteValues) CheckValueNames(check, rule, n);
     check.report.rules.push_back("rule " + std::to_string(n) + " (line " + std::to_string(line) +
-                                 "): " + DescribeRule(rule));
+                                 "): " + DescribeRule(run));
 }
 
 // A count with its thousands grouped, as the findings say them.
@@ -422,14 +439,15 @@ void CheckWork(Checker& check, const StartupTrace& trace) {
 }
 
 void CheckRules(Checker& check, const StartupTrace& trace) {
-    const std::int32_t count = check.file.GetInt(kCleanupSection, kRuleCountKey, 0);
+    const ProfileRead* countRead = FindRead(trace.reads, kCleanupSection, kRuleCountKey);
+    const std::int32_t count = countRead != nullptr && countRead->Integer() ? *countRead->Integer() : 0;
     const int countLine = check.LineOf(kCleanupSection, kRuleCountKey);
     if (count > kMaxRules)
         check.Add(countLine, Severity::Warning,
                   "Del_RegNum " + std::to_string(count) + " counts as " + std::to_string(kMaxRules));
     CheckUnreachedSections(check, count, std::clamp(count, 0, kMaxRules));
     for (std::size_t n = 0; n < trace.rules.size(); ++n) {
-        const ProfileSection* section = check.file.FindSection(trace.rules[n].section);
+        const ProfileSection* section = check.file.FindSection(trace.rules[n].rule.strSection);
         if (section == nullptr) {
             n = NoteMissingSections(check, trace, n, countLine);
         } else {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <set>
+#include <utility>
 
 #include "cleanup_bound.h"
 #include "lumbrix_setup.h"
@@ -18,13 +20,10 @@ constexpr char kModulePath[] = "Lumbrix.exe";
 
 RuleRun* Current(StartupTrace& trace) { return trace.rules.empty() ? nullptr : &trace.rules.back(); }
 
-bool IsRuleSection(const std::string& section) {
-    const std::string prefix = std::string(kCleanupSection) + "_";
-    return section.size() > prefix.size() && section.compare(0, prefix.size(), prefix) == 0;
-}
-
-// The reader Lumbrix gets: the file being checked, each read noted in the trace.
-class RecordingProfile : public ProfileReader {
+// The reader Lumbrix gets: the file being checked, each read noted in the
+// trace. It is also told of each rule the engine loads: the reads that
+// loaded a rule come before the rule, and wait for it.
+class RecordingProfile : public ProfileReader, public RuleObserver {
 public:
     RecordingProfile(ProfileReader& files, const std::string& path, StartupTrace& trace, WorkBudget& budget)
         : m_files(files),
@@ -37,35 +36,45 @@ public:
     std::string GetString(const std::string&, const std::string& section, const std::string& key,
                           const std::string& defaultText, std::size_t bufferSize) override {
         m_budget.Spend();
-        const std::string value = m_files.GetString(m_path, section, key, defaultText, bufferSize);
-        Note(section, key, value);
-        return value;
+        std::string text = m_files.GetString(m_path, section, key, defaultText, bufferSize);
+        Note(ProfileRead{section, key, TextRead{bufferSize, text}});
+        return text;
     }
     std::int32_t GetInt(const std::string&, const std::string& section, const std::string& key,
                         std::int32_t defaultValue) override {
         m_budget.Spend();
         const std::int32_t value = m_files.GetInt(m_path, section, key, defaultValue);
-        Note(section, key, std::to_string(value));
+        Note(ProfileRead{section, key, value});
         return value;
     }
     std::uint64_t FileBytes(const std::string&) override { return m_files.FileBytes(m_path); }
 
+    void RuleLoaded(const CleanupRule& rule) override {
+        RuleRun& run = m_trace.rules.emplace_back();
+        run.rule = rule;
+        run.reads = std::move(m_loading);
+        run.calls = m_loadingCalls;
+        m_loading.clear();
+        m_loadingCalls = 0;
+    }
+
 private:
-    void Note(const std::string& section, const std::string& key, const std::string& value) {
-        if (IsRuleSection(section)) {
-            // Each rule reads its own section, first its texts, later its value names.
-            if (m_trace.rules.empty() || m_trace.rules.back().section != section) {
-                m_trace.rules.emplace_back();
-                m_trace.rules.back().section = section;
-            }
-            if (RuleRun* rule = Current(m_trace)) {
-                rule->reads.try_emplace(key, value);
-                rule->calls += m_readCost;
-            }
-        } else if (section == kCleanupSection) {
+    void Note(ProfileRead read) {
+        RuleRun* rule = Current(m_trace);
+        if (rule != nullptr && read.section == rule->rule.strSection) {
+            // A value name of the rule running, read again for each key it acts
+            // on: counted, and seen in the deletions it names.
+            rule->calls += m_readCost;
+        } else if (read.section == kCleanupSection) {
             m_trace.countReads += m_readCost;
-        } else if (section == kGroupSection || section == kItemSection) {
-            m_trace.groupReads.emplace_back(key, value);
+            m_trace.reads.push_back(std::move(read));
+        } else if (read.section == kGroupSection || read.section == kItemSection) {
+            m_trace.reads.push_back(std::move(read));
+        } else {
+            // Neither the set-up's nor the running rule's: the engine loading
+            // its next rule, which it tells of when loaded.
+            m_loading.push_back(std::move(read));
+            m_loadingCalls += m_readCost;
         }
     }
 
@@ -73,7 +82,9 @@ private:
     std::string m_path;
     StartupTrace& m_trace;
     WorkBudget& m_budget;
-    std::uint32_t m_readCost;  // what a read of the file counts as in the clean-up's bound
+    std::uint32_t m_readCost;            // what a read of the file counts as in the clean-up's bound
+    std::vector<ProfileRead> m_loading;  // the reads of the rule being loaded
+    std::uint64_t m_loadingCalls = 0;
 };
 
 // A registry in which every key exists, holds one subkey and a check value
@@ -91,33 +102,19 @@ public:
     }
 
     bool OpenKey(RegKey key, const std::string& path, RegKey& result) override {
-        RuleRun* rule = Current(m_trace);
         Count();
+        // An empty path gives back the key itself.
         if (path.empty()) {
-            // The root itself as the start key.
-            if (rule && IsRoot(key) && !rule->startOpened) {
-                rule->rootName = rule->start = Path(key);
-                rule->startOpened = true;
-            }
             result = key;
             return true;
         }
-        const std::string parent = Path(key);
-        if (rule && IsRoot(key) && !rule->startOpened) rule->rootName = parent;
+        const std::string below = Path(key) + "\\" + path;
         // The platform refuses a path that starts with a backslash.
         if (path.front() == '\\') {
-            if (rule) rule->failedOpens.push_back(parent + "\\" + path);
+            if (RuleRun* rule = Current(m_trace)) rule->failedOpens.push_back(below);
             return false;
         }
-        result = NewKey(parent + "\\" + path);
-        if (rule) {
-            if (IsRoot(key) && !rule->startOpened) {
-                rule->start = Path(result);
-                rule->startOpened = true;
-            } else if (Path(key) == rule->start && path != kEachSubkey) {
-                rule->parent = Path(result);
-            }
-        }
+        result = NewKey(below);
         return true;
     }
     bool EnumKey(RegKey key, std::uint32_t, std::string& name) override {
@@ -138,15 +135,12 @@ public:
         name = kEachSubkey;
         return true;
     }
-    bool QueryValue(RegKey key, const std::string& name, RegValueBuffer& buffer,
-                    std::uint32_t& size) override {
+    bool QueryValue(RegKey, const std::string&, RegValueBuffer& buffer, std::uint32_t& size) override {
         Count();
         RuleRun* rule = Current(m_trace);
         if (rule == nullptr) return false;
         rule->checked = true;
-        rule->checkKey = Path(key);
-        rule->checkName = name;
-        const std::string& expected = rule->reads[kCheckValueKey];
+        const std::string& expected = rule->rule.strCheckValue;
         const std::size_t length = std::min(expected.size(), buffer.size() - 1);
         std::copy_n(expected.begin(), length, buffer.begin());
         buffer[length] = 0;
@@ -188,7 +182,6 @@ private:
     void Count() {
         if (RuleRun* rule = Current(m_trace)) ++rule->calls;
     }
-    bool IsRoot(RegKey key) const { return m_roots.count(key) != 0; }
     std::string Path(RegKey key) const {
         const auto root = m_roots.find(key);
         if (root != m_roots.end()) return common::RegistryRootName(root->second);
@@ -263,6 +256,14 @@ private:
 
 }  // namespace
 
+const ProfileRead* FindRead(const std::vector<ProfileRead>& reads, std::string_view section,
+                            std::string_view key) {
+    const auto it = std::find_if(reads.begin(), reads.end(), [&](const ProfileRead& read) {
+        return read.section == section && read.key == key;
+    });
+    return it == reads.end() ? nullptr : &*it;
+}
+
 StartupTrace TraceStartup(ProfileReader& reader, const std::string& path, const CodePage& codePage,
                           WorkBudget& budget) {
     StartupTrace trace;
@@ -276,7 +277,7 @@ StartupTrace TraceStartup(ProfileReader& reader, const std::string& path, const 
     char configPath[kConfigPathSize] = "";
     // Without the clean-up's bound, so that every rule shows what it can do;
     // the checker weighs the calls against the bound itself.
-    LumbrixSetup setup(std::numeric_limits<std::uint32_t>::max());
+    LumbrixSetup setup(std::numeric_limits<std::uint32_t>::max(), &profile);
     try {
         setup.RunStartup(ports, kModulePath, configPath);
     } catch (const WorkBudgetExceeded&) {

@@ -6,13 +6,16 @@
 // subkey (named "<each subkey>") and a check value equal to what the rule
 // expects, and every deletion succeeds, so the real engine shows every step a
 // rule can take. Nothing real is touched.
-#include <map>
+#include <cstddef>
+#include <cstdint>
 #include <string>
-#include <utility>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 #include "code_page.h"
 #include "profile_reader.h"
+#include "reg_cleaner.h"
 #include "work_budget.h"
 
 namespace lumbrix {
@@ -20,18 +23,39 @@ namespace lumbrix {
 // The name a walked subkey has in the symbolic registry.
 inline constexpr char kEachSubkey[] = "<each subkey>";
 
-// One clean-up rule as the engine ran it over the symbolic registry.
-struct RuleRun {
+// A text read of the configuration file: the buffer it was read into, and
+// what it gave (cut to bufferSize - 1).
+struct TextRead {
+    std::size_t bufferSize = 0;
+    std::string text;
+};
+
+// One read of the configuration file: what was asked for, and what the
+// reader gave, as a text or as an integer.
+struct ProfileRead {
     std::string section;
-    std::map<std::string, std::string> reads;  // key -> what was read
-    std::string rootName;                      // the root the engine opened
-    std::string start;                         // the start key's path, root included
-    bool startOpened = false;
-    bool walked = false;  // every subkey of the start key is a candidate
-    std::string parent;   // the named parent key ("" when it is the start key)
+    std::string key;
+    std::variant<TextRead, std::int32_t> result;
+
+    const TextRead* Text() const { return std::get_if<TextRead>(&result); }
+    const std::int32_t* Integer() const { return std::get_if<std::int32_t>(&result); }
+};
+
+// The read of `key` in `section` among `reads` (names as the program gave
+// them), or null when it made none.
+const ProfileRead* FindRead(const std::vector<ProfileRead>& reads, std::string_view section,
+                            std::string_view key);
+
+// One clean-up rule: as the engine loaded it, and what it did over the
+// symbolic registry.
+struct RuleRun {
+    CleanupRule rule;                // from the engine, as it loaded the rule
+    std::vector<ProfileRead> reads;  // the reads that loaded it, in order
+    // What the engine's calls show: whether it walked the start key's
+    // subkeys and read a check value, what it deleted, and the paths the
+    // platform would refuse to open.
+    bool walked = false;
     bool checked = false;
-    std::string checkKey;  // the key the check value is read from
-    std::string checkName;
     struct Deletion {
         std::uint32_t key = 0;  // the key deleted, or holding the value: its index in `keys`
         bool value = false;
@@ -40,7 +64,7 @@ struct RuleRun {
     std::vector<Deletion> deletions;
     std::vector<std::string> keys;  // the full paths the deletions name, each once
     const std::string& KeyOf(const Deletion& deletion) const { return keys[deletion.key]; }
-    std::vector<std::string> failedOpens;  // paths the platform would refuse to open
+    std::vector<std::string> failedOpens;
     // The rule's calls of the platform (reads of the file, registry calls but
     // closing) as the clean-up's bound counts them (a read of a large file as
     // several), over the symbolic registry: one subkey's share included when
@@ -51,9 +75,11 @@ struct RuleRun {
 };
 
 struct StartupTrace {
-    std::vector<std::pair<std::string, std::string>> groupReads;  // key -> value, in order
-    std::vector<RuleRun> rules;                                   // in the order they ran
-    std::vector<std::string> commands;                            // DDE commands, as sent
+    // The reads of the group's sections and of the clean-up's count
+    // (Del_RegNum), in order; a rule's own reads are in its RuleRun.
+    std::vector<ProfileRead> reads;
+    std::vector<RuleRun> rules;         // in the order they ran
+    std::vector<std::string> commands;  // DDE commands, as sent
     bool closesWindow = false;
     std::string windowTitle;
     bool budgetExceeded = false;   // stopped when the work budget ran out

@@ -374,6 +374,12 @@ TEST(ConfigCheck, RulesInWords) {
          "Del_RootKey=HKEY_USERS\nDel_StartKey=S\nDel_CheckParentKey=P\nDel_DoubleCheck=0\n"
          "Del_ItemNum=2\nDel_Item0=a\nDel_Item1=b\n",
          "rule 0 (line 3): under HKEY_USERS\\S, the key \"P\": delete the value \"a\", the value \"b\""},
+        // Without a parent key the start key is the parent, and the values go from its sub key: the
+        // key the engine opens below the start key is not a parent key.
+        {__LINE__,
+         "Del_RootKey=HKEY_USERS\nDel_StartKey=S\nDel_CheckSubKey=Q\nDel_DoubleCheck=0\nDel_ItemNum=1\n"
+         "Del_Item0=a\n",
+         "rule 0 (line 3): under HKEY_USERS\\S, the key itself: delete the value \"a\" of its subkey \"Q\""},
         {__LINE__, "Del_RootKey=HKEY_USERS\nDel_StartKey=S\nDel_Type=7\n",
          "rule 0 (line 3): under HKEY_USERS\\S, every subkey whose unnamed value is exactly \"\": nothing is "
          "deleted"},
