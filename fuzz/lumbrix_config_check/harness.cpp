@@ -50,7 +50,7 @@ constexpr std::size_t kSmallBudgets[] = {1000, 250, 4000, 60};
 
 std::size_t BudgetFor(std::uint8_t first) {
     const unsigned pick = first >> 1;
-    return pick == 0x7f ? lumbrix::kCheckWorkBudget : kSmallBudgets[pick & 3];
+    return pick == 0x7f ? lumbrix_analysis::kCheckWorkBudget : kSmallBudgets[pick & 3];
 }
 
 // The file's reader, counting what the check reads.
@@ -85,22 +85,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string file(reinterpret_cast<const char*>(data) + 1, size - 1);
 
     const std::size_t limit = BudgetFor(data[0]);
-    lumbrix::WorkBudget budget(limit);
-    const auto shared = std::make_shared<lumbrix::ProfileText>(file);
-    lumbrix::ProfileText& text = *shared;
+    lumbrix_analysis::WorkBudget budget(limit);
+    const auto shared = std::make_shared<lumbrix_analysis::ProfileText>(file);
+    lumbrix_analysis::ProfileText& text = *shared;
     text.ChargeLookupsTo(&budget);
-    lumbrix::ProfileTextReader files;
+    lumbrix_analysis::ProfileTextReader files;
     files.AddFile(kPath, shared);
     CountingReader reader(files);
-    const lumbrix::ConfigReport report = lumbrix::CheckConfig(text, reader, kPath, codePage, budget);
+    const lumbrix_analysis::ConfigReport report =
+        lumbrix_analysis::CheckConfig(text, reader, kPath, codePage, budget);
 
-    if (limit == lumbrix::kCheckWorkBudget)
+    if (limit == lumbrix_analysis::kCheckWorkBudget)
         Require(!budget.Exceeded(), "a check of a small file never runs out of its budget");
     if (budget.Exceeded()) {
         // Only a small budget runs out; the check says so, as an error of the file as a whole.
         Require(std::any_of(report.findings.begin(), report.findings.end(),
-                            [](const lumbrix::Finding& f) {
-                                return f.line == 0 && f.severity == lumbrix::Severity::Error;
+                            [](const lumbrix_analysis::Finding& f) {
+                                return f.line == 0 && f.severity == lumbrix_analysis::Severity::Error;
                             }),
                 "a check stopped by its budget says so");
     } else {
@@ -109,21 +110,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     std::set<int> realLines = {0, 1};
-    for (const lumbrix::ProfileSection& section : text.Sections()) {
+    for (const lumbrix_analysis::ProfileSection& section : text.Sections()) {
         realLines.insert(section.line);
-        for (const lumbrix::ProfileKey& key : section.keys) realLines.insert(key.line);
+        for (const lumbrix_analysis::ProfileKey& key : section.keys) realLines.insert(key.line);
     }
     int previous = 0;
     int worst = 0;
-    for (const lumbrix::Finding& finding : report.findings) {
+    for (const lumbrix_analysis::Finding& finding : report.findings) {
         Require(realLines.count(finding.line) != 0,
                 "a finding stands on a line that holds a section or a key");
         Require(finding.line >= previous, "findings come in line order");
         Require(!finding.text.empty(), "a finding says something");
         previous = finding.line;
-        worst = std::max(worst, finding.severity == lumbrix::Severity::Error ? 2 : 1);
+        worst = std::max(worst, finding.severity == lumbrix_analysis::Severity::Error ? 2 : 1);
     }
-    Require(lumbrix::ExitStatusOf(report) == worst, "the exit status is that of the worst finding");
+    Require(lumbrix_analysis::ExitStatusOf(report) == worst, "the exit status is that of the worst finding");
 
     for (const std::string& command : report.commands) {
         Require(command.size() >= 2 && command.size() <= 255, "a command fits the shell's buffer");

@@ -41,17 +41,18 @@ std::string_view Trim(std::string_view text) {
 bool Same(std::string_view a, std::string_view b) { return common::EqualNoAsciiCase(a, b); }
 
 // The platform's look-up: a scan of the file, the first of a name wins.
-const lumbrix::ProfileSection* ScanSection(const lumbrix::ProfileText& text, std::string_view name) {
-    for (const lumbrix::ProfileSection& section : text.Sections())
+const lumbrix_analysis::ProfileSection* ScanSection(const lumbrix_analysis::ProfileText& text,
+                                                    std::string_view name) {
+    for (const lumbrix_analysis::ProfileSection& section : text.Sections())
         if (Same(section.name, Trim(name))) return &section;
     return nullptr;
 }
 
-const lumbrix::ProfileKey* ScanKey(const lumbrix::ProfileText& text, std::string_view section,
-                                   std::string_view key) {
-    const lumbrix::ProfileSection* found = ScanSection(text, section);
+const lumbrix_analysis::ProfileKey* ScanKey(const lumbrix_analysis::ProfileText& text,
+                                            std::string_view section, std::string_view key) {
+    const lumbrix_analysis::ProfileSection* found = ScanSection(text, section);
     if (found == nullptr) return nullptr;
-    for (const lumbrix::ProfileKey& entry : found->keys)
+    for (const lumbrix_analysis::ProfileKey& entry : found->keys)
         if (Same(entry.name, Trim(key))) return &entry;
     return nullptr;
 }
@@ -84,28 +85,28 @@ std::string Asked(std::uint8_t choice, std::string_view given, const std::vector
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::FuzzInput input(data, size);
     const std::string file(input.Token('\0'));
-    const auto shared = std::make_shared<const lumbrix::ProfileText>(file);
-    const lumbrix::ProfileText& text = *shared;
+    const auto shared = std::make_shared<const lumbrix_analysis::ProfileText>(file);
+    const lumbrix_analysis::ProfileText& text = *shared;
 
     // Lines: each entry on a line of its own, in file order, within the file.
     const std::size_t lineBreaks = file.size() + 1;
     int last = -1;
     std::vector<std::string> sectionNames;
     std::vector<std::string> keyNames;
-    for (const lumbrix::ProfileSection& section : text.Sections()) {
+    for (const lumbrix_analysis::ProfileSection& section : text.Sections()) {
         Require(section.line > last || (section.line == 0 && last == -1), "sections stand in file order");
         Require(static_cast<std::size_t>(section.line) <= lineBreaks,
                 "a section stands on a line of the file");
         last = section.line;
         sectionNames.push_back(section.name);
-        for (const lumbrix::ProfileKey& key : section.keys) {
+        for (const lumbrix_analysis::ProfileKey& key : section.keys) {
             Require(key.line > last, "keys stand in file order, each on a line of its own");
             last = key.line;
             keyNames.push_back(key.name);
         }
     }
 
-    lumbrix::ProfileTextReader reader;
+    lumbrix_analysis::ProfileTextReader reader;
     reader.AddFile("C:\\app\\Lumbrix.dat", shared);
     for (int q = 0; q < 64 && !input.Empty(); ++q) {
         const std::uint8_t choice = input.Byte();
@@ -114,9 +115,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string defaultText(input.Token('\x01'));
         const std::size_t bufferSize = input.Byte() * ((choice & 1) ? 4u : 1u);
 
-        const lumbrix::ProfileSection* section1 = text.FindSection(section);
+        const lumbrix_analysis::ProfileSection* section1 = text.FindSection(section);
         Require(section1 == ScanSection(text, section), "the section found is the first of its name");
-        const lumbrix::ProfileKey* found = text.FindKey(section, key);
+        const lumbrix_analysis::ProfileKey* found = text.FindKey(section, key);
         Require(found == ScanKey(text, section, key),
                 "the key found is the first of its name in that section");
 
@@ -133,7 +134,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
         const std::int32_t defaultValue = static_cast<std::int32_t>(input.U32());
         const std::string asText = text.GetString(section, key, "", 30);
-        const std::int32_t expectedInt = asText.empty() ? defaultValue : lumbrix::ProfileInteger(asText);
+        const std::int32_t expectedInt =
+            asText.empty() ? defaultValue : lumbrix_analysis::ProfileInteger(asText);
         Require(reader.GetInt("C:\\app\\Lumbrix.dat", section, key, defaultValue) == expectedInt,
                 "an integer reads as its text in 30 characters");
     }

@@ -306,7 +306,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         BuildShape(shape, untouched);
         const std::set<std::string> shapeBefore = untouched.Snapshot();
         lumbrix_test::FakeInspector inspector(untouched);
-        lumbrix::DryRunRegistry dryRun(untouched, inspector);
+        lumbrix_analysis::DryRunRegistry dryRun(untouched, inspector);
         lumbrix::CRegCleaner(dryRun, profile).CleanRegistry(kConfigPath);
         Require(untouched.Snapshot() == shapeBefore, "the dry run changes nothing");
         Require(untouched.OpenHandleCount() == 0, "the dry run closes every key it opened");

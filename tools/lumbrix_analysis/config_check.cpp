@@ -14,7 +14,50 @@
 #include "registry_redirection.h"
 #include "startup_trace.h"
 
-namespace lumbrix {
+namespace lumbrix_analysis {
+
+// What the analysis takes from Lumbrix itself.
+using lumbrix::CFieldSplitter;
+using lumbrix::CleanupRule;
+using lumbrix::CodePage;
+using lumbrix::CRegCleaner;
+using lumbrix::DeleteParentKey;
+using lumbrix::DeleteSubKey;
+using lumbrix::DeleteValues;
+using lumbrix::FindFirstOf;
+using lumbrix::FormatAddItem;
+using lumbrix::FormatCreateGroup;
+using lumbrix::GroupItemKeyName;
+using lumbrix::ItemKeyName;
+using lumbrix::kCheckItemKey;
+using lumbrix::kCheckParentKeyKey;
+using lumbrix::kCheckSubKeyKey;
+using lumbrix::kCheckValueKey;
+using lumbrix::kCleanupSection;
+using lumbrix::kCommandBufferSize;
+using lumbrix::kFieldSize;
+using lumbrix::kGroupNameKey;
+using lumbrix::kGroupSection;
+using lumbrix::kItemCountKey;
+using lumbrix::kItemNumKey;
+using lumbrix::kItemSection;
+using lumbrix::kItemSeparators;
+using lumbrix::kMaxCleanupCalls;
+using lumbrix::kMaxItems;
+using lumbrix::kMaxRules;
+using lumbrix::kMaxValuesPerRule;
+using lumbrix::kNoValue;
+using lumbrix::kRootKeyKey;
+using lumbrix::kRuleCountKey;
+using lumbrix::kRuleTextBufferSize;
+using lumbrix::kStartKeyKey;
+using lumbrix::kTypeKey;
+using lumbrix::ProfileReader;
+using lumbrix::Registry;
+using lumbrix::RegistryRoot;
+using lumbrix::RegKey;
+using lumbrix::RegValueBuffer;
+using lumbrix::RuleSectionName;
 
 namespace {
 
@@ -590,4 +633,4 @@ Finding DryRunStoppedFinding(const WorkBudget& budget) {
                        "is incomplete"};
 }
 
-}  // namespace lumbrix
+}  // namespace lumbrix_analysis

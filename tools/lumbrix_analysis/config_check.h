@@ -15,7 +15,7 @@
 #include "registry.h"
 #include "work_budget.h"
 
-namespace lumbrix {
+namespace lumbrix_analysis {
 
 enum class Severity { Warning, Error };
 
@@ -61,8 +61,8 @@ struct ConfigReport {
 // and so does every entry a look-up in `text` compares when `text` charges
 // it (ProfileText::ChargeLookupsTo): when it runs out the check stops, with
 // an error finding that says so.
-ConfigReport CheckConfig(const ProfileText& text, ProfileReader& reader, const std::string& path,
-                         const CodePage& codePage, WorkBudget& budget);
+ConfigReport CheckConfig(const ProfileText& text, lumbrix::ProfileReader& reader, const std::string& path,
+                         const lumbrix::CodePage& codePage, WorkBudget& budget);
 
 // 0 without findings, 1 with warnings only, 2 with an error.
 int ExitStatusOf(const ConfigReport& report);
@@ -79,7 +79,8 @@ struct CleanupRun {
 // its own bound (kMaxCleanupCalls). Every read of the file and every
 // registry call spends a step of `budget`, and the run stops where it runs
 // out.
-CleanupRun RunCleanup(ProfileReader& reader, const std::string& path, Registry& registry, WorkBudget& budget);
+CleanupRun RunCleanup(lumbrix::ProfileReader& reader, const std::string& path, lumbrix::Registry& registry,
+                      WorkBudget& budget);
 
 // The finding that says a dry run of the clean-up was stopped by its budget.
 Finding DryRunStoppedFinding(const WorkBudget& budget);
@@ -88,4 +89,4 @@ Finding DryRunStoppedFinding(const WorkBudget& budget);
 // the line of the rule's section (0 when it has none).
 Finding BoundReachedFinding(const CleanupRun& run, const ProfileText& text);
 
-}  // namespace lumbrix
+}  // namespace lumbrix_analysis

@@ -2,7 +2,12 @@
 
 #include "common/case_fold.h"
 
-namespace lumbrix {
+namespace lumbrix_analysis {
+
+// What the analysis takes from Lumbrix itself.
+using lumbrix::RegistryRoot;
+using lumbrix::RegKey;
+using lumbrix::RegValueBuffer;
 
 namespace {
 
@@ -146,4 +151,4 @@ std::string DryRunRegistry::Describe(const DryRunDeletion& deletion) const {
     return "value " + path + "\\" + (deletion.value.empty() ? "(unnamed)" : deletion.value);
 }
 
-}  // namespace lumbrix
+}  // namespace lumbrix_analysis

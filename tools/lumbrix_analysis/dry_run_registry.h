@@ -24,7 +24,7 @@
 #include "registry_inspector.h"
 #include "work_budget.h"
 
-namespace lumbrix {
+namespace lumbrix_analysis {
 
 // The deletions a dry run lists one by one; a longer list is summarised by
 // its counts. Far more than a set-up file names, few enough to read.
@@ -37,23 +37,24 @@ struct DryRunDeletion {
     std::string value;      // the value's name ("" for the unnamed value)
 };
 
-class DryRunRegistry : public Registry {
+class DryRunRegistry : public lumbrix::Registry {
 public:
-    DryRunRegistry(Registry& real, RegistryInspector& inspector) : m_real(real), m_inspector(inspector) {}
+    DryRunRegistry(lumbrix::Registry& real, RegistryInspector& inspector)
+        : m_real(real), m_inspector(inspector) {}
 
     // From now on each call to the inspector spends what it costs of
     // `budget` (null: nothing); the calls made through this port are charged
     // by whoever makes them.
     void ChargeInspectorTo(WorkBudget* budget) { m_budget = budget; }
 
-    RegKey Root(RegistryRoot root) override;
-    bool OpenKey(RegKey key, const std::string& path, RegKey& result) override;
-    bool EnumKey(RegKey key, std::uint32_t index, std::string& name) override;
-    bool QueryValue(RegKey key, const std::string& name, RegValueBuffer& buffer,
+    lumbrix::RegKey Root(lumbrix::RegistryRoot root) override;
+    bool OpenKey(lumbrix::RegKey key, const std::string& path, lumbrix::RegKey& result) override;
+    bool EnumKey(lumbrix::RegKey key, std::uint32_t index, std::string& name) override;
+    bool QueryValue(lumbrix::RegKey key, const std::string& name, lumbrix::RegValueBuffer& buffer,
                     std::uint32_t& size) override;
-    bool DeleteValue(RegKey key, const std::string& name) override;
-    bool DeleteKey(RegKey key, const std::string& path) override;
-    void CloseKey(RegKey key) override;
+    bool DeleteValue(lumbrix::RegKey key, const std::string& name) override;
+    bool DeleteKey(lumbrix::RegKey key, const std::string& path) override;
+    void CloseKey(lumbrix::RegKey key) override;
 
     // The first kMaxListedDeletions deletions, in order.
     const std::vector<DryRunDeletion>& Deletions() const { return m_listed; }
@@ -67,21 +68,21 @@ public:
     std::string Describe(const DryRunDeletion& deletion) const;
 
 private:
-    std::string PathOf(RegKey key) const;
+    std::string PathOf(lumbrix::RegKey key) const;
     bool IsGone(const std::string& folded) const;
-    bool HasSubkeysLeft(RegKey key, const std::string& path, const std::string& folded);
+    bool HasSubkeysLeft(lumbrix::RegKey key, const std::string& path, const std::string& folded);
     std::uint32_t KeyIndex(const std::string& path);
     void List(DryRunDeletion deletion);
     void Charge(std::size_t calls);
 
-    Registry& m_real;
+    lumbrix::Registry& m_real;
     RegistryInspector& m_inspector;
     WorkBudget* m_budget = nullptr;
     std::set<std::string> m_goneKeys;                              // folded paths
     std::map<std::string, std::uint32_t> m_goneSubkeys;            // folded path -> its direct subkeys gone
     std::set<std::pair<std::uint32_t, std::string>> m_goneValues;  // key, folded value name
-    std::map<RegKey, std::string> m_rootNames;
-    std::map<RegKey, std::string> m_paths;  // open keys
+    std::map<lumbrix::RegKey, std::string> m_rootNames;
+    std::map<lumbrix::RegKey, std::string> m_paths;  // open keys
     std::vector<std::string> m_keyPaths;
     std::map<std::string, std::uint32_t> m_keyIndex;  // folded path -> index in m_keyPaths
     std::vector<DryRunDeletion> m_listed;
@@ -89,4 +90,4 @@ private:
     std::size_t m_valuesDeleted = 0;
 };
 
-}  // namespace lumbrix
+}  // namespace lumbrix_analysis

@@ -4,7 +4,7 @@
 
 #include "common/case_fold.h"
 
-namespace lumbrix {
+namespace lumbrix_analysis {
 
 namespace {
 
@@ -206,4 +206,4 @@ std::uint64_t ProfileTextReader::FileBytes(const std::string& file) {
     return text == nullptr ? 0 : text->Bytes();
 }
 
-}  // namespace lumbrix
+}  // namespace lumbrix_analysis

@@ -32,7 +32,7 @@
 #include "profile_reader.h"
 #include "work_budget.h"
 
-namespace lumbrix {
+namespace lumbrix_analysis {
 
 // Files larger than this are not read (no real configuration file comes near).
 inline constexpr std::size_t kMaxProfileBytes = 4 * 1024 * 1024;
@@ -115,7 +115,7 @@ std::int32_t ProfileInteger(std::string_view text);
 
 // The ProfileReader port over files held in memory, keyed by the path they
 // are asked for with; a path that was not added reads as a missing file.
-class ProfileTextReader : public ProfileReader {
+class ProfileTextReader : public lumbrix::ProfileReader {
 public:
     void AddFile(const std::string& path, ProfileText text);
     // A text shared with its owner (a large file is held once).
@@ -133,4 +133,4 @@ private:
     std::map<std::string, std::shared_ptr<const ProfileText>> m_files;
 };
 
-}  // namespace lumbrix
+}  // namespace lumbrix_analysis

@@ -9,7 +9,7 @@
 
 #include "registry.h"
 
-namespace lumbrix {
+namespace lumbrix_analysis {
 
 // The platform calls each question costs at most.
 inline constexpr std::size_t kValueExistsCalls = 1;
@@ -21,12 +21,12 @@ public:
 
     // True when `key` has a value `name` (empty: the unnamed value), however
     // long its data.
-    virtual bool ValueExists(RegKey key, const std::string& name) = 0;
+    virtual bool ValueExists(lumbrix::RegKey key, const std::string& name) = 0;
 
     // The number of direct subkeys of the key at `path` below `key` (empty:
     // `key` itself), asked in one query. False when that key cannot be opened
     // or asked.
-    virtual bool SubkeyCount(RegKey key, const std::string& path, std::uint32_t& count) = 0;
+    virtual bool SubkeyCount(lumbrix::RegKey key, const std::string& path, std::uint32_t& count) = 0;
 };
 
-}  // namespace lumbrix
+}  // namespace lumbrix_analysis

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace lumbrix {
+namespace lumbrix_analysis {
 
 namespace {
 
@@ -81,4 +81,4 @@ std::optional<std::string> RedirectedFor32Bit(const std::string& path) {
     return WithNodeAt(parts, 2);
 }
 
-}  // namespace lumbrix
+}  // namespace lumbrix_analysis

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-namespace lumbrix {
+namespace lumbrix_analysis {
 
 // The name the platform gives the 32-bit view's own subtree.
 inline constexpr char kWow64Node[] = "WOW6432Node";
@@ -33,4 +33,4 @@ inline constexpr char kWow64Node[] = "WOW6432Node";
 // taken as redirected here.
 std::optional<std::string> RedirectedFor32Bit(const std::string& path);
 
-}  // namespace lumbrix
+}  // namespace lumbrix_analysis

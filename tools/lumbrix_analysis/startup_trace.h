@@ -18,7 +18,7 @@
 #include "reg_cleaner.h"
 #include "work_budget.h"
 
-namespace lumbrix {
+namespace lumbrix_analysis {
 
 // The name a walked subkey has in the symbolic registry.
 inline constexpr char kEachSubkey[] = "<each subkey>";
@@ -49,7 +49,7 @@ const ProfileRead* FindRead(const std::vector<ProfileRead>& reads, std::string_v
 // One clean-up rule: as the engine loaded it, and what it did over the
 // symbolic registry.
 struct RuleRun {
-    CleanupRule rule;                // from the engine, as it loaded the rule
+    lumbrix::CleanupRule rule;       // from the engine, as it loaded the rule
     std::vector<ProfileRead> reads;  // the reads that loaded it, in order
     // What the engine's calls show: whether it walked the start key's
     // subkeys and read a check value, what it deleted, and the paths the
@@ -89,7 +89,7 @@ struct StartupTrace {
 // Runs the start-up with every read of the configuration file sent to the
 // file at `path` through `reader`; each read spends a step of `budget` (the
 // reader's look-ups may spend more), and the run stops where it runs out.
-StartupTrace TraceStartup(ProfileReader& reader, const std::string& path, const CodePage& codePage,
-                          WorkBudget& budget);
+StartupTrace TraceStartup(lumbrix::ProfileReader& reader, const std::string& path,
+                          const lumbrix::CodePage& codePage, WorkBudget& budget);
 
-}  // namespace lumbrix
+}  // namespace lumbrix_analysis

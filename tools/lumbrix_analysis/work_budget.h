@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <exception>
 
-namespace lumbrix {
+namespace lumbrix_analysis {
 
 inline constexpr std::size_t kCheckWorkBudget = 16u * 1000u * 1000u;
 
@@ -48,4 +48,4 @@ private:
     std::size_t m_spent = 0;
 };
 
-}  // namespace lumbrix
+}  // namespace lumbrix_analysis

@@ -34,22 +34,22 @@ constexpr char kUsage[] =
     "  --help, --version\n"
     "Exit status: 0 no findings, 1 warnings only, 2 errors (or the file cannot be read).\n";
 
-const char* SeverityName(lumbrix::Severity severity) {
-    return severity == lumbrix::Severity::Error ? "error" : "warning";
+const char* SeverityName(lumbrix_analysis::Severity severity) {
+    return severity == lumbrix_analysis::Severity::Error ? "error" : "warning";
 }
 
 // What the dry run found, and in which registry view.
 struct DryRun {
     tools::RegistryView view;
-    const lumbrix::DryRunRegistry* registry = nullptr;
-    lumbrix::CleanupRun run;
+    const lumbrix_analysis::DryRunRegistry* registry = nullptr;
+    lumbrix_analysis::CleanupRun run;
 };
 
-std::size_t Unlisted(const lumbrix::DryRunRegistry& registry) {
+std::size_t Unlisted(const lumbrix_analysis::DryRunRegistry& registry) {
     return registry.KeysDeleted() + registry.ValuesDeleted() - registry.Deletions().size();
 }
 
-void PrintWork(std::ostream& out, const lumbrix::CleanupWork& work) {
+void PrintWork(std::ostream& out, const lumbrix_analysis::CleanupWork& work) {
     out << "  The clean-up makes at most " << work.fixedCalls << " calls (reads of the file, registry calls)";
     if (work.walkingRules > 0)
         out << ", plus " << work.callsPerSubkey << " for each subkey of the keys that its "
@@ -57,9 +57,9 @@ void PrintWork(std::ostream& out, const lumbrix::CleanupWork& work) {
     out << "; Lumbrix stops deleting at " << lumbrix::kMaxCleanupCalls << " calls.\n";
 }
 
-void PrintWords(std::ostream& out, const std::string& path, const lumbrix::ConfigReport& report,
+void PrintWords(std::ostream& out, const std::string& path, const lumbrix_analysis::ConfigReport& report,
                 const DryRun* dryRun) {
-    for (const lumbrix::Finding& finding : report.findings) {
+    for (const lumbrix_analysis::Finding& finding : report.findings) {
         out << path;
         if (finding.line > 0) out << ":" << finding.line;
         out << ": " << SeverityName(finding.severity) << ": " << finding.text << "\n";
@@ -81,7 +81,7 @@ void PrintWords(std::ostream& out, const std::string& path, const lumbrix::Confi
     for (const std::string& rule : report.rules) out << "  Clean-up " << rule << "\n";
     if (!report.rules.empty() && report.work.counted) PrintWork(out, report.work);
     if (dryRun) {
-        const lumbrix::DryRunRegistry& registry = *dryRun->registry;
+        const lumbrix_analysis::DryRunRegistry& registry = *dryRun->registry;
         out << "\nDry run against this machine's registry (nothing deleted):\n";
         out << tools::RegistryViewLine(dryRun->view, "Lumbrix") << "\n";
         if (registry.Deletions().empty()) out << "  nothing would be deleted\n";
@@ -95,7 +95,7 @@ void PrintWords(std::ostream& out, const std::string& path, const lumbrix::Confi
     }
 }
 
-void WriteWork(tools::JsonWriter& json, const lumbrix::CleanupWork& work) {
+void WriteWork(tools::JsonWriter& json, const lumbrix_analysis::CleanupWork& work) {
     json.BeginObject().Key("bound").Int(lumbrix::kMaxCleanupCalls);
     json.Key("fixed_calls").Int(static_cast<std::int64_t>(work.fixedCalls));
     json.Key("calls_per_subkey").Int(static_cast<std::int64_t>(work.callsPerSubkey));
@@ -109,7 +109,7 @@ void WriteWork(tools::JsonWriter& json, const lumbrix::CleanupWork& work) {
 }
 
 void WriteDryRun(tools::JsonWriter& json, const DryRun& dryRun) {
-    const lumbrix::DryRunRegistry& registry = *dryRun.registry;
+    const lumbrix_analysis::DryRunRegistry& registry = *dryRun.registry;
     json.BeginArray();
     for (const DryRunDeletion& deletion : registry.Deletions()) {
         json.BeginObject()
@@ -130,13 +130,14 @@ void WriteDryRun(tools::JsonWriter& json, const DryRun& dryRun) {
     json.EndObject();
 }
 
-std::string ToJson(const std::string& path, const lumbrix::ConfigReport& report, const DryRun* dryRun) {
+std::string ToJson(const std::string& path, const lumbrix_analysis::ConfigReport& report,
+                   const DryRun* dryRun) {
     tools::JsonWriter json;
     json.BeginObject();
     json.Key("file").String(path);
-    json.Key("exit_status").Int(lumbrix::ExitStatusOf(report));
+    json.Key("exit_status").Int(lumbrix_analysis::ExitStatusOf(report));
     json.Key("findings").BeginArray();
-    for (const lumbrix::Finding& finding : report.findings) {
+    for (const lumbrix_analysis::Finding& finding : report.findings) {
         json.BeginObject()
             .Key("line")
             .Int(finding.line)
@@ -216,16 +217,16 @@ int Run(const std::vector<std::string>& args, Platform& platform, std::ostream& 
 
     std::string bytes;
     std::string why;
-    if (!platform.ReadFile(path, lumbrix::kMaxProfileBytes + 1, bytes, why)) {
+    if (!platform.ReadFile(path, lumbrix_analysis::kMaxProfileBytes + 1, bytes, why)) {
         err << kProgram << ": " << path << ": " << why << "\n";
         return 2;
     }
-    if (bytes.size() > lumbrix::kMaxProfileBytes) {
-        err << kProgram << ": " << path << ": larger than " << lumbrix::kMaxProfileBytes
+    if (bytes.size() > lumbrix_analysis::kMaxProfileBytes) {
+        err << kProgram << ": " << path << ": larger than " << lumbrix_analysis::kMaxProfileBytes
             << " bytes: not read\n";
         return 2;
     }
-    lumbrix::DryRunRegistry* registry = nullptr;
+    lumbrix_analysis::DryRunRegistry* registry = nullptr;
     if (dryRun && (registry = platform.DryRunRegistry(why)) == nullptr) {
         err << kProgram << ": " << why << "\n";
         return 2;
@@ -234,25 +235,28 @@ int Run(const std::vector<std::string>& args, Platform& platform, std::ostream& 
     // Every look-up in the file spends the check's budget; the dry run's
     // spends a step for each read of the file (found through the index, each
     // compares an entry or two) and each call of the platform.
-    lumbrix::WorkBudget checkBudget(lumbrix::kCheckWorkBudget);
-    const auto text = std::make_shared<lumbrix::ProfileText>(bytes);
+    lumbrix_analysis::WorkBudget checkBudget(lumbrix_analysis::kCheckWorkBudget);
+    const auto text = std::make_shared<lumbrix_analysis::ProfileText>(bytes);
     text->ChargeLookupsTo(&checkBudget);
-    lumbrix::ProfileTextReader reader;
+    lumbrix_analysis::ProfileTextReader reader;
     reader.AddFile(path, text);
-    lumbrix::ConfigReport report = lumbrix::CheckConfig(*text, reader, path, *codePage, checkBudget);
+    lumbrix_analysis::ConfigReport report =
+        lumbrix_analysis::CheckConfig(*text, reader, path, *codePage, checkBudget);
     DryRun found;
     if (registry) {
-        lumbrix::WorkBudget dryRunBudget(lumbrix::kDryRunWorkBudget);
+        lumbrix_analysis::WorkBudget dryRunBudget(lumbrix_analysis::kDryRunWorkBudget);
         text->ChargeLookupsTo(nullptr);
         registry->ChargeInspectorTo(&dryRunBudget);
-        found.run = lumbrix::RunCleanup(reader, path, *registry, dryRunBudget);
+        found.run = lumbrix_analysis::RunCleanup(reader, path, *registry, dryRunBudget);
         if (!found.run.completed)
-            report.findings.insert(report.findings.begin(), lumbrix::DryRunStoppedFinding(dryRunBudget));
+            report.findings.insert(report.findings.begin(),
+                                   lumbrix_analysis::DryRunStoppedFinding(dryRunBudget));
         if (found.run.boundReached) {
-            report.findings.push_back(lumbrix::BoundReachedFinding(found.run, *text));
-            std::stable_sort(
-                report.findings.begin(), report.findings.end(),
-                [](const lumbrix::Finding& a, const lumbrix::Finding& b) { return a.line < b.line; });
+            report.findings.push_back(lumbrix_analysis::BoundReachedFinding(found.run, *text));
+            std::stable_sort(report.findings.begin(), report.findings.end(),
+                             [](const lumbrix_analysis::Finding& a, const lumbrix_analysis::Finding& b) {
+                                 return a.line < b.line;
+                             });
         }
         found.view = platform.DryRunView();
         found.registry = registry;
@@ -261,7 +265,7 @@ int Run(const std::vector<std::string>& args, Platform& platform, std::ostream& 
         out << ToJson(path, report, registry ? &found : nullptr) << "\n";
     else
         PrintWords(out, path, report, registry ? &found : nullptr);
-    return lumbrix::ExitStatusOf(report);
+    return lumbrix_analysis::ExitStatusOf(report);
 }
 
 }  // namespace lumbrix_check

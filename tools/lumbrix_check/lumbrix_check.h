@@ -17,7 +17,7 @@
 
 namespace lumbrix_check {
 
-using lumbrix::DryRunDeletion;
+using lumbrix_analysis::DryRunDeletion;
 
 class Platform {
 public:
@@ -27,7 +27,7 @@ public:
     virtual bool ReadFile(const std::string& path, std::size_t limit, std::string& bytes,
                           std::string& why) = 0;
     // A registry whose deletions are only recorded, or null without one.
-    virtual lumbrix::DryRunRegistry* DryRunRegistry(std::string& why) = 0;
+    virtual lumbrix_analysis::DryRunRegistry* DryRunRegistry(std::string& why) = 0;
     // The view the dry run reads (asked only when there is a dry run).
     virtual tools::RegistryView DryRunView() = 0;
     virtual const lumbrix::CodePage& CodePage() = 0;

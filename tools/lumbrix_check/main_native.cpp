@@ -12,7 +12,7 @@ public:
     bool ReadFile(const std::string& path, std::size_t limit, std::string& bytes, std::string& why) override {
         return tools::ReadFileOnce(path, limit, bytes, why);
     }
-    lumbrix::DryRunRegistry* DryRunRegistry(std::string& why) override {
+    lumbrix_analysis::DryRunRegistry* DryRunRegistry(std::string& why) override {
         why = "--registry needs the Windows build (lumbrix-check.exe) and a registry";
         return nullptr;
     }

@@ -21,7 +21,7 @@ public:
     bool ReadFile(const std::string& path, std::size_t limit, std::string& bytes, std::string& why) override {
         return tools::ReadFileOnce(path, limit, bytes, why);
     }
-    lumbrix::DryRunRegistry* DryRunRegistry(std::string&) override { return &m_registry; }
+    lumbrix_analysis::DryRunRegistry* DryRunRegistry(std::string&) override { return &m_registry; }
     // The dry run asks for no view, as Lumbrix of the same build does.
     tools::RegistryView DryRunView() override { return tools::ThisProcessRegistryView(); }
     const lumbrix::CodePage& CodePage() override { return m_codePage; }
@@ -30,7 +30,7 @@ private:
     // The dry run reads the real registry and records what it would delete.
     lumbrix::win32::Win32Registry m_real;
     lumbrix_check::win32::Win32RegistryInspector m_inspector;
-    lumbrix::DryRunRegistry m_registry{m_real, m_inspector};
+    lumbrix_analysis::DryRunRegistry m_registry{m_real, m_inspector};
     lumbrix::win32::Win32CodePage m_codePage;
 };
 

@@ -5,7 +5,7 @@
 
 namespace lumbrix_check::win32 {
 
-class Win32RegistryInspector : public lumbrix::RegistryInspector {
+class Win32RegistryInspector : public lumbrix_analysis::RegistryInspector {
 public:
     bool ValueExists(lumbrix::RegKey key, const std::string& name) override;
     bool SubkeyCount(lumbrix::RegKey key, const std::string& path, std::uint32_t& count) override;

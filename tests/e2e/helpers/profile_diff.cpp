@@ -49,8 +49,8 @@ int main(int argc, char** argv) {
     std::ifstream file(argv[1], std::ios::binary);
     std::ostringstream bytes;
     bytes << file.rdbuf();
-    lumbrix::ProfileTextReader portable;
-    portable.AddFile(full, lumbrix::ProfileText(bytes.str()));
+    lumbrix_analysis::ProfileTextReader portable;
+    portable.AddFile(full, lumbrix_analysis::ProfileText(bytes.str()));
     lumbrix::win32::Win32ProfileReader platform;
 
     std::ifstream queries(argv[2], std::ios::binary);

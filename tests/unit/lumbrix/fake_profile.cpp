@@ -3,7 +3,7 @@
 namespace lumbrix_test {
 
 void FakeProfile::SetFile(const std::string& path, const std::string& content) {
-    m_files.AddFile(path, lumbrix::ProfileText(content));
+    m_files.AddFile(path, lumbrix_analysis::ProfileText(content));
 }
 
 std::uint64_t FakeProfile::FileBytes(const std::string& file) { return m_files.FileBytes(file); }

@@ -31,7 +31,7 @@ public:
     void ClearReads() { m_reads.clear(); }
 
 private:
-    lumbrix::ProfileTextReader m_files;
+    lumbrix_analysis::ProfileTextReader m_files;
     std::vector<std::string> m_reads;
 };
 

@@ -7,7 +7,7 @@
 namespace lumbrix_test {
 
 // The inspector over the in-memory registry, answering as the platform does.
-class FakeInspector : public lumbrix::RegistryInspector {
+class FakeInspector : public lumbrix_analysis::RegistryInspector {
 public:
     explicit FakeInspector(FakeRegistry& registry) : m_registry(registry) {}
     bool ValueExists(RegKey key, const std::string& name) override {
@@ -23,6 +23,6 @@ private:
 
 // Deletes from `registry`, in order, every deletion the dry run listed. False
 // when one of them fails (the dry run listed what the platform would refuse).
-bool CarryOut(const lumbrix::DryRunRegistry& dryRun, FakeRegistry& registry);
+bool CarryOut(const lumbrix_analysis::DryRunRegistry& dryRun, FakeRegistry& registry);
 
 }  // namespace lumbrix_test

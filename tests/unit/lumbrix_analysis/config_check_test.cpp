@@ -19,29 +19,30 @@ namespace {
 
 // Checks `content` as lumbrix-check does: every look-up in it charged to the
 // check's budget, whose spending `spent` receives.
-lumbrix::ConfigReport Check(const std::string& content, const lumbrix::CodePage& codePage,
-                            std::size_t* spent = nullptr) {
-    lumbrix::WorkBudget budget(lumbrix::kCheckWorkBudget);
-    lumbrix::ProfileText text(content);
+lumbrix_analysis::ConfigReport Check(const std::string& content, const lumbrix::CodePage& codePage,
+                                     std::size_t* spent = nullptr) {
+    lumbrix_analysis::WorkBudget budget(lumbrix_analysis::kCheckWorkBudget);
+    lumbrix_analysis::ProfileText text(content);
     text.ChargeLookupsTo(&budget);
-    lumbrix::ProfileTextReader reader;
+    lumbrix_analysis::ProfileTextReader reader;
     reader.AddFile("C:\\app\\Lumbrix.dat", text);
-    lumbrix::ConfigReport report =
-        lumbrix::CheckConfig(text, reader, "C:\\app\\Lumbrix.dat", codePage, budget);
+    lumbrix_analysis::ConfigReport report =
+        lumbrix_analysis::CheckConfig(text, reader, "C:\\app\\Lumbrix.dat", codePage, budget);
     if (spent != nullptr) *spent = budget.Spent();
     return report;
 }
 
-lumbrix::ConfigReport Check(const std::string& content) {
+lumbrix_analysis::ConfigReport Check(const std::string& content) {
     lumbrix::SingleByteCodePage codePage;
     return Check(content, codePage);
 }
 
-std::vector<std::string> FindingLines(const lumbrix::ConfigReport& report) {
+std::vector<std::string> FindingLines(const lumbrix_analysis::ConfigReport& report) {
     std::vector<std::string> lines;
-    for (const lumbrix::Finding& f : report.findings)
+    for (const lumbrix_analysis::Finding& f : report.findings)
         lines.push_back(std::to_string(f.line) +
-                        (f.severity == lumbrix::Severity::Error ? ": error: " : ": warning: ") + f.text);
+                        (f.severity == lumbrix_analysis::Severity::Error ? ": error: " : ": warning: ") +
+                        f.text);
     return lines;
 }
 
@@ -239,9 +240,9 @@ TEST(ConfigCheck, FindingsByLineWithTheirSeverity) {
     };
     for (const FindingCase& c : cases) {
         SCOPED_TRACE("case at line " + std::to_string(c.line));
-        const lumbrix::ConfigReport report = Check(c.file);
+        const lumbrix_analysis::ConfigReport report = Check(c.file);
         EXPECT_EQ(FindingLines(report), c.findings);
-        EXPECT_EQ(lumbrix::ExitStatusOf(report), c.exitStatus);
+        EXPECT_EQ(lumbrix_analysis::ExitStatusOf(report), c.exitStatus);
     }
 }
 
@@ -280,7 +281,7 @@ TEST(ConfigCheck, TheMostWorkOfTheCleanupAndWhetherItCanReachTheBound) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE("row at line " + std::to_string(row.line));
-        const lumbrix::ConfigReport report = Check(row.file);
+        const lumbrix_analysis::ConfigReport report = Check(row.file);
         EXPECT_EQ(report.work.fixedCalls, row.fixedCalls);
         EXPECT_EQ(report.work.callsPerSubkey, row.callsPerSubkey);
         EXPECT_EQ(report.work.walkingRules, row.walkingRules);
@@ -333,7 +334,7 @@ TEST(ConfigCheck, CommandsAndWindowAreWhatTheStartUpSends) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("case at line " + std::to_string(c.line));
-        const lumbrix::ConfigReport report = Check(c.file);
+        const lumbrix_analysis::ConfigReport report = Check(c.file);
         EXPECT_EQ(report.commands, c.commands);
         EXPECT_EQ(report.closesWindow, c.closes);
         if (c.closes) {
@@ -406,7 +407,7 @@ TEST(ConfigCheck, RulesInWords) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("case at line " + std::to_string(c.line));
-        const lumbrix::ConfigReport report = Check(Rule(c.body));
+        const lumbrix_analysis::ConfigReport report = Check(Rule(c.body));
         ASSERT_EQ(report.rules.size(), 1u);
         EXPECT_EQ(report.rules[0], c.words);
     }
@@ -438,8 +439,8 @@ TEST(ConfigCheck, WorkDoesNotGrowWithEntriesNoLookUpAsksFor) {
     lumbrix::SingleByteCodePage codePage;
     std::size_t plainSpent = 0;
     std::size_t paddedSpent = 0;
-    const lumbrix::ConfigReport plain = Check(head + rules, codePage, &plainSpent);
-    const lumbrix::ConfigReport padded = Check(head + padding + rules, codePage, &paddedSpent);
+    const lumbrix_analysis::ConfigReport plain = Check(head + rules, codePage, &plainSpent);
+    const lumbrix_analysis::ConfigReport padded = Check(head + padding + rules, codePage, &paddedSpent);
     EXPECT_EQ(FindingLines(plain), std::vector<std::string>{});
     EXPECT_EQ(FindingLines(padded), std::vector<std::string>{});
     EXPECT_EQ(padded.rules.size(), static_cast<std::size_t>(kRules));
@@ -456,20 +457,20 @@ TEST(ConfigCheck, ACheckStoppedByItsBudgetSaysSo) {
         file += "[Del_Registry_" + std::to_string(n) +
                 "]\nDel_RootKey=HKEY_USERS\nDel_StartKey=S\nDel_CheckParentKey=P\nDel_DoubleCheck=0\n"
                 "Del_ItemNum=1000\n";
-    lumbrix::WorkBudget budget(100000);
-    lumbrix::ProfileText text(file);
+    lumbrix_analysis::WorkBudget budget(100000);
+    lumbrix_analysis::ProfileText text(file);
     text.ChargeLookupsTo(&budget);
-    lumbrix::ProfileTextReader reader;
+    lumbrix_analysis::ProfileTextReader reader;
     reader.AddFile("C:\\app\\Lumbrix.dat", text);
     lumbrix::SingleByteCodePage codePage;
-    const lumbrix::ConfigReport report =
-        lumbrix::CheckConfig(text, reader, "C:\\app\\Lumbrix.dat", codePage, budget);
+    const lumbrix_analysis::ConfigReport report =
+        lumbrix_analysis::CheckConfig(text, reader, "C:\\app\\Lumbrix.dat", codePage, budget);
     ASSERT_FALSE(report.findings.empty());
     EXPECT_EQ(
         FindingLines(report)[0],
         "0: error: checking the file takes more than 100000 steps (reads of the file, entries compared by "
         "look-ups in it): not checked further");
-    EXPECT_EQ(lumbrix::ExitStatusOf(report), 2);
+    EXPECT_EQ(lumbrix_analysis::ExitStatusOf(report), 2);
 }
 
 // The dry run of the clean-up works under a budget too: a file whose rules
@@ -485,25 +486,26 @@ TEST(ConfigCheck, TheDryRunStopsAtItsBudget) {
         file += "[Del_Registry_" + std::to_string(n) +
                 "]\nDel_RootKey=HKEY_LOCAL_MACHINE\nDel_StartKey=Wide\nDel_CheckItem=Owner\n"
                 "Del_CheckValue=Acme\nDel_Type=3\n";
-    lumbrix::ProfileTextReader reader;
-    reader.AddFile("C:\\app\\Lumbrix.dat", lumbrix::ProfileText(file));
+    lumbrix_analysis::ProfileTextReader reader;
+    reader.AddFile("C:\\app\\Lumbrix.dat", lumbrix_analysis::ProfileText(file));
     constexpr std::size_t kLimit = 50000;
-    lumbrix::WorkBudget budget(kLimit);
-    EXPECT_FALSE(lumbrix::RunCleanup(reader, "C:\\app\\Lumbrix.dat", registry, budget).completed);
+    lumbrix_analysis::WorkBudget budget(kLimit);
+    EXPECT_FALSE(lumbrix_analysis::RunCleanup(reader, "C:\\app\\Lumbrix.dat", registry, budget).completed);
     // Closing is free (an unwinding key holder closes its key): the rest is budgeted.
     EXPECT_LE(registry.CallCount() - registry.CloseCount(), static_cast<long>(kLimit));
     EXPECT_EQ(registry.OpenHandleCount(), 0u);
     EXPECT_EQ(
-        lumbrix::DryRunStoppedFinding(budget).text,
+        lumbrix_analysis::DryRunStoppedFinding(budget).text,
         "the dry run takes more than 50,000 steps (reads of the file, registry calls, its own questions of "
         "the registry): stopped there, so the list of deletions is incomplete");
 
-    lumbrix::WorkBudget enough(lumbrix::kCheckWorkBudget);
+    lumbrix_analysis::WorkBudget enough(lumbrix_analysis::kCheckWorkBudget);
     reader.AddFile("C:\\app\\Lumbrix.dat",
-                   lumbrix::ProfileText(
+                   lumbrix_analysis::ProfileText(
                        "[Del_Registry]\nDel_RegNum=1\n[Del_Registry_0]\nDel_RootKey=HKEY_LOCAL_MACHINE\n"
                        "Del_StartKey=Wide\nDel_CheckItem=Owner\nDel_CheckValue=Acme\nDel_Type=3\n"));
-    const lumbrix::CleanupRun run = lumbrix::RunCleanup(reader, "C:\\app\\Lumbrix.dat", registry, enough);
+    const lumbrix_analysis::CleanupRun run =
+        lumbrix_analysis::RunCleanup(reader, "C:\\app\\Lumbrix.dat", registry, enough);
     EXPECT_TRUE(run.completed);
     EXPECT_FALSE(run.boundReached);
     // The start key, a name, an open and a read a subkey (the check fails), the walk's end, and the rule's nine reads of
@@ -522,18 +524,19 @@ TEST(ConfigCheck, TheDryRunEndsWhereTheCleanupBoundEndsLumbrix) {
         file += "[Del_Registry_" + std::to_string(n) +
                 "]\nDel_RootKey=HKEY_LOCAL_MACHINE\nDel_StartKey=Wide\nDel_CheckItem=Owner\n"
                 "Del_CheckValue=Acme\nDel_Type=3\n";
-    const lumbrix::ProfileText text(file);
-    lumbrix::ProfileTextReader reader;
+    const lumbrix_analysis::ProfileText text(file);
+    lumbrix_analysis::ProfileTextReader reader;
     reader.AddFile("C:\\app\\Lumbrix.dat", text);
-    lumbrix::WorkBudget budget(lumbrix::kDryRunWorkBudget);
-    const lumbrix::CleanupRun run = lumbrix::RunCleanup(reader, "C:\\app\\Lumbrix.dat", registry, budget);
+    lumbrix_analysis::WorkBudget budget(lumbrix_analysis::kDryRunWorkBudget);
+    const lumbrix_analysis::CleanupRun run =
+        lumbrix_analysis::RunCleanup(reader, "C:\\app\\Lumbrix.dat", registry, budget);
     EXPECT_TRUE(run.completed);
     EXPECT_TRUE(run.boundReached);
     EXPECT_EQ(run.calls, lumbrix::kMaxCleanupCalls);
     // 6,011 calls a rule after the count's one: the bound falls in rule 49.
     EXPECT_EQ(run.lastSection, "Del_Registry_49");
     EXPECT_EQ(registry.OpenHandleCount(), 0u);
-    const lumbrix::Finding finding = lumbrix::BoundReachedFinding(run, text);
+    const lumbrix_analysis::Finding finding = lumbrix_analysis::BoundReachedFinding(run, text);
     EXPECT_EQ(finding.line, text.FindSection("Del_Registry_49")->line);
     EXPECT_EQ(
         finding.text,

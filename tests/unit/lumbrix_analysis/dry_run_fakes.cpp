@@ -4,8 +4,8 @@
 
 namespace lumbrix_test {
 
-bool CarryOut(const lumbrix::DryRunRegistry& dryRun, FakeRegistry& registry) {
-    for (const lumbrix::DryRunDeletion& deletion : dryRun.Deletions()) {
+bool CarryOut(const lumbrix_analysis::DryRunRegistry& dryRun, FakeRegistry& registry) {
+    for (const lumbrix_analysis::DryRunDeletion& deletion : dryRun.Deletions()) {
         const std::string& path = dryRun.KeyPath(deletion.key);
         const std::size_t slash = path.find('\\');
         const auto root = common::RegistryRootFromName(path.substr(0, slash));

@@ -9,7 +9,7 @@
 
 namespace {
 
-using lumbrix::ProfileText;
+using lumbrix_analysis::ProfileText;
 
 struct StringRead {
     int line;
@@ -131,7 +131,7 @@ TEST(ProfileText, SectionsAndKeysKeepTheirLines) {
 }
 
 TEST(ProfileText, ReaderPortServesFilesByPathAndMissingFilesGiveDefaults) {
-    lumbrix::ProfileTextReader reader;
+    lumbrix_analysis::ProfileTextReader reader;
     reader.AddFile("C:\\app\\Lumbrix.dat", ProfileText("[S]\r\nk=\"v\"\r\nn=5\r\n"));
     EXPECT_EQ(reader.GetString("C:\\app\\Lumbrix.dat", "S", "k", "d", 256), "v");
     EXPECT_EQ(reader.GetInt("C:\\app\\Lumbrix.dat", "s", "N", 1), 5);
@@ -142,10 +142,10 @@ TEST(ProfileText, ReaderPortServesFilesByPathAndMissingFilesGiveDefaults) {
 }
 
 TEST(ProfileText, EncodingsAreRecognised) {
-    EXPECT_EQ(ProfileText("[S]").Encoding(), lumbrix::ProfileEncoding::Ansi);
-    EXPECT_EQ(ProfileText("\xEF\xBB\xBF[S]").Encoding(), lumbrix::ProfileEncoding::Utf8Bom);
+    EXPECT_EQ(ProfileText("[S]").Encoding(), lumbrix_analysis::ProfileEncoding::Ansi);
+    EXPECT_EQ(ProfileText("\xEF\xBB\xBF[S]").Encoding(), lumbrix_analysis::ProfileEncoding::Utf8Bom);
     const ProfileText utf16(std::string("\xFF\xFE[\0S\0]\0\r\0\n\0k\0=\0v\0", 18));
-    EXPECT_EQ(utf16.Encoding(), lumbrix::ProfileEncoding::Utf16);
+    EXPECT_EQ(utf16.Encoding(), lumbrix_analysis::ProfileEncoding::Utf16);
     EXPECT_EQ(utf16.GetString("S", "k", "", 256), "v");
 }
 

@@ -42,7 +42,7 @@ TEST(DryRunRegistry, RecordsOnlyWhatWouldGoAndTakesItAsGoneAfterwards) {
     const auto before = real.Snapshot();
 
     FakeInspector inspector(real);
-    lumbrix::DryRunRegistry dry(real, inspector);
+    lumbrix_analysis::DryRunRegistry dry(real, inspector);
     RegKey app = lumbrix::kNoRegKey;
     ASSERT_TRUE(dry.OpenKey(dry.Root(cu), "Software\\App", app));
 
@@ -88,7 +88,7 @@ TEST(DryRunRegistry, RecordsOnlyWhatWouldGoAndTakesItAsGoneAfterwards) {
         EXPECT_EQ(answer, step.returns);
         if (step.recorded[0] != '\0') expected.push_back(step.recorded);
         std::vector<std::string> recorded;
-        for (const lumbrix::DryRunDeletion& deletion : dry.Deletions())
+        for (const lumbrix_analysis::DryRunDeletion& deletion : dry.Deletions())
             recorded.push_back(dry.Describe(deletion));
         EXPECT_EQ(recorded, expected);
     }
@@ -123,12 +123,12 @@ TEST(DryRunRegistry, AWalkRecordsEveryPassingSubkeyAndGoesOn) {
                     "[Del_Registry]\nDel_RegNum=1\n[Del_Registry_0]\nDel_RootKey=HKEY_CURRENT_USER\n"
                     "Del_StartKey=Software\\W\nDel_CheckItem=Marker\nDel_CheckValue=yes\nDel_Type=3\n");
     FakeInspector inspector(real);
-    lumbrix::DryRunRegistry dry(real, inspector);
+    lumbrix_analysis::DryRunRegistry dry(real, inspector);
     lumbrix::CRegCleaner cleaner(dry, profile);
     cleaner.CleanRegistry("C:\\setup\\Lumbrix.dat");
 
     std::vector<std::string> recorded;
-    for (const lumbrix::DryRunDeletion& deletion : dry.Deletions())
+    for (const lumbrix_analysis::DryRunDeletion& deletion : dry.Deletions())
         recorded.push_back(dry.Describe(deletion));
     EXPECT_EQ(recorded, (std::vector<std::string>{"key HKEY_CURRENT_USER\\Software\\W\\A",
                                                   "key HKEY_CURRENT_USER\\Software\\W\\C"}));
@@ -214,7 +214,7 @@ TEST(DryRunRegistry, ListsExactlyWhatTheRealCleanupDeletesOverSeveralRules) {
         row.build(untouched);
         const auto before = untouched.Snapshot();
         FakeInspector inspector(untouched);
-        lumbrix::DryRunRegistry dry(untouched, inspector);
+        lumbrix_analysis::DryRunRegistry dry(untouched, inspector);
         lumbrix::CRegCleaner(dry, profile).CleanRegistry("C:\\setup\\Lumbrix.dat");
         EXPECT_EQ(untouched.Snapshot(), before);
         EXPECT_EQ(dry.Deletions().size(), row.deletions);
@@ -234,7 +234,7 @@ TEST(DryRunRegistry, AValueRecordedAsGoneCannotBeRead) {
     real.SetString(cu, "Software\\App", "Name", "x");
     real.SetString(cu, "Software\\App", "Other", "y");
     FakeInspector inspector(real);
-    lumbrix::DryRunRegistry dry(real, inspector);
+    lumbrix_analysis::DryRunRegistry dry(real, inspector);
     RegKey app = lumbrix::kNoRegKey;
     ASSERT_TRUE(dry.OpenKey(dry.Root(cu), "Software\\\\App\\", app));
     ASSERT_TRUE(dry.DeleteValue(app, "Name"));
@@ -273,8 +273,8 @@ TEST(DryRunRegistry, ItsOwnQuestionsOfTheRegistrySpendTheBudget) {
     const RegistryRoot cu = RegistryRoot::CurrentUser;
     real.SetString(cu, "Software\\App\\Leaf", "V", "x");
     FakeInspector inspector(real);
-    lumbrix::DryRunRegistry dry(real, inspector);
-    lumbrix::WorkBudget budget(100);
+    lumbrix_analysis::DryRunRegistry dry(real, inspector);
+    lumbrix_analysis::WorkBudget budget(100);
     dry.ChargeInspectorTo(&budget);
     RegKey leaf = lumbrix::kNoRegKey;
     ASSERT_TRUE(dry.OpenKey(dry.Root(cu), "Software\\App\\Leaf", leaf));
@@ -321,9 +321,9 @@ TEST(DryRunRegistry, ALongListIsCutAndTheRestCounted) {
     FakeProfile profile;
     profile.SetFile("C:\\setup\\Lumbrix.dat", ini);
     FakeInspector inspector(real);
-    lumbrix::DryRunRegistry dry(real, inspector);
+    lumbrix_analysis::DryRunRegistry dry(real, inspector);
     lumbrix::CRegCleaner(dry, profile).CleanRegistry("C:\\setup\\Lumbrix.dat");
-    EXPECT_EQ(dry.Deletions().size(), lumbrix::kMaxListedDeletions);
+    EXPECT_EQ(dry.Deletions().size(), lumbrix_analysis::kMaxListedDeletions);
     EXPECT_EQ(dry.ValuesDeleted(), 2000u);
     EXPECT_EQ(dry.KeysDeleted(), 0u);
     EXPECT_EQ(dry.Describe(dry.Deletions().back()), "value HKEY_CURRENT_USER\\Software\\K0\\V999");

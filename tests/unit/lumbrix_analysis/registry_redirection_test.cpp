@@ -50,7 +50,7 @@ TEST(RegistryRedirection, KeysBelowSoftwareGoBelowWow6432NodeAndSharedKeysStay) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("case at line " + std::to_string(c.line));
-        EXPECT_EQ(lumbrix::RedirectedFor32Bit(c.path), c.redirected);
+        EXPECT_EQ(lumbrix_analysis::RedirectedFor32Bit(c.path), c.redirected);
     }
 }
 
