@@ -22,13 +22,12 @@ the time of `lumbrix-check.exe --version` is printed for scale. Runs in the end-
 another lumbrix-check.exe to measure (an older build, for the figures before a change).
 """
 import os
-import signal
-import subprocess
 import sys
-import threading
 import time
 
 from harness import session
+
+from .measured_run import run_measured
 
 LIMIT = 4 * 1024 * 1024
 RULES = 1000
@@ -122,17 +121,9 @@ FILES = {
 def measured(s, exe, args, out_path, timeout=1800):
     """Runs a program to its end with its output in `out_path`: (seconds, exit status, peak
     resident MiB of the process, as the kernel accounts it)."""
-    start = time.monotonic()
     with open(out_path, "wb") as out:
-        popen = subprocess.Popen(s.wine.command(exe, args), env=s.env, stdin=subprocess.DEVNULL,
-                                 stdout=out, stderr=subprocess.DEVNULL)
-        timer = threading.Timer(timeout, lambda: os.kill(popen.pid, signal.SIGKILL))
-        timer.start()
-        try:
-            _, status, usage = os.wait4(popen.pid, 0)
-        finally:
-            timer.cancel()
-    return time.monotonic() - start, os.waitstatus_to_exitcode(status), usage.ru_maxrss / 1024.0
+        status, wall, usage = run_measured(s, exe, args, timeout, stdout=out)
+    return wall, status, usage.ru_maxrss / 1024.0
 
 
 def main():

@@ -28,15 +28,13 @@ Orvanta.exe and Lumbrix.exe of another folder (another build) instead of dist/<a
 """
 import os
 import shutil
-import signal
 import statistics
-import subprocess
 import sys
-import threading
-import time
 from pathlib import Path
 
 from harness import session
+
+from .measured_run import run_measured
 from harness.wine import runs_at_machine_speed, stands_for
 
 JOBS = os.environ.get("BENCH_JOBS", "orvanta group walk").split()
@@ -56,22 +54,9 @@ class Measured:
 
 
 def measure(s, exe, args, cwd):
-    """Runs one Windows program to its end: (exit status, Measured). The process is the
-    harness's wine command; its resource use is the kernel's account of it and of every
-    process it waited for."""
-    cmd = s.wine.command(exe, args)
-    started = time.monotonic()
-    popen = subprocess.Popen(cmd, env=s.env, cwd=str(cwd), stdin=subprocess.DEVNULL,
-                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    timer = threading.Timer(TIMEOUT_S, lambda: os.kill(popen.pid, signal.SIGKILL))
-    timer.start()
-    try:
-        _, status, usage = os.wait4(popen.pid, 0)
-    finally:
-        timer.cancel()
-    wall = time.monotonic() - started
-    popen.returncode = os.waitstatus_to_exitcode(status)
-    return popen.returncode, Measured(wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss)
+    """Runs one Windows program to its end: (exit status, Measured)."""
+    status, wall, usage = run_measured(s, exe, args, TIMEOUT_S, cwd=cwd)
+    return status, Measured(wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss)
 
 
 class Job:

@@ -16,48 +16,8 @@
 
 namespace lumbrix_analysis {
 
-// What the analysis takes from Lumbrix itself.
-using lumbrix::CFieldSplitter;
-using lumbrix::CleanupRule;
-using lumbrix::CodePage;
-using lumbrix::CRegCleaner;
-using lumbrix::DeleteParentKey;
-using lumbrix::DeleteSubKey;
-using lumbrix::DeleteValues;
-using lumbrix::FindFirstOf;
-using lumbrix::FormatAddItem;
-using lumbrix::FormatCreateGroup;
-using lumbrix::GroupItemKeyName;
-using lumbrix::ItemKeyName;
-using lumbrix::kCheckItemKey;
-using lumbrix::kCheckParentKeyKey;
-using lumbrix::kCheckSubKeyKey;
-using lumbrix::kCheckValueKey;
-using lumbrix::kCleanupSection;
-using lumbrix::kCommandBufferSize;
-using lumbrix::kFieldSize;
-using lumbrix::kGroupNameKey;
-using lumbrix::kGroupSection;
-using lumbrix::kItemCountKey;
-using lumbrix::kItemNumKey;
-using lumbrix::kItemSection;
-using lumbrix::kItemSeparators;
-using lumbrix::kMaxCleanupCalls;
-using lumbrix::kMaxItems;
-using lumbrix::kMaxRules;
-using lumbrix::kMaxValuesPerRule;
-using lumbrix::kNoValue;
-using lumbrix::kRootKeyKey;
-using lumbrix::kRuleCountKey;
-using lumbrix::kRuleTextBufferSize;
-using lumbrix::kStartKeyKey;
-using lumbrix::kTypeKey;
-using lumbrix::ProfileReader;
-using lumbrix::Registry;
-using lumbrix::RegistryRoot;
-using lumbrix::RegKey;
-using lumbrix::RegValueBuffer;
-using lumbrix::RuleSectionName;
+// The analysis is written in Lumbrix's own terms: its ports, limits and names.
+using namespace lumbrix;
 
 namespace {
 

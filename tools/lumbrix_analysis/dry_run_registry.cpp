@@ -4,10 +4,8 @@
 
 namespace lumbrix_analysis {
 
-// What the analysis takes from Lumbrix itself.
-using lumbrix::RegistryRoot;
-using lumbrix::RegKey;
-using lumbrix::RegValueBuffer;
+// The analysis is written in Lumbrix's own terms: its ports, limits and names.
+using namespace lumbrix;
 
 namespace {
 

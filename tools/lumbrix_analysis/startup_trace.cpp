@@ -13,30 +13,8 @@
 
 namespace lumbrix_analysis {
 
-// What the analysis takes from Lumbrix itself.
-using lumbrix::CleanupRule;
-using lumbrix::Clock;
-using lumbrix::CodePage;
-using lumbrix::DdeClient;
-using lumbrix::DdeConversation;
-using lumbrix::DdeInstance;
-using lumbrix::DdeStringHandle;
-using lumbrix::kCleanupSection;
-using lumbrix::kConfigPathSize;
-using lumbrix::kGroupSection;
-using lumbrix::kItemSection;
-using lumbrix::LumbrixSetup;
-using lumbrix::MessagePort;
-using lumbrix::ProfileReadCost;
-using lumbrix::ProfileReader;
-using lumbrix::Registry;
-using lumbrix::RegistryRoot;
-using lumbrix::RegKey;
-using lumbrix::RegValueBuffer;
-using lumbrix::RuleObserver;
-using lumbrix::SetupPorts;
-using lumbrix::WindowFinder;
-using lumbrix::WindowHandle;
+// The analysis is written in Lumbrix's own terms: its ports, limits and names.
+using namespace lumbrix;
 
 namespace {
 

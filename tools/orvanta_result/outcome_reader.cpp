@@ -5,19 +5,8 @@
 
 namespace orvanta_result {
 
-// What a run records, as Orvanta's core writes it.
-using orvanta::kFlagDriverError;
-using orvanta::kFlagExecuted;
-using orvanta::kFlagNoDriver;
-using orvanta::kFlagSkipped;
-using orvanta::kResultFileBytes;
-using orvanta::kVerdictCardProblem;
-using orvanta::kVerdictSuccess;
-using orvanta::kVerdictUndetermined;
-using orvanta::LoadLe32;
-using orvanta::RegistryDword;
-using orvanta::ResultRegistryValues;
-using orvanta::TestOutcomeRecord;
+// The reader is written in Orvanta's own terms: its flags, verdicts and result images.
+using namespace orvanta;
 
 namespace {
 

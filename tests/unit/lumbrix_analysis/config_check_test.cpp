@@ -473,19 +473,31 @@ TEST(ConfigCheck, ACheckStoppedByItsBudgetSaysSo) {
     EXPECT_EQ(lumbrix_analysis::ExitStatusOf(report), 2);
 }
 
-// The dry run of the clean-up works under a budget too: a file whose rules
-// would walk a large key a thousand times over stops at the budget, having
-// made no more registry calls and reads than it allows, and says so.
-TEST(ConfigCheck, TheDryRunStopsAtItsBudget) {
-    lumbrix_test::FakeRegistry registry;
+// HKEY_LOCAL_MACHINE\Wide with 2,000 subkeys, none holding the value the rules check.
+void AddWideKey(lumbrix_test::FakeRegistry& registry) {
     for (int k = 0; k < 2000; ++k)
         registry.AddKey(lumbrix::RegistryRoot::LocalMachine, "Wide\\K" + std::to_string(k));
-    // Every rule walks the 2,000 subkeys of HKEY_LOCAL_MACHINE\Wide: some 8,000 registry calls a rule.
+}
+
+// 1,000 rules, each walking the subkeys of HKEY_LOCAL_MACHINE\Wide and deleting
+// those whose value Owner is "Acme".
+std::string ThousandWalkingRules() {
     std::string file = "[Del_Registry]\nDel_RegNum=1000\n";
     for (int n = 0; n < 1000; ++n)
         file += "[Del_Registry_" + std::to_string(n) +
                 "]\nDel_RootKey=HKEY_LOCAL_MACHINE\nDel_StartKey=Wide\nDel_CheckItem=Owner\n"
                 "Del_CheckValue=Acme\nDel_Type=3\n";
+    return file;
+}
+
+// The dry run of the clean-up works under a budget too: a file whose rules
+// would walk a large key a thousand times over stops at the budget, having
+// made no more registry calls and reads than it allows, and says so.
+TEST(ConfigCheck, TheDryRunStopsAtItsBudget) {
+    lumbrix_test::FakeRegistry registry;
+    AddWideKey(registry);
+    // Every rule walks the 2,000 subkeys of HKEY_LOCAL_MACHINE\Wide: some 8,000 registry calls a rule.
+    const std::string file = ThousandWalkingRules();
     lumbrix_analysis::ProfileTextReader reader;
     reader.AddFile("C:\\app\\Lumbrix.dat", lumbrix_analysis::ProfileText(file));
     constexpr std::size_t kLimit = 50000;
@@ -517,13 +529,8 @@ TEST(ConfigCheck, TheDryRunStopsAtItsBudget) {
 // Lumbrix: the same calls, the rule it stopped in said on that rule's line.
 TEST(ConfigCheck, TheDryRunEndsWhereTheCleanupBoundEndsLumbrix) {
     lumbrix_test::FakeRegistry registry;
-    for (int k = 0; k < 2000; ++k)
-        registry.AddKey(lumbrix::RegistryRoot::LocalMachine, "Wide\\K" + std::to_string(k));
-    std::string file = "[Del_Registry]\nDel_RegNum=1000\n";
-    for (int n = 0; n < 1000; ++n)
-        file += "[Del_Registry_" + std::to_string(n) +
-                "]\nDel_RootKey=HKEY_LOCAL_MACHINE\nDel_StartKey=Wide\nDel_CheckItem=Owner\n"
-                "Del_CheckValue=Acme\nDel_Type=3\n";
+    AddWideKey(registry);
+    const std::string file = ThousandWalkingRules();
     const lumbrix_analysis::ProfileText text(file);
     lumbrix_analysis::ProfileTextReader reader;
     reader.AddFile("C:\\app\\Lumbrix.dat", text);
