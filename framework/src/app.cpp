@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "common/attempt.h"
 #include "common_dialogs.h"
 
 namespace {
@@ -115,30 +116,17 @@ static void ResolveAppName(CWinApp& app, std::string& storage) {
     app.m_pszAppName = storage.c_str();
 }
 
-namespace {
-// Runs one step of an end that is already failing; what it throws is dropped,
-// so that the steps after it still run.
-template <typename Step>
-void AttemptStep(Step step) noexcept {
-    try {
-        step();
-    } catch (...) {
-    }
-}
-
-}  // namespace
-
 // After a throw out of the application object: the main window (if one is
 // left) is destroyed and ExitInstance runs, unless it has run already, and
 // the program ends with kExitUnexpectedFailure. Nothing is shown: the
 // programs run unattended.
 int CWinApp::EndAfterFailure() noexcept {
-    AttemptStep([this] {
+    common::Attempt([this] {
         if (m_pMainWnd && m_pMainWnd->m_hWnd) m_pMainWnd->DestroyWindow();
     });
     if (!m_bExitInstanceCalled) {
         m_bExitInstanceCalled = true;
-        AttemptStep([this] { ExitInstance(); });
+        common::Attempt([this] { ExitInstance(); });
     }
     return kExitUnexpectedFailure;
 }

@@ -1,5 +1,6 @@
 #include "outcome_recorder.h"
 
+#include "common/attempt.h"
 #include "common/bounded_text.h"
 
 namespace orvanta {
@@ -25,26 +26,17 @@ void WriteResultFile(const RunSettingsRecord& settings, OutcomeSinks& sinks, con
     }
 }
 
-// One output of a recording: should it fail in any way (anything thrown by
-// the platform or an allocation), only that output is lost, and the
-// recording goes on with the next one and returns.
-template <typename Output>
-void WriteOutput(Output output) noexcept {
-    try {
-        output();
-    } catch (...) {
-    }
-}
-
 }  // namespace
 
 void RecordOutcome(const RunSettingsRecord& settings, TestOutcomeRecord& outcome, OutcomeSinks& sinks) {
     SettleFlags(settings, outcome);
+    // Each output may fail alone (anything the platform or an allocation
+    // throws): only that output is lost, and the recording goes on.
     if (settings.bResultWindow) {
-        WriteOutput([&] { sinks.ShowResultDialog(ChooseResultTexts(settings, outcome)); });
+        common::Attempt([&] { sinks.ShowResultDialog(ChooseResultTexts(settings, outcome)); });
     }
     if (settings.bResultRegistry) {
-        WriteOutput([&] {
+        common::Attempt([&] {
             WithResultKey(settings, sinks, [&](ResultKey& key) {
                 for (const RegistryDword& value : ResultRegistryValues(outcome)) {
                     key.SetDword(value.name, value.value);
@@ -53,7 +45,7 @@ void RecordOutcome(const RunSettingsRecord& settings, TestOutcomeRecord& outcome
         });
     }
     if (settings.bResultFile) {
-        WriteOutput([&] {
+        common::Attempt([&] {
             const auto image = ResultFileImage(outcome);
             WriteResultFile(settings, sinks, image.data(), image.size());
         });

@@ -2,10 +2,13 @@
 
 #include <memory>
 
+#include "common/attempt.h"
 #include "common/bounded_text.h"
 #include "decimal_text.h"
 
 namespace orvanta {
+
+using common::Attempt;
 
 namespace {
 constexpr int kPaneMarginLines = 15;
@@ -27,17 +30,6 @@ constexpr MenuSelection kMenuSelections[] = {
     {MenuRun::Nothing, false, false, true},
 };
 
-// Runs one action where a failure has nowhere left to go: a run that is
-// being abandoned still ends, whatever the platform throws on the way.
-template <typename Action>
-bool Attempt(Action action) noexcept {
-    try {
-        action();
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
 }  // namespace
 
 TestSequencer::TestSequencer(RunSettingsRecord& settings, TestOutcomeRecord& outcome,
