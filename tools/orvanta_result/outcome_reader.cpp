@@ -38,9 +38,8 @@ std::string NotRecordedSo(const TestOutcomeRecord& o) {
         noDriver += flag == kFlagNoDriver;
     }
     if (noDriver != 0 && noDriver != 3)
-        return "the flag -1 (no driver) is on some tests only, where Orvanta writes it on all three: the "
-               "values "
-               "did not come from a finished run";
+        return "the flag -1 (no driver) is on some tests only, where Orvanta writes it on all three: "
+               "the values did not come from a finished run";
     return {};
 }
 
