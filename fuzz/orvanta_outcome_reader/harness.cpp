@@ -3,9 +3,10 @@
 // through the decoders and through the tool itself (words and JSON, over an
 // in-memory registry). Besides the sanitizers' checks, what is read is never
 // guessed at: the state and exit status equal what a model computes from the
-// raw input, a run is decoded only from input that holds every value it
-// needs, exactly as recorded, and anything else is reported as unreadable
-// (exit status 2, "unreadable" in JSON, a message on standard error).
+// raw input (0 to 5, the worst test deciding), a run is decoded only from
+// input that holds every value it needs, exactly as recorded, and anything
+// else is reported as no outcome (exit status 2, "unreadable" or "running"
+// in JSON, a message on standard error or a line that says why).
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -28,18 +29,53 @@ using orvanta_result::RegistryValueRead;
 constexpr std::size_t kValues = 7;  // the six results, then Running (registry order)
 
 // A finished run's state from its seven values in registry order, as the
-// README defines it: a flag other than executed or skipped, or an executed
-// test with a verdict other than 0, is a problem.
+// README defines the exit statuses: flags Orvanta never writes so (an
+// unknown flag, a -1 on some tests only) are no outcome; -1 on all three is
+// no driver; otherwise the worst test decides, a card problem (verdict 1)
+// before a refused start (-2) before a verdict that cannot tell (any but 0
+// and 1) before success.
 RecordedState ModelState(const std::int32_t (&v)[kValues]) {
-    if (v[6] != 1) return RecordedState::NotReadable;
+    if (v[6] != 1) return RecordedState::NoOutcome;
+    int noDriver = 0;
+    bool card = false, refused = false, cannotTell = false;
     for (std::size_t test = 0; test < 3; ++test) {
         const std::int32_t flag = v[2 * test];
         const std::int32_t verdict = v[2 * test + 1];
-        if (flag == orvanta::kFlagSkipped) continue;
-        if (flag != orvanta::kFlagExecuted || verdict != orvanta::kVerdictSuccess)
-            return RecordedState::ProblemFound;
+        if (flag == orvanta::kFlagNoDriver) {
+            ++noDriver;
+        } else if (flag == orvanta::kFlagDriverError) {
+            refused = true;
+        } else if (flag == orvanta::kFlagExecuted) {
+            card = card || verdict == orvanta::kVerdictCardProblem;
+            cannotTell = cannotTell ||
+                         (verdict != orvanta::kVerdictSuccess && verdict != orvanta::kVerdictCardProblem);
+        } else if (flag != orvanta::kFlagSkipped) {
+            return RecordedState::NoOutcome;
+        }
     }
+    if (noDriver == 3) return RecordedState::NoDriver;
+    if (noDriver != 0) return RecordedState::NoOutcome;
+    if (card) return RecordedState::CardProblem;
+    if (refused) return RecordedState::StartRefused;
+    if (cannotTell) return RecordedState::CannotTell;
     return RecordedState::AllSuccessful;
+}
+
+const char* ModelStateName(RecordedState state) {
+    switch (state) {
+        case RecordedState::AllSuccessful:
+            return "successful";
+        case RecordedState::CardProblem:
+            return "card_problem";
+        case RecordedState::CannotTell:
+            return "cannot_tell";
+        case RecordedState::NoDriver:
+            return "no_driver";
+        case RecordedState::StartRefused:
+            return "start_refused";
+        default:
+            return nullptr;
+    }
 }
 
 void RequireSameRun(const orvanta_result::ReadOutcome& read, const std::int32_t (&v)[kValues]) {
@@ -58,7 +94,8 @@ public:
     bool Available(std::string&) const override { return true; }
     tools::RegistryView View() const override { return {}; }
     bool Read(orvanta::RegistryRoot, const std::string&, const std::vector<std::string>& names,
-              std::vector<std::optional<RegistryValueRead>>& values, std::string& why) override {
+              std::vector<std::optional<RegistryValueRead>>& values, std::optional<std::int64_t>& lastWrite,
+              std::string& why) override {
         ++reads;
         Require(names == orvanta_result::ResultValueNames(),
                 "the tool asked for other values than Orvanta writes");
@@ -67,9 +104,11 @@ public:
             return false;
         }
         values = m_values;
+        lastWrite = 1767225600;  // 2026-01-01T00:00:00
         return true;
     }
     int reads = 0;
+    bool keyOpens() const { return m_keyOpens; }
 
 private:
     std::vector<std::optional<RegistryValueRead>> m_values;
@@ -82,21 +121,31 @@ void RequireToolSays(InputValues& registry, RecordedState expected) {
         std::vector<std::string> args = {"--registry", "HKEY_CURRENT_USER\\Software\\Fuzz"};
         if (json) args.insert(args.begin(), "--json");
         std::ostringstream out, err;
-        const int status = orvanta_result::Run(args, registry, out, err);
+        const int status = orvanta_result::Run(args, registry, "fuzz-host", out, err);
         Require(status == static_cast<int>(expected), "the exit status is not the state of what was read");
         const std::string text = out.str();
-        if (expected == RecordedState::NotReadable) {
+        if (expected == RecordedState::NoOutcome && text.find("The run has finished") != std::string::npos) {
+            Require(text.find("did not come from a finished run.") != std::string::npos,
+                    "finished values that are no outcome described without saying why");
+        } else if (expected == RecordedState::NoOutcome) {
             Require(text.find("The run has finished") == std::string::npos,
                     "an unfinished or unreadable run described as finished");
         }
         if (json) {
             const bool unreadable = text.find("\"state\":\"unreadable\"") != std::string::npos;
             const bool running = text.find("\"state\":\"running\"") != std::string::npos;
-            Require((expected == RecordedState::NotReadable) == (unreadable || running),
+            Require((expected == RecordedState::NoOutcome) == (unreadable || running),
                     "JSON state does not match the exit status");
-            if (unreadable)
-                Require(text.find("\"tests\":null") != std::string::npos, "tests shown for unreadable input");
-        } else if (expected != RecordedState::NotReadable) {
+            if (const char* name = ModelStateName(expected))
+                Require(text.find("\"state\":\"" + std::string(name) + "\"") != std::string::npos,
+                        "JSON state is not the model's");
+            Require(
+                (expected == RecordedState::NoOutcome) == (text.find("\"reason\":null") == std::string::npos),
+                "a reason given for an outcome, or none for no outcome");
+            Require(text.find("\"recorded\":\"2026-01-01T00:00:00Z\"") != std::string::npos ||
+                        !registry.keyOpens(),
+                    "the key's last write time is not the recorded time");
+        } else if (expected != RecordedState::NoOutcome) {
             Require(err.str().empty(), "a message on standard error for a readable run");
         }
     }
@@ -110,7 +159,7 @@ void FuzzFile(fuzz::FuzzInput& in) {
     const RecordedState state = orvanta_result::StateOf(read);
     if (rest.size() < orvanta::kResultFileBytes) {
         Require(!read.run && !read.problem.empty(), "a short file decoded as a run");
-        Require(state == RecordedState::NotReadable, "a short file not reported as unreadable");
+        Require(state == RecordedState::NoOutcome, "a short file not reported as unreadable");
         return;
     }
     // The file: the running mark, then the six values of the registry order.
@@ -158,7 +207,7 @@ void FuzzRegistry(fuzz::FuzzInput& in) {
     const auto& running = values[kValues - 1];
     const bool runningReadable =
         running && running->type == orvanta_result::kRegTypeDword && running->size == 4;
-    RecordedState expected = RecordedState::NotReadable;
+    RecordedState expected = RecordedState::NoOutcome;
     if (runningReadable && v[6] == 1 && allDwords) {
         expected = ModelState(v);
         RequireSameRun(read, v);
@@ -169,7 +218,7 @@ void FuzzRegistry(fuzz::FuzzInput& in) {
     Require(state == expected, "the values' state differs from the model");
 
     InputValues registry(values, keyOpens);
-    RequireToolSays(registry, keyOpens ? expected : RecordedState::NotReadable);
+    RequireToolSays(registry, keyOpens ? expected : RecordedState::NoOutcome);
     Require(registry.reads == 2, "the tool read the registry other than once a run");
 }
 

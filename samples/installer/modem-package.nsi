@@ -46,6 +46,22 @@
 
 Unicode true
 !include LogicLib.nsh
+
+; What the installer says it is in its file properties, its version that of the file VERSION
+; at the top of the tree (as every shipped file's), and its manifest: the systems it knows
+; (Vista to 10 and 11), DPI aware so that its pages are drawn at the display's scale, not
+; stretched; RequestExecutionLevel admin (below) makes it ask to run elevated.
+!define /file VERSION "../../VERSION"             ; relative to this file's folder
+VIProductVersion "${VERSION}.0"
+VIFileVersion "${VERSION}.0"
+VIAddVersionKey /LANG=0 CompanyName "Example Vendor"
+VIAddVersionKey /LANG=0 ProductName "Example Modem"
+VIAddVersionKey /LANG=0 FileDescription "Example Modem driver package (sample installer)"
+VIAddVersionKey /LANG=0 FileVersion "${VERSION}"
+VIAddVersionKey /LANG=0 ProductVersion "${VERSION}"
+VIAddVersionKey /LANG=0 LegalCopyright "Copyright (C) Example Vendor"
+ManifestSupportedOS all
+ManifestDPIAware true
 !if ${NSIS_PACKEDVERSION} < 0x03006000
   !error "makensis 3.06 or later: before it, DeleteRegKey /ifempty deletes a key that holds values"
 !endif

@@ -1,6 +1,6 @@
 """A small reader of the PE images we ship: the header fields that Windows acts on, the
-sections, the imported DLLs and their functions, the .gnu_debuglink that names the symbols file, and the
-VERSIONINFO resource. Every offset read from a file is checked against its length: a
+sections, the imported DLLs and their functions, the .gnu_debuglink that names the symbols file, the
+VERSIONINFO resource and the manifest. Every offset read from a file is checked against its length: a
 broken image raises ValueError, never reads past its end."""
 import struct
 import zlib
@@ -11,6 +11,7 @@ DEBUG_SECTION_PREFIXES = (".debug", ".zdebug", ".stab")
 # offset and a size, not an address.
 DIRECTORY_SECURITY = 4
 RT_VERSION = 16
+RT_MANIFEST = 24
 VS_FIXEDFILEINFO_SIGNATURE = 0xFEEF04BD
 
 
@@ -149,14 +150,25 @@ class PeImage:
     def version_resource(self):
         """(fixed file version, fixed product version, {string name: value}) of the first
         VERSIONINFO resource; the fixed versions as 4-tuples."""
+        return parse_version_info(self.resource(RT_VERSION)[1])
+
+    def manifest(self):
+        """(resource id, bytes) of the manifest: id 1 for a program's, 2 for a DLL's."""
+        return self.resource(RT_MANIFEST)
+
+    def resource(self, type_id):
+        """(id, bytes) of the first resource of a type, in its first language."""
         if len(self.directories) < 3 or not self.directories[2][0]:
             raise ValueError("%s has no resources" % self.path)
         root = self.offset_of(self.directories[2][0])
-        entry = self._resource_entry(root, root, RT_VERSION)
-        for _ in range(2):  # name, then language: take the first of each
-            entry = self._first_entry(root, entry)
-        data_rva, size = self._unpack("<II", entry)
-        return parse_version_info(self._slice(self.offset_of(data_rva), size))
+        names = self._resource_entry(root, root, type_id)
+        for name, target in self._resource_entries(root, names):
+            if not target & 0x80000000:
+                raise ValueError("%s: resource %d without a language level" % (self.path, type_id))
+            entry = self._first_entry(root, self._subdirectory(root, target))
+            data_rva, size = self._unpack("<II", entry)
+            return (None if name & 0x80000000 else name), self._slice(self.offset_of(data_rva), size)
+        raise ValueError("%s: no resource of type %d" % (self.path, type_id))
 
     def _resource_entries(self, root, directory):
         named, ids = self._unpack("<HH", directory + 12)

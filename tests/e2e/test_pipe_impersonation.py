@@ -64,6 +64,23 @@ class NamesFromOutsideAreOpenedForIdentificationOnlyTest(OrvantaTestCase):
                 self.assertIn(code, (0, 1), "the tool did not read the file")
                 self.assert_identify_only(found, name)
 
+    def test_orvanta_results_report_is_created_for_identification_only(self):
+        # The report is written to a new file beside its name, then renamed over it: both the
+        # look at what is there and the new file are opens of an outside name.
+        result = self.result_file(struct.pack("<7i", 1, 0, 0, 0, 0, 1, 0))
+        report = self.dir / "junit.xml"
+        report.write_text("old report")
+        code, found = self.traced("orvanta-result.exe", "--junit", self.s.c_path(report), "--file",
+                                  self.s.c_path(result))
+        self.assertEqual(code, 0)
+        self.assertTrue(report.read_text().startswith("<?xml"))
+        beside = self.s.c_path(self.dir).lower() + "\\.junit.xml."
+        new_files = [(p, f) for p, f in found if p.lower().startswith(beside)]
+        self.assertTrue(new_files, "no CreateFileW of a new file beside the report: %s" % [p for p, _ in found][-20:])
+        self.assert_identify_only(found, self.s.c_path(report))
+        for path, flags in new_files:
+            self.assertEqual(flags & SQOS_BITS, SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, (path, hex(flags)))
+
     def test_orvanta_opens_its_result_file_and_the_driver_for_identification_only_and_finds_the_driver(self):
         path = self.result_file(b"\xbd" * 28)
         code, found = self.traced("Orvanta.exe", "/A", "/TS0", "/TM0", "/F", self.file_arg(path), self.sim.name)

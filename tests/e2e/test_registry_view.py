@@ -82,13 +82,13 @@ class OrvantaRegistryViewTest(OrvantaTestCase):
 
         # The tool of the same build reads the run, not the planted record, and says which view.
         code, out, err = self.tool("--registry", self.machine_root)
-        self.assertEqual((code, err), (1, ""), out)
+        self.assertEqual((code, err), (3, ""), out)  # verdict 3: the driver could not tell
         self.assertEqual(out.splitlines()[:2], [VIEW_LINES[THE_VIEW] % {"program": "Orvanta"},
                                                 "The run has finished (running mark 1)."])
         code, out, _ = self.tool("--json", "--registry", self.machine_root)
         report = json.loads(out)
         self.assertEqual((code, report["registry_view"], report["tests"]["move"]["verdict"]),
-                         (1, VIEW_JSON[THE_VIEW], 3))
+                         (3, VIEW_JSON[THE_VIEW], 3))
         # A result file has no view.
         path = self.result_file(b"\0" * 28)
         self.assertIsNone(json.loads(self.tool("--json", "--file", self.file_arg(path))[1])["registry_view"])

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "utf8_text.h"
+
 namespace tools {
 
 void JsonWriter::BeforeValue() {
@@ -17,17 +19,26 @@ void JsonWriter::BeforeValue() {
 
 void JsonWriter::Quoted(std::string_view text) {
     m_text += '"';
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
+    for (std::size_t at = 0; at < text.size();) {
+        const char32_t c =
+            m_encoding == TextEncoding::Utf8 ? NextUtf8(text, at) : static_cast<unsigned char>(text[at++]);
         if (c == '"' || c == '\\') {
             m_text += '\\';
-            m_text += c;
-        } else if (byte < 0x20 || byte >= 0x7f) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+            m_text += static_cast<char>(c);
+        } else if (c < 0x20 || c >= 0x7f) {
+            // Beyond the basic plane: a surrogate pair, as JSON spells it.
+            const bool pair = c >= 0x10000;
+            const char32_t high = pair ? 0xD800 + ((c - 0x10000) >> 10) : c;
+            char escaped[16];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(high));
             m_text += escaped;
+            if (pair) {
+                std::snprintf(escaped, sizeof escaped, "\\u%04x",
+                              static_cast<unsigned>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+                m_text += escaped;
+            }
         } else {
-            m_text += c;
+            m_text += static_cast<char>(c);
         }
     }
     m_text += '"';

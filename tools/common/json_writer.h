@@ -1,8 +1,10 @@
 #pragma once
 // A small writer of JSON text for the tools' --json output: objects, arrays,
 // strings, integers and booleans, written in order, with commas placed.
-// Texts are the programs' ANSI bytes: bytes from 0x80 up are written as
-// \u00XX (read as Latin-1), so the output is always valid JSON.
+// Everything from 0x7f up is written as \uXXXX escapes, so the output is
+// always valid JSON in ASCII. How the bytes of a text are read is the
+// writer's encoding: the programs' ANSI bytes as Latin-1 (each byte one
+// character), or UTF-8 (a byte that is no valid UTF-8 is U+FFFD).
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -10,8 +12,11 @@
 
 namespace tools {
 
+enum class TextEncoding { Latin1, Utf8 };
+
 class JsonWriter {
 public:
+    explicit JsonWriter(TextEncoding encoding = TextEncoding::Latin1) : m_encoding(encoding) {}
     JsonWriter& BeginObject();
     JsonWriter& EndObject();
     JsonWriter& BeginArray();
@@ -29,6 +34,7 @@ private:
     void BeforeValue();
     void Quoted(std::string_view text);
 
+    TextEncoding m_encoding;
     std::string m_text;
     std::vector<bool> m_hasMember;  // per open object/array: something written already
     bool m_afterKey = false;

@@ -21,7 +21,8 @@ using UniqueFd = common::UniqueHandle<int, FdCloser>;
 
 }  // namespace
 
-bool ReadFileOnce(const std::string& path, std::size_t limit, std::string& bytes, std::string& why) {
+bool ReadFileOnce(const std::string& path, std::size_t limit, std::string& bytes, std::string& why,
+                  FileFacts* facts) {
     bytes.clear();
     // Non-blocking, so that a pipe without a writer cannot hold the open; it
     // is refused below as not a regular file.
@@ -58,7 +59,16 @@ bool ReadFileOnce(const std::string& path, std::size_t limit, std::string& bytes
         got += static_cast<std::size_t>(n);
     }
     bytes.resize(got);
+    if (facts) {
+        facts->modified = static_cast<std::int64_t>(status.st_mtime);
+        facts->identity = std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino);
+    }
     return true;
+}
+
+bool ReadFileOnceUtf8(const std::string& path, std::size_t limit, std::string& bytes, std::string& why,
+                      FileFacts* facts) {
+    return ReadFileOnce(path, limit, bytes, why, facts);
 }
 
 }  // namespace tools

@@ -1,14 +1,21 @@
 #include "xml_text.h"
 
+#include "utf8_text.h"
+
 namespace tools {
 
 namespace {
 
+bool XmlCanHold(char32_t c) {
+    if (c < 0x20) return c == '\t' || c == '\n' || c == '\r';
+    return c != 0xFFFE && c != 0xFFFF;
+}
+
 std::string Escaped(std::string_view text, bool attribute) {
     std::string out;
     out.reserve(text.size());
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
+    for (std::size_t at = 0; at < text.size();) {
+        const char32_t c = NextUtf8(text, at);
         switch (c) {
             case '&':
                 out += "&amp;";
@@ -32,18 +39,11 @@ std::string Escaped(std::string_view text, bool attribute) {
                 continue;
             }
             if (c == '\t' || c == '\n' || c == '\r') {
-                out += "&#" + std::to_string(byte) + ";";
+                out += "&#" + std::to_string(static_cast<unsigned>(c)) + ";";
                 continue;
             }
         }
-        if (byte >= 0x80) {
-            out += static_cast<char>(0xC0 | (byte >> 6));
-            out += static_cast<char>(0x80 | (byte & 0x3F));
-        } else if (byte < 0x20 && c != '\t' && c != '\n' && c != '\r') {
-            out += "\xEF\xBF\xBD";  // U+FFFD: no XML 1.0 document can hold this byte
-        } else {
-            out += c;
-        }
+        AppendUtf8(out, XmlCanHold(c) ? c : kReplacementCharacter);
     }
     return out;
 }

@@ -1,9 +1,10 @@
 #pragma once
 // Text for the tools' XML outputs (--junit): character data and attribute
 // values escaped so that the document stays well-formed whatever the text
-// holds. Texts are the programs' ANSI bytes: bytes from 0x80 up are read as
-// Latin-1 and written as UTF-8 (the document's encoding), and control bytes
-// that XML 1.0 cannot carry at all are written as U+FFFD.
+// holds. Texts are UTF-8 and are written as the characters they are (the
+// document is UTF-8 too); a byte that is no valid UTF-8, and a character
+// that XML 1.0 cannot carry at all (control characters, U+FFFE, U+FFFF), is
+// written as U+FFFD.
 #include <string>
 #include <string_view>
 

@@ -1,12 +1,11 @@
 #include "orvanta_result.h"
 
-#include <fstream>
-
 #include "json_writer.h"
 #include "junit_report.h"
 #include "read_file.h"
 #include "run_settings.h"
 #include "tool_args.h"
+#include "write_file.h"
 
 namespace orvanta_result {
 
@@ -14,8 +13,11 @@ namespace {
 
 constexpr char kProgram[] = "orvanta-result";
 
+// A machine name longer than this is a mistake, not a name.
+constexpr std::size_t kMachineNameMax = 255;
+
 constexpr char kUsage[] =
-    "Usage: orvanta-result [--json] [--junit FILE] (--file PATH | --registry ROOT\\key)\n"
+    "Usage: orvanta-result [--json] [--junit FILE [--machine NAME]] (--file PATH | --registry ROOT\\key)\n"
     "Reads what an Orvanta run recorded and says it in words (or as JSON with --json).\n"
     "  --file PATH          the result file given to Orvanta with /F (28 bytes)\n"
     "  --registry ROOT\\key  the root and key given to Orvanta with /R (Windows only);\n"
@@ -25,44 +27,75 @@ constexpr char kUsage[] =
     "                       (this tool's first line says which)\n"
     "  --json               one JSON object instead of words\n"
     "  --junit FILE         also write the outcome to FILE as JUnit XML: one test case\n"
-    "                       per test, a problem as a failure, no outcome as errors\n"
+    "                       per test, a problem as a failure, no outcome as errors;\n"
+    "                       FILE is replaced whole (never through a link, never the\n"
+    "                       result file read)\n"
+    "  --machine NAME       the machine the outcome is of, in the JUnit suite's and\n"
+    "                       cases' names and its hostname (default: this computer's\n"
+    "                       name), so that merged reports of many machines stay apart\n"
     "  --help, --version\n"
-    "Exit status: 0 every executed test successful, 1 a test reported a problem, could not\n"
-    "start or no driver was found, 2 the run has not finished or nothing readable (or the\n"
-    "--junit file cannot be written).\n";
+    "Exit status: 0 every executed test successful, 1 a test reported a problem with the\n"
+    "graphic card, 2 the run has not finished or nothing readable, 3 the driver could not\n"
+    "tell (and no test reported a problem), 4 no driver was found, 5 the driver refused to\n"
+    "start a test (and no test reported a problem), 64 a usage mistake, 73 the --junit\n"
+    "report cannot be written.\n";
+
+// What was read, with where it comes from and when it was recorded.
+struct Reading {
+    ReadOutcome read;
+    std::string identity;  // of the result file read (FileFacts), else empty
+    std::optional<std::int64_t> recorded;
+    std::string recordedFrom;
+};
 
 // Reads the first bytes of the file, once; only kResultFileBytes are ever
 // needed, so a file of any size costs no more than that. A file that cannot
-// be read (a folder, a read error) is unreadable, never a short file.
-ReadOutcome ReadFromFile(const std::string& path) {
+// be read (a folder, a read error) is unreadable, never a short file. The
+// outcome records no time: Orvanta writes the file last, so its last write
+// is when the outcome was recorded.
+Reading ReadFromFile(const std::string& path) {
+    Reading reading;
     std::string bytes;
     std::string why;
-    if (!tools::ReadFileOnce(path, orvanta::kResultFileBytes, bytes, why)) {
-        ReadOutcome read;
-        read.problem = why;
-        return read;
+    tools::FileFacts facts;
+    if (!tools::ReadFileOnceUtf8(path, orvanta::kResultFileBytes, bytes, why, &facts)) {
+        reading.read.problem = why;
+        reading.recordedFrom = "none: the result file was not read";
+        return reading;
     }
-    return DecodeResultFile(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    reading.identity = facts.identity;
+    reading.recorded = facts.modified;
+    reading.recordedFrom = "the result file's last modification";
+    reading.read = DecodeResultFile(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    return reading;
 }
 
-ReadOutcome ReadFromRegistry(const std::string& rootAndKey, ResultValues& registry) {
-    ReadOutcome read;
+// The values hold no time either: the key's last write time is when Orvanta
+// last wrote a value there, its running mark last.
+Reading ReadFromRegistry(const std::string& rootAndKey, ResultValues& registry) {
+    Reading reading;
+    reading.recordedFrom = "none: the result key was not read";
     // The same key Orvanta writes: what /R was given, with the fixed suffix.
     const auto path = orvanta::ParseResultKeyPath(rootAndKey + orvanta::kResultKeySuffix);
     if (!path) {
-        read.problem = "'" + rootAndKey +
-                       "' does not start with HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE or "
-                       "HKEY_USERS and a backslash (written exactly so)";
-        return read;
+        reading.read.problem =
+            "'" + rootAndKey +
+            "' does not start with HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE "
+            "or HKEY_USERS and a backslash (written exactly so)";
+        return reading;
     }
     const std::vector<std::string> names = ResultValueNames();
     std::vector<std::optional<RegistryValueRead>> values;
     std::string why;
-    if (!registry.Read(path->root, path->subkey, names, values, why)) {
-        read.problem = why;
-        return read;
+    if (!registry.Read(path->root, path->subkey, names, values, reading.recorded, why)) {
+        reading.read.problem = why;
+        reading.recorded.reset();
+        return reading;
     }
-    return DecodeResultValues(values);
+    reading.recordedFrom =
+        reading.recorded ? "the result key's last write time" : "none: the registry tells no time";
+    reading.read = DecodeResultValues(values);
+    return reading;
 }
 
 void WriteTest(tools::JsonWriter& json, const char* name, std::int32_t flag, std::int32_t verdict) {
@@ -75,8 +108,9 @@ void WriteTest(tools::JsonWriter& json, const char* name, std::int32_t flag, std
 }
 
 std::string ToJson(const std::string& source, const std::optional<tools::RegistryView>& view,
-                   const ReadOutcome& read, RecordedState state) {
-    tools::JsonWriter json;
+                   const Reading& reading) {
+    const ReadOutcome& read = reading.read;
+    tools::JsonWriter json(tools::TextEncoding::Utf8);
     json.BeginObject();
     json.Key("source").String(source);
     json.Key("registry_view");
@@ -84,12 +118,19 @@ std::string ToJson(const std::string& source, const std::optional<tools::Registr
         tools::WriteRegistryView(json, *view);
     else
         json.Null();
-    json.Key("state").String(StateName(state, read));
-    json.Key("exit_status").Int(static_cast<int>(state));
+    json.Key("state").String(StateName(read));
+    json.Key("exit_status").Int(static_cast<int>(StateOf(read)));
+    // Why there is no outcome: null exactly when a finished run's outcome was read.
     if (read.problem.empty())
-        json.Key("problem").Null();
+        json.Key("reason").Null();
     else
-        json.Key("problem").String(read.problem);
+        json.Key("reason").String(read.problem);
+    json.Key("recorded");
+    if (reading.recorded)
+        json.String(IsoUtc(*reading.recorded) + "Z");
+    else
+        json.Null();
+    json.Key("recorded_from").String(reading.recordedFrom);
     if (read.run) {
         json.Key("running").Int(read.run->running);
     } else {
@@ -109,29 +150,18 @@ std::string ToJson(const std::string& source, const std::optional<tools::Registr
     return json.Text();
 }
 
-// Writes the report to `path` (created or replaced); false, said on `err`,
-// when it cannot be written whole.
-bool WriteJunit(const std::string& path, const std::string& xml, std::ostream& err) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << xml;
-    file.close();
-    if (!file) {
-        err << kProgram << ": " << path << ": the JUnit report cannot be written\n";
-        return false;
-    }
-    return true;
+int UsageMistake(std::ostream& err, const std::string& message) {
+    tools::UsageError(err, kProgram, message);
+    return kExitUsage;
 }
 
 }  // namespace
 
-const char* StateName(RecordedState state, const ReadOutcome& read) {
-    if (state == RecordedState::NotReadable) return read.run ? "running" : "unreadable";
-    return state == RecordedState::AllSuccessful ? "successful" : "problem";
-}
-
-int Run(const std::vector<std::string>& args, ResultValues& registry, std::ostream& out, std::ostream& err) {
+int Run(const std::vector<std::string>& args, ResultValues& registry, const std::string& hostName,
+        std::ostream& out, std::ostream& err) {
     bool asJson = false;
     std::optional<std::string> junit;
+    std::optional<std::string> machine;
     std::optional<std::string> file;
     std::optional<std::string> key;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -139,34 +169,43 @@ int Run(const std::vector<std::string>& args, ResultValues& registry, std::ostre
         if (const auto status = tools::StandardOption(arg, out, kProgram, kUsage)) return *status;
         if (arg == "--json") {
             asJson = true;
-        } else if (arg == "--junit") {
-            if (i + 1 >= args.size()) return tools::UsageError(err, kProgram, arg + " needs a value");
-            if (junit) return tools::UsageError(err, kProgram, "give --junit once");
-            junit = args[++i];
+        } else if (arg == "--junit" || arg == "--machine") {
+            if (i + 1 >= args.size()) return UsageMistake(err, arg + " needs a value");
+            std::optional<std::string>& value = arg == "--junit" ? junit : machine;
+            if (value) return UsageMistake(err, "give " + arg + " once");
+            value = args[++i];
         } else if (arg == "--file" || arg == "--registry") {
-            if (i + 1 >= args.size()) return tools::UsageError(err, kProgram, arg + " needs a value");
-            if (file || key)
-                return tools::UsageError(err, kProgram, "give one of --file and --registry, once");
+            if (i + 1 >= args.size()) return UsageMistake(err, arg + " needs a value");
+            if (file || key) return UsageMistake(err, "give one of --file and --registry, once");
             (arg == "--file" ? file : key) = args[++i];
         } else {
-            return tools::UsageError(err, kProgram, "unknown argument '" + arg + "'");
+            return UsageMistake(err, "unknown argument '" + arg + "'");
         }
     }
-    if (!file && !key) return tools::UsageError(err, kProgram, "give --file PATH or --registry ROOT\\key");
+    if (!file && !key) return UsageMistake(err, "give --file PATH or --registry ROOT\\key");
+    if (machine && !junit)
+        return UsageMistake(err, "--machine names the machine in the --junit report: give --junit FILE");
+    if (machine && (machine->empty() || machine->size() > kMachineNameMax))
+        return UsageMistake(err,
+                            "--machine takes a name of 1 to " + std::to_string(kMachineNameMax) + " bytes");
+    if (junit && file && *junit == *file)
+        return UsageMistake(err,
+                            "--junit and --file name the same file: the report would destroy the result");
 
     std::string why;
     if (key && !registry.Available(why)) {
         err << kProgram << ": " << why << "\n";
-        return static_cast<int>(RecordedState::NotReadable);
+        return static_cast<int>(RecordedState::NoOutcome);
     }
-    const ReadOutcome read = file ? ReadFromFile(*file) : ReadFromRegistry(*key, registry);
+    const Reading reading = file ? ReadFromFile(*file) : ReadFromRegistry(*key, registry);
+    const ReadOutcome& read = reading.read;
     const RecordedState state = StateOf(read);
     const std::string source = file ? *file : *key + orvanta::kResultKeySuffix;
     std::optional<tools::RegistryView> view;
     if (key) view = registry.View();
 
     if (asJson) {
-        out << ToJson(source, view, read, state) << "\n";
+        out << ToJson(source, view, reading) << "\n";
     } else {
         if (view) out << tools::RegistryViewLine(*view, "Orvanta") << "\n";
         if (!read.run) err << kProgram << ": " << source << ": " << read.problem << "\n";
@@ -174,8 +213,19 @@ int Run(const std::vector<std::string>& args, ResultValues& registry, std::ostre
             for (const std::string& line : DescribeRun(read)) out << line << "\n";
         }
     }
-    if (junit && !WriteJunit(*junit, JunitReport(source, view, read, state), err))
-        return static_cast<int>(RecordedState::NotReadable);
+    if (junit) {
+        JunitFacts facts;
+        facts.source = source;
+        facts.view = view;
+        facts.machine = machine ? *machine : hostName;
+        facts.hostName = machine ? *machine : hostName;
+        facts.recorded = reading.recorded;
+        facts.recordedFrom = reading.recordedFrom;
+        if (!tools::WriteFileWhole(*junit, JunitReport(facts, read), reading.identity, why)) {
+            err << kProgram << ": " << *junit << ": the JUnit report cannot be written: " << why << "\n";
+            return kExitReportNotWritten;
+        }
+    }
     return static_cast<int>(state);
 }
 

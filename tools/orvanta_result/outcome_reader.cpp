@@ -1,5 +1,7 @@
 #include "outcome_reader.h"
 
+#include <cctype>
+
 #include "driver_request.h"
 #include "result_outputs.h"
 
@@ -22,6 +24,25 @@ RecordedRun FromRegistryOrder(const std::int32_t (&v)[kValueCount]) {
     return run;
 }
 
+bool IsKnownFlag(std::int32_t flag) {
+    return flag == kFlagExecuted || flag == kFlagSkipped || flag == kFlagNoDriver || flag == kFlagDriverError;
+}
+
+// Why finished values are no outcome Orvanta records; empty when they are one.
+std::string NotRecordedSo(const TestOutcomeRecord& o) {
+    const std::int32_t flags[] = {o.nScrollFlag, o.nMoveFlag, o.nNothingFlag};
+    int noDriver = 0;
+    for (std::int32_t flag : flags) {
+        if (!IsKnownFlag(flag))
+            return "a flag Orvanta never writes was found: the values did not come from a finished run";
+        noDriver += flag == kFlagNoDriver;
+    }
+    if (noDriver != 0 && noDriver != 3)
+        return "the flag -1 (no driver) is on some tests only, where Orvanta writes it on all three: "
+               "the values did not come from a finished run";
+    return {};
+}
+
 ReadOutcome Checked(RecordedRun run) {
     ReadOutcome read;
     if (run.running != 0 && run.running != 1) {
@@ -29,17 +50,30 @@ ReadOutcome Checked(RecordedRun run) {
         return read;
     }
     read.run = run;
-    if (run.running == 0) read.problem = "the run has not finished (running mark 0)";
+    read.problem =
+        run.running == 0 ? "the run has not finished (running mark 0)" : NotRecordedSo(run.outcome);
     return read;
 }
 
-bool IsKnownFlag(std::int32_t flag) {
-    return flag == kFlagExecuted || flag == kFlagSkipped || flag == kFlagNoDriver || flag == kFlagDriverError;
+// One test's own state, and how bad it is when the tests differ.
+RecordedState TestState(std::int32_t flag, std::int32_t verdict) {
+    if (flag == kFlagSkipped) return RecordedState::AllSuccessful;
+    if (flag == kFlagDriverError) return RecordedState::StartRefused;
+    if (verdict == kVerdictSuccess) return RecordedState::AllSuccessful;
+    return verdict == kVerdictCardProblem ? RecordedState::CardProblem : RecordedState::CannotTell;
 }
 
-bool TestIsFine(std::int32_t flag, std::int32_t verdict) {
-    if (flag == kFlagSkipped) return true;
-    return flag == kFlagExecuted && verdict == kVerdictSuccess;
+int Rank(RecordedState state) {
+    switch (state) {
+        case RecordedState::CardProblem:
+            return 3;
+        case RecordedState::StartRefused:
+            return 2;
+        case RecordedState::CannotTell:
+            return 1;
+        default:
+            return 0;
+    }
 }
 
 }  // namespace
@@ -95,11 +129,35 @@ ReadOutcome DecodeResultValues(const std::vector<std::optional<RegistryValueRead
 }
 
 RecordedState StateOf(const ReadOutcome& read) {
-    if (!read.run || read.run->running != 1) return RecordedState::NotReadable;
+    if (!read.run || read.run->running != 1 || !read.problem.empty()) return RecordedState::NoOutcome;
     const TestOutcomeRecord& o = read.run->outcome;
-    const bool fine = TestIsFine(o.nScrollFlag, o.nScrollResult) && TestIsFine(o.nMoveFlag, o.nMoveResult) &&
-                      TestIsFine(o.nNothingFlag, o.nNothingResult);
-    return fine ? RecordedState::AllSuccessful : RecordedState::ProblemFound;
+    // Orvanta writes -1 on all three or on none (NotRecordedSo).
+    if (o.nScrollFlag == kFlagNoDriver) return RecordedState::NoDriver;
+    RecordedState worst = RecordedState::AllSuccessful;
+    for (const RecordedState test :
+         {TestState(o.nScrollFlag, o.nScrollResult), TestState(o.nMoveFlag, o.nMoveResult),
+          TestState(o.nNothingFlag, o.nNothingResult)}) {
+        if (Rank(test) > Rank(worst)) worst = test;
+    }
+    return worst;
+}
+
+const char* StateName(const ReadOutcome& read) {
+    switch (StateOf(read)) {
+        case RecordedState::AllSuccessful:
+            return "successful";
+        case RecordedState::CardProblem:
+            return "card_problem";
+        case RecordedState::CannotTell:
+            return "cannot_tell";
+        case RecordedState::NoDriver:
+            return "no_driver";
+        case RecordedState::StartRefused:
+            return "start_refused";
+        case RecordedState::NoOutcome:
+            break;
+    }
+    return read.run && read.run->running == 0 ? "running" : "unreadable";
 }
 
 std::string FlagWords(std::int32_t flag) {
@@ -146,12 +204,10 @@ std::vector<std::string> DescribeRun(const ReadOutcome& read) {
         "Move test:       " + DescribeTest(o.nMoveFlag, o.nMoveResult),
         "Do-nothing test: " + DescribeTest(o.nNothingFlag, o.nNothingResult),
     };
-    for (std::int32_t flag : {o.nScrollFlag, o.nMoveFlag, o.nNothingFlag}) {
-        if (!IsKnownFlag(flag)) {
-            lines.push_back(
-                "A flag Orvanta never writes was found: the values did not come from a finished run.");
-            break;
-        }
+    if (!read.problem.empty()) {
+        std::string sentence = read.problem + ".";
+        sentence[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
+        lines.push_back(sentence);
     }
     return lines;
 }

@@ -15,11 +15,16 @@
 
 namespace orvanta_result {
 
-// What the reader found, and the exit status the tool gives for it.
+// What the reader found, and the exit status the tool gives for it. When the
+// tests differ, the worst decides: CardProblem, then StartRefused, then
+// CannotTell, then AllSuccessful.
 enum class RecordedState {
     AllSuccessful = 0,  // every executed test is successful (or none was executed)
-    ProblemFound = 1,   // a test reported a problem, could not start, or no driver was found
-    NotReadable = 2,    // the run has not finished (running mark 0), or nothing readable
+    CardProblem = 1,    // a test reported a problem with the graphic card (verdict 1)
+    NoOutcome = 2,      // the run has not finished (running mark 0), or nothing readable
+    CannotTell = 3,     // the driver could not tell (verdict 3, or one it never defines)
+    NoDriver = 4,       // no driver was found (every flag -1)
+    StartRefused = 5,   // the driver refused to start a test, or to stop it (a flag -2)
 };
 
 struct RecordedRun {
@@ -28,9 +33,12 @@ struct RecordedRun {
 };
 
 // The result of reading: the run when it could be decoded, else why not.
+// `problem` is also set for a run that is decoded but is no outcome: one not
+// finished (running mark 0), or one whose flags Orvanta never writes so (an
+// unknown flag, a -1 on some tests only).
 struct ReadOutcome {
     std::optional<RecordedRun> run;
-    std::string problem;  // empty when `run` holds a finished run
+    std::string problem;  // empty exactly when `run` holds a finished run's outcome
 };
 
 // One registry value as read: its type (REG_DWORD is 4), its length and its
@@ -56,10 +64,16 @@ ReadOutcome DecodeResultFile(const std::uint8_t* data, std::size_t size);
 // must be a REG_DWORD of exactly 4 bytes.
 ReadOutcome DecodeResultValues(const std::vector<std::optional<RegistryValueRead>>& values);
 
-// The state of a read: NotReadable without a run or with a running mark of
-// 0; otherwise ProblemFound when any test has a flag other than 0 and 1 or
-// an executed test's verdict is not "successful".
+// The state of a read: NoOutcome with a problem; NoDriver when every flag is
+// -1; otherwise the worst of the tests (a skipped test, or an executed one
+// with verdict 0, is successful; verdict 1 CardProblem; any other verdict
+// CannotTell; flag -2 StartRefused).
 RecordedState StateOf(const ReadOutcome& read);
+
+// The state's name in the tools' outputs: "successful", "card_problem",
+// "cannot_tell", "no_driver", "start_refused", and for NoOutcome "running"
+// (a run under way) or "unreadable".
+const char* StateName(const ReadOutcome& read);
 
 // "executed: the test is successful", "skipped", "no driver was found", ...
 std::string DescribeTest(std::int32_t flag, std::int32_t verdict);

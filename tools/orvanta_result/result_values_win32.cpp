@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "registry_view_win32.h"
+#include "wide_path_win32.h"
 #include "common/win32/registry_root_win32.h"
 #include "common/win32/unique_hkey.h"
 
@@ -14,7 +15,8 @@ tools::RegistryView Win32ResultValues::View() const { return tools::ThisProcessR
 
 bool Win32ResultValues::Read(orvanta::RegistryRoot root, const std::string& subkey,
                              const std::vector<std::string>& names,
-                             std::vector<std::optional<RegistryValueRead>>& values, std::string& why) {
+                             std::vector<std::optional<RegistryValueRead>>& values,
+                             std::optional<std::int64_t>& lastWrite, std::string& why) {
     common::win32::UniqueHkey key;
     HKEY raw = nullptr;
     const LONG opened = common::win32::Adopt(
@@ -24,6 +26,11 @@ bool Win32ResultValues::Read(orvanta::RegistryRoot root, const std::string& subk
         return false;
     }
     values.clear();
+    lastWrite.reset();
+    FILETIME written{};
+    if (::RegQueryInfoKeyA(key.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                           nullptr, nullptr, &written) == ERROR_SUCCESS)
+        lastWrite = tools::UnixSeconds(written);
     for (const std::string& name : names) {
         RegistryValueRead read;
         // A buffer a little larger than a DWORD tells a 4-byte value from a

@@ -39,50 +39,95 @@ struct OutcomeCase {
     int line;
     TestOutcomeRecord outcome;
     RecordedState state;
+    const char* stateName;
     std::vector<std::string> words;
+    std::string problem = {};  // set for finished values that are no outcome
 };
+
+const char kFinished[] = "The run has finished (running mark 1).";
 
 TEST(OutcomeReader, RecordedRunsReadBackInWordsAndState) {
     const OutcomeCase cases[] = {
         {__LINE__,
          {0, 0, 0, 0, 1, 0},
          RecordedState::AllSuccessful,
-         {"The run has finished (running mark 1).", "Scroll test:     executed: the test is successful",
+         "successful",
+         {kFinished, "Scroll test:     executed: the test is successful",
           "Move test:       executed: the test is successful", "Do-nothing test: skipped"}},
         {__LINE__,
          {1, 0, 1, 0, 1, 0},
          RecordedState::AllSuccessful,
-         {"The run has finished (running mark 1).", "Scroll test:     skipped", "Move test:       skipped",
-          "Do-nothing test: skipped"}},
+         "successful",
+         {kFinished, "Scroll test:     skipped", "Move test:       skipped", "Do-nothing test: skipped"}},
+        // A skipped test's verdict is not looked at.
+        {__LINE__,
+         {1, 1, 1, 3, 0, 0},
+         RecordedState::AllSuccessful,
+         "successful",
+         {kFinished, "Scroll test:     skipped", "Move test:       skipped",
+          "Do-nothing test: executed: the test is successful"}},
         {__LINE__,
          {0, 3, 1, 7, 1, 0},
-         RecordedState::ProblemFound,
-         {"The run has finished (running mark 1).",
-          "Scroll test:     executed: it cannot be told whether the graphic card caused a problem",
+         RecordedState::CannotTell,
+         "cannot_tell",
+         {kFinished, "Scroll test:     executed: it cannot be told whether the graphic card caused a problem",
           "Move test:       skipped", "Do-nothing test: skipped"}},
+        // A verdict the driver never defines cannot tell either.
+        {__LINE__,
+         {0, 0, 0, -1, 1, 0},
+         RecordedState::CannotTell,
+         "cannot_tell",
+         {kFinished, "Scroll test:     executed: the test is successful",
+          "Move test:       executed: undefined result code -1", "Do-nothing test: skipped"}},
+        // A refused start comes before a verdict that cannot tell.
         {__LINE__,
          {0, 0, -2, 0, 0, -1},
-         RecordedState::ProblemFound,
-         {"The run has finished (running mark 1).", "Scroll test:     executed: the test is successful",
+         RecordedState::StartRefused,
+         "start_refused",
+         {kFinished, "Scroll test:     executed: the test is successful",
           "Move test:       error while communicating with the driver",
           "Do-nothing test: executed: undefined result code -1"}},
         {__LINE__,
          {-1, 0, -1, 0, -1, 0},
-         RecordedState::ProblemFound,
-         {"The run has finished (running mark 1).", "Scroll test:     no driver was found",
-          "Move test:       no driver was found", "Do-nothing test: no driver was found"}},
+         RecordedState::NoDriver,
+         "no_driver",
+         {kFinished, "Scroll test:     no driver was found", "Move test:       no driver was found",
+          "Do-nothing test: no driver was found"}},
         {__LINE__,
          {0, 1, 0, 0, 1, 0},
-         RecordedState::ProblemFound,
-         {"The run has finished (running mark 1).",
-          "Scroll test:     executed: there is a problem with the graphic card",
+         RecordedState::CardProblem,
+         "card_problem",
+         {kFinished, "Scroll test:     executed: there is a problem with the graphic card",
           "Move test:       executed: the test is successful", "Do-nothing test: skipped"}},
+        // A card problem comes before everything else.
+        {__LINE__,
+         {-2, 0, 0, 3, 0, 1},
+         RecordedState::CardProblem,
+         "card_problem",
+         {kFinished, "Scroll test:     error while communicating with the driver",
+          "Move test:       executed: it cannot be told whether the graphic card caused a problem",
+          "Do-nothing test: executed: there is a problem with the graphic card"}},
         {__LINE__,
          {5, 0, 0, 0, 1, 0},
-         RecordedState::ProblemFound,
-         {"The run has finished (running mark 1).", "Scroll test:     unknown flag 5",
-          "Move test:       executed: the test is successful", "Do-nothing test: skipped",
-          "A flag Orvanta never writes was found: the values did not come from a finished run."}},
+         RecordedState::NoOutcome,
+         "unreadable",
+         {kFinished, "Scroll test:     unknown flag 5", "Move test:       executed: the test is successful",
+          "Do-nothing test: skipped",
+          "A flag Orvanta never writes was found: the values did not come from a finished run."},
+         "a flag Orvanta never writes was found: the values did not come from a finished run"},
+        // Orvanta writes -1 on all three tests or on none.
+        {__LINE__,
+         {-1, 0, 0, 1, 1, 0},
+         RecordedState::NoOutcome,
+         "unreadable",
+         {kFinished, "Scroll test:     no driver was found",
+          "Move test:       executed: there is a problem with the graphic card", "Do-nothing test: skipped",
+          "The flag -1 (no driver) is on some tests only, where Orvanta writes it on all three: the values "
+          "did "
+          "not come from a finished run."},
+         "the flag -1 (no driver) is on some tests only, where Orvanta writes it on all three: the values "
+         "did "
+         "not come from a finished run"},
     };
     for (const OutcomeCase& c : cases) {
         SCOPED_TRACE("case at line " + std::to_string(c.line));
@@ -91,8 +136,9 @@ TEST(OutcomeReader, RecordedRunsReadBackInWordsAndState) {
         const ReadOutcome fromRegistry = orvanta_result::DecodeResultValues(ValuesOf(c.outcome));
         for (const ReadOutcome* read : {&fromFile, &fromRegistry}) {
             ASSERT_TRUE(read->run.has_value()) << read->problem;
-            EXPECT_EQ(read->problem, "");
+            EXPECT_EQ(read->problem, c.problem);
             EXPECT_EQ(orvanta_result::StateOf(*read), c.state);
+            EXPECT_STREQ(orvanta_result::StateName(*read), c.stateName);
             EXPECT_EQ(orvanta_result::DescribeRun(*read), c.words);
         }
     }
@@ -135,7 +181,7 @@ TEST(OutcomeReader, UnfinishedAndUnreadableFiles) {
         const ReadOutcome read = orvanta_result::DecodeResultFile(c.bytes.data(), c.bytes.size());
         EXPECT_EQ(read.run.has_value(), c.hasRun);
         EXPECT_EQ(read.problem, c.problem);
-        EXPECT_EQ(orvanta_result::StateOf(read), RecordedState::NotReadable);
+        EXPECT_EQ(orvanta_result::StateOf(read), RecordedState::NoOutcome);
     }
 }
 
@@ -181,7 +227,7 @@ TEST(OutcomeReader, RegistryValuesOfTheWrongKindAreNotReadable) {
         const ReadOutcome read = orvanta_result::DecodeResultValues(values);
         EXPECT_EQ(read.run.has_value(), c.hasRun);
         EXPECT_EQ(read.problem, c.problem);
-        EXPECT_EQ(orvanta_result::StateOf(read), RecordedState::NotReadable);
+        EXPECT_EQ(orvanta_result::StateOf(read), RecordedState::NoOutcome);
     }
 }
 
