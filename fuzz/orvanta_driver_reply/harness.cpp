@@ -140,7 +140,7 @@ class FuzzHost : public orvanta::SequencerClock,
                  public orvanta::MainWindowPort,
                  public orvanta::RunDialogs,
                  public orvanta::DriverPort,
-                 public orvanta::OutcomePort {
+                 public orvanta::OutcomeSinks {
 public:
     FuzzHost(fuzz::FuzzInput& input, WatchedDevice& device, orvanta::RunSettingsRecord& settings,
              orvanta::TestOutcomeRecord& outcome)
@@ -174,13 +174,17 @@ public:
     std::unique_ptr<orvanta::CDeviceChannel> MakeDriverLink(const std::string& driverName) override {
         return std::make_unique<orvanta::CDriverLink>(m_device.Port(), driverName);
     }
-    void RecordOutcome() override {
+    // The real recorder, the dialog its one output: each dialog is a recording.
+    void ShowResultDialog(const orvanta::ResultDialogTexts&) override {
         ++records;
-        orvanta::SettleFlags(m_settings, m_outcome);
         Require(ValidFlag(m_outcome.nScrollFlag) && ValidFlag(m_outcome.nMoveFlag) &&
                     ValidFlag(m_outcome.nNothingFlag),
                 "every recorded flag is one of executed, skipped, no driver, driver error");
     }
+    std::unique_ptr<orvanta::ResultKey> CreateKey(common::RegistryRoot, const std::string&) override {
+        return nullptr;
+    }
+    std::unique_ptr<orvanta::ResultFile> OpenExistingFileForWrite(const std::string&) override { return nullptr; }
 
 private:
     fuzz::FuzzInput& m_input;
@@ -213,12 +217,13 @@ void DriveSequencer(fuzz::FuzzInput& input) {
     settings.nScrollRepeat = static_cast<int>(input.Small(3));
     settings.nMoveRepeat = static_cast<int>(input.Small(3));
     settings.nScrollSpeed = static_cast<int>(input.Small(3));
+    settings.bResultWindow = true;
 
     orvanta::TestOutcomeRecord outcome;
     orvanta::ScrollStateRecord state;
     bool firstPaintPending = true;
     FuzzHost host(input, device, settings, outcome);
-    orvanta::TestSequencer sequencer(settings, outcome, state, firstPaintPending, host.Ports());
+    orvanta::TestSequencer sequencer({settings, outcome, state, firstPaintPending}, host.Ports());
 
     const bool automatic = settings.bAutomatic;
     sequencer.OnDraw();

@@ -5,6 +5,7 @@
 #include "common/attempt.h"
 #include "common/bounded_text.h"
 #include "decimal_text.h"
+#include "outcome_recorder.h"
 
 namespace orvanta {
 
@@ -32,12 +33,11 @@ constexpr MenuSelection kMenuSelections[] = {
 
 }  // namespace
 
-TestSequencer::TestSequencer(RunSettingsRecord& settings, TestOutcomeRecord& outcome,
-                             ScrollStateRecord& state, bool& firstPaintPending, const SequencerHost& host)
-    : m_settings(settings),
-      m_outcome(outcome),
-      m_state(state),
-      m_firstPaintPending(firstPaintPending),
+TestSequencer::TestSequencer(const RunRecords& records, const SequencerHost& host)
+    : m_settings(records.settings),
+      m_outcome(records.outcome),
+      m_state(records.scroll),
+      m_firstPaintPending(records.firstPaintPending),
       m_host(host) {}
 
 // Each test of the chain, in the order a run chains them: its selection,
@@ -103,7 +103,7 @@ void TestSequencer::AbandonRun() noexcept {
     // Each step of the end on its own, so that one that fails leaves the
     // others to be done.
     Attempt([this] { m_host.clock.KillScrollTimer(); });
-    Attempt([this] { RecordOutcomeOnce(); });
+    RecordOutcomeOnce();
     if (!m_settings.bAutomatic) {
         m_bCommandsEnabled = true;
         return;
@@ -199,12 +199,13 @@ void TestSequencer::EndRun() {
     }
 }
 
-void TestSequencer::RecordOutcomeOnce() {
+void TestSequencer::RecordOutcomeOnce() noexcept {
     if (m_bOutcomeRecorded) return;
-    // Marked before the call: a recording that fails part-way may already
-    // have shown its dialog or written values, and is not made again.
     m_bOutcomeRecorded = true;
-    m_host.outcome.RecordOutcome();
+    // The recorder settles the flags in the outcome it is handed and writes
+    // each output the settings ask for to the sinks; an output that fails is
+    // lost alone, and the recording returns.
+    RecordOutcome(m_settings, m_outcome, m_host.sinks);
 }
 
 // ---- scroll test ----------------------------------------------------------
