@@ -20,6 +20,8 @@
 #include "fake_device_io.h"
 #include "fuzz_check.h"
 #include "fuzz_input.h"
+#include "little_endian.h"
+#include "request_block.h"
 #include "outcome.h"
 #include "run_settings.h"
 #include "scroll_state.h"
@@ -55,7 +57,7 @@ DriverAnswer AnswerFromInput(fuzz::FuzzInput& input, std::vector<std::uint8_t>& 
         orvanta::StoreLe32(block.data() + 4, length);
     }
     if ((how & 0x40) != 0) {
-        for (std::size_t i = orvanta::kDriverRequestHeaderSize; i < block.size(); ++i)
+        for (std::size_t i = orvanta::wire::kDriverRequestHeaderSize; i < block.size(); ++i)
             block[i] = input.Byte();
     }
     return answer;
@@ -91,7 +93,7 @@ private:
         bool Control(std::uint32_t code, void* buffer, std::uint32_t size,
                      std::uint32_t& bytesReturned) override {
             const bool ok = m_device->Control(code, buffer, size, bytesReturned);
-            m_payloadSent = size - orvanta::kDriverRequestHeaderSize;
+            m_payloadSent = size - orvanta::wire::kDriverRequestHeaderSize;
             fuzz::AllocationWatch::Arm();
             return ok;
         }
@@ -184,7 +186,9 @@ public:
     std::unique_ptr<orvanta::ResultKey> CreateKey(common::RegistryRoot, const std::string&) override {
         return nullptr;
     }
-    std::unique_ptr<orvanta::ResultFile> OpenExistingFileForWrite(const std::string&) override { return nullptr; }
+    std::unique_ptr<orvanta::ResultFile> OpenExistingFileForWrite(const std::string&) override {
+        return nullptr;
+    }
 
 private:
     fuzz::FuzzInput& m_input;

@@ -28,7 +28,8 @@ void WriteResultFile(const RunSettingsRecord& settings, OutcomeSinks& sinks, con
 
 }  // namespace
 
-void RecordOutcome(const RunSettingsRecord& settings, TestOutcomeRecord& outcome, OutcomeSinks& sinks) noexcept {
+void RecordOutcome(const RunSettingsRecord& settings, TestOutcomeRecord& outcome,
+                   OutcomeSinks& sinks) noexcept {
     SettleFlags(settings, outcome);
     // Each output may fail alone (anything the platform or an allocation
     // throws): only that output is lost, and the recording goes on.

@@ -5,6 +5,7 @@
 #include "common/attempt.h"
 #include "common/bounded_text.h"
 #include "decimal_text.h"
+#include "little_endian.h"
 #include "outcome_recorder.h"
 
 namespace orvanta {
@@ -53,13 +54,13 @@ const TestSequencer::ChainTest TestSequencer::kChain[StepDone] = {
 int TestSequencer::SendStart(std::uint32_t testId) {
     if (!m_state.pDriverLink) return kDriverStatusNone;
     std::uint8_t buffer[kRequestPayloadSize] = {};
-    return m_state.pDriverLink->Send(DriverRequest::Start(testId), buffer, kRequestPayloadSize);
+    return m_state.pDriverLink->SendRequest(DriverRequest::Start(testId), buffer, kRequestPayloadSize);
 }
 
 void TestSequencer::SendStop(std::uint32_t testId) {
     if (!m_state.pDriverLink) return;
     std::uint8_t buffer[kRequestPayloadSize] = {};
-    m_state.pDriverLink->Send(DriverRequest::Stop(testId), buffer, kRequestPayloadSize);
+    m_state.pDriverLink->SendRequest(DriverRequest::Stop(testId), buffer, kRequestPayloadSize);
 }
 
 std::optional<std::int32_t> TestSequencer::SendStopForVerdict(std::uint32_t testId) {
@@ -68,7 +69,7 @@ std::optional<std::int32_t> TestSequencer::SendStopForVerdict(std::uint32_t test
     // payload, and only a request that counts as successful hands a reply back.
     std::uint32_t length = kRequestPayloadSize;
     std::unique_ptr<std::uint8_t[]> reply;
-    const int status = m_state.pDriverLink->SendForReply(DriverRequest::Stop(testId), length, reply);
+    const int status = m_state.pDriverLink->SendRequestEx(DriverRequest::Stop(testId), length, reply);
     if (status != 0 || !reply || length < kRequestPayloadSize) return std::nullopt;
     return static_cast<std::int32_t>(LoadLe32(reply.get()));
 }

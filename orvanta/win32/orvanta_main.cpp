@@ -6,4 +6,5 @@
 
 // The program's one application object, over the process-wide records of the
 // run: the framework's WinMain finds it and runs it.
-COrvantaApp theApp({orvanta::RunSettings, orvanta::TestOutcome, orvanta::ScrollState, orvanta::bFirstPaintPending});
+COrvantaApp theApp({orvanta::RunSettings, orvanta::TestOutcome, orvanta::ScrollState,
+                    orvanta::bFirstPaintPending});

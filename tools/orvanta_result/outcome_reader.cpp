@@ -1,6 +1,6 @@
 #include "outcome_reader.h"
 
-#include "driver_request.h"
+#include "little_endian.h"
 #include "result_outputs.h"
 
 namespace orvanta_result {

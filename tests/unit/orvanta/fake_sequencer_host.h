@@ -18,6 +18,8 @@
 #include "driver_link.h"
 #include "fake_device_io.h"
 #include "fake_outcome_sinks.h"
+#include "little_endian.h"
+#include "request_block.h"
 #include "sequencer_host.h"
 
 namespace orvanta::test {
@@ -139,7 +141,7 @@ private:
 
     DriverAnswer Answer(std::vector<std::uint8_t>& block) {
         blocks.push_back(block);
-        const DRIVER_REQUEST h = DecodeRequestHeader(block.data());
+        const wire::DRIVER_REQUEST h = wire::DecodeRequestHeader(block.data());
         const bool start = h.dwCommand == DRV_CMD_START;
         const bool payloadZero = block.size() == 36 && LoadLe32(block.data() + 32) == 0;
         Log(std::string(start ? "START " : "STOP ") + std::to_string(h.dwParam2) +

@@ -10,6 +10,7 @@
 
 #include "command_line.h"
 #include "fake_sequencer_host.h"
+#include "little_endian.h"
 
 namespace orvanta {
 namespace {
@@ -67,9 +68,9 @@ TEST(TestSequencerTest, AutomaticDefaultRunScrollThenMoveThenQuit) {
     rig.host.verdict[TEST_ID_MOVE] = 1;
     rig.Paint();
     const Log expected = {
-        "caption Orvanta", "link modemsim", "timer on",   "START 100", "sleep 1000",  "scroll down x85",
-        "scroll up x85",   "timer off",     "sleep 1000", "STOP 100",  "START 101",   "sleep 1000",
-        "place x80",       "sleep 1000",    "STOP 101",   "result dialog",    "delete pane", "quit",
+        "caption Orvanta", "link modemsim", "timer on",   "START 100",     "sleep 1000",  "scroll down x85",
+        "scroll up x85",   "timer off",     "sleep 1000", "STOP 100",      "START 101",   "sleep 1000",
+        "place x80",       "sleep 1000",    "STOP 101",   "result dialog", "delete pane", "quit",
     };
     EXPECT_EQ(rig.host.log, expected);
     EXPECT_EQ(rig.ticks, 2 * 86);
@@ -98,7 +99,7 @@ TEST(TestSequencerTest, ScrollCountersSpeedThreeRepeatTwo) {
     const Log expected = {
         "caption Orvanta", "link modemsim", "timer on",        "START 100",     "sleep 1000",
         "scroll down x85", "scroll up x85", "scroll down x85", "scroll up x85", "timer off",
-        "sleep 1000",      "STOP 100",      "result dialog",          "delete pane",   "quit",
+        "sleep 1000",      "STOP 100",      "result dialog",   "delete pane",   "quit",
     };
     EXPECT_EQ(rig.host.log, expected);
     EXPECT_EQ(rig.ticks, 344 * 3);  // 344 steps, a step every third tick
@@ -188,8 +189,8 @@ TEST(TestSequencerTest, AutomaticRunTable) {
              r.settings.nMoveRepeat = 0;
              r.host.stopStatus[TEST_ID_MOVE] = 4;
          },
-         {"caption Orvanta", "link modemsim", "START 101", "sleep 1000", "sleep 1000", "STOP 101", "result dialog",
-          "delete pane", "quit"},
+         {"caption Orvanta", "link modemsim", "START 101", "sleep 1000", "sleep 1000", "STOP 101",
+          "result dialog", "delete pane", "quit"},
          {1, -2, 1}},
         {__LINE__,
          "do-nothing selected with the others runs after the move test",
@@ -198,10 +199,10 @@ TEST(TestSequencerTest, AutomaticRunTable) {
              r.host.lineCount = 16;
              r.settings.nMoveRepeat = 1;
          },
-         {"caption Orvanta", "link modemsim", "timer on",   "START 100",   "sleep 1000", "scroll down",
-          "scroll up",       "timer off",     "sleep 1000", "STOP 100",    "START 101",  "sleep 1000",
-          "place x40",       "sleep 1000",    "STOP 101",   "START 102",   "sleep 1000", "sleep 1000",
-          "sleep 1000",      "STOP 102",      "result dialog",     "delete pane", "quit"},
+         {"caption Orvanta", "link modemsim", "timer on",      "START 100",   "sleep 1000", "scroll down",
+          "scroll up",       "timer off",     "sleep 1000",    "STOP 100",    "START 101",  "sleep 1000",
+          "place x40",       "sleep 1000",    "STOP 101",      "START 102",   "sleep 1000", "sleep 1000",
+          "sleep 1000",      "STOP 102",      "result dialog", "delete pane", "quit"},
          {0, 0, 0}},
         {__LINE__,
          "scroll and do-nothing, no move",
@@ -306,7 +307,7 @@ TEST(TestSequencerTest, MoveRepeatZeroStillStartsWaitsAndStops) {
     rig.settings.nMoveRepeat = 0;
     rig.Paint();
     const Log expected = {"caption Orvanta", "link modemsim", "START 101",   "sleep 1000", "sleep 1000",
-                          "STOP 101",        "result dialog",        "delete pane", "quit"};
+                          "STOP 101",        "result dialog", "delete pane", "quit"};
     EXPECT_EQ(rig.host.log, expected);
     EXPECT_TRUE(rig.host.placements.empty());
 }
@@ -330,8 +331,8 @@ TEST(TestSequencerTest, ManualNameFromCommandLineTriedFirstThenCancel) {
     Rig rig(false, "absent");
     rig.host.nameDialogAnswers = {{true, "also-absent"}, {false, ""}};
     rig.Paint();
-    const Log expected = {"caption Orvanta", "link absent", "name dialog", "link also-absent",
-                          "name dialog",     "result dialog",      "delete pane", "quit"};
+    const Log expected = {"caption Orvanta", "link absent",   "name dialog", "link also-absent",
+                          "name dialog",     "result dialog", "delete pane", "quit"};
     EXPECT_EQ(rig.host.log, expected);
     EXPECT_TRUE(rig.settings.bAutomatic);  // shut down as an automatic run
     EXPECT_TRUE(rig.settings.bDriverMissing);
@@ -425,7 +426,7 @@ TEST(TestSequencerTest, AFailingSettingsDialogLeavesTheMenuWorking) {
     EXPECT_NO_THROW(rig.seq.OnSettings());
     EXPECT_TRUE(rig.seq.CommandsEnabled());
     rig.seq.OnMenuRun(MenuRun::Nothing);
-    const Log expected = {"settings dialog", "START 102", "sleep 1000", "sleep 1000",
+    const Log expected = {"settings dialog", "START 102", "sleep 1000",   "sleep 1000",
                           "sleep 1000",      "STOP 102",  "result dialog"};
     EXPECT_EQ(rig.host.log, expected);
     rig.ExpectFlags(1, 1, 0);
