@@ -87,7 +87,7 @@ void TestSequencer::StoreVerdict(std::uint32_t testId, std::int32_t& flag, std::
 
 template <typename Step>
 void TestSequencer::Guarded(Step step) noexcept {
-    if (!Attempt(step)) AbandonRun();
+    if (!Attempt("a step of the test run", step)) AbandonRun();
 }
 
 void TestSequencer::AbandonRun() noexcept {
@@ -102,15 +102,19 @@ void TestSequencer::AbandonRun() noexcept {
     }
     m_firstUnfinished = StepDone;
     // Each step of the end on its own, so that one that fails leaves the
-    // others to be done.
-    Attempt([this] { m_host.clock.KillScrollTimer(); });
+    // others to be done. Nothing is left to try should one fail here, so
+    // their results are not needed: a timer left running ticks into a
+    // sequencer whose scroll test has ended (OnTimer does nothing), a pane
+    // left goes with its frame at exit, and the quit request does not fail
+    // (PostQuitMessage).
+    Attempt("killing the scroll timer", [this] { m_host.clock.KillScrollTimer(); });
     RecordOutcomeOnce();
     if (!m_settings.bAutomatic) {
         m_bCommandsEnabled = true;
         return;
     }
-    Attempt([this] { m_host.pane.DeleteTextPane(); });
-    Attempt([this] { m_host.window.PostQuit(); });
+    Attempt("deleting the text pane", [this] { m_host.pane.DeleteTextPane(); });
+    Attempt("the quit request", [this] { m_host.window.PostQuit(); });
 }
 
 // ---- first paint ----------------------------------------------------------
@@ -326,9 +330,10 @@ void TestSequencer::BeginMenuRun() {
 
 void TestSequencer::OnSettings() noexcept {
     if (!m_bCommandsEnabled) return;
-    // No run is under way: should the dialog fail, it is gone and the
-    // commands stay enabled.
-    Attempt([this] { m_host.dialogs.ShowSettingsDialog(); });
+    // No run is under way: should the dialog fail, it is gone, the settings
+    // keep what they held and the commands stay enabled; nothing is left to
+    // undo, so the result is not needed.
+    Attempt("the settings dialog", [this] { m_host.dialogs.ShowSettingsDialog(); });
 }
 
 void TestSequencer::OnMenuRun(MenuRun run) noexcept {
