@@ -1,1 +1,2 @@
-"""Runners of the demo and the screenshots (run as modules: scripts/with-harness.sh scripts.demo)."""
+"""Runners of the demo and the screenshots, and the simulated driver's command line (run as
+modules: scripts/with-harness.sh scripts.demo)."""

@@ -120,13 +120,15 @@ static void ResolveAppName(CWinApp& app, std::string& storage) {
 // left) is destroyed and ExitInstance runs, unless it has run already, and
 // the program ends with kExitUnexpectedFailure. Nothing is shown: the
 // programs run unattended.
+// Neither result is needed: the program ends with the same status whether
+// or not these two ran to their end, and nothing else is left to try.
 int CWinApp::EndAfterFailure() noexcept {
-    common::Attempt([this] {
+    common::Attempt("destroying the main window", [this] {
         if (m_pMainWnd && m_pMainWnd->m_hWnd) m_pMainWnd->DestroyWindow();
     });
     if (!m_bExitInstanceCalled) {
         m_bExitInstanceCalled = true;
-        common::Attempt([this] { ExitInstance(); });
+        common::Attempt("ExitInstance", [this] { ExitInstance(); });
     }
     return kExitUnexpectedFailure;
 }
@@ -137,19 +139,20 @@ int AfxWinMain(HINSTANCE instance) noexcept {
     CWinApp* app = AfxGetApp();
     if (!app) return -1;
     app->m_hInstance = instance;
-    try {
+    int status = kExitUnexpectedFailure;
+    const bool ended = common::Attempt("the application object", [app, &status] {
         static std::string appName;
         appName = app->m_pszAppName ? app->m_pszAppName : "";
         ResolveAppName(*app, appName);
         if (!app->InitInstance()) {
             if (app->m_pMainWnd) app->m_pMainWnd->DestroyWindow();
             app->m_bExitInstanceCalled = true;
-            return app->ExitInstance();
+            status = app->ExitInstance();
+            return;
         }
-        return app->Run();
-    } catch (...) {
-        return app->EndAfterFailure();
-    }
+        status = app->Run();
+    });
+    return ended ? status : app->EndAfterFailure();
 }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) { return AfxWinMain(instance); }

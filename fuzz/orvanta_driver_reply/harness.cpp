@@ -20,6 +20,8 @@
 #include "fake_device_io.h"
 #include "fuzz_check.h"
 #include "fuzz_input.h"
+#include "little_endian.h"
+#include "request_block.h"
 #include "outcome.h"
 #include "run_settings.h"
 #include "scroll_state.h"
@@ -55,7 +57,7 @@ DriverAnswer AnswerFromInput(fuzz::FuzzInput& input, std::vector<std::uint8_t>& 
         orvanta::StoreLe32(block.data() + 4, length);
     }
     if ((how & 0x40) != 0) {
-        for (std::size_t i = orvanta::kDriverRequestHeaderSize; i < block.size(); ++i)
+        for (std::size_t i = orvanta::wire::kDriverRequestHeaderSize; i < block.size(); ++i)
             block[i] = input.Byte();
     }
     return answer;
@@ -91,7 +93,7 @@ private:
         bool Control(std::uint32_t code, void* buffer, std::uint32_t size,
                      std::uint32_t& bytesReturned) override {
             const bool ok = m_device->Control(code, buffer, size, bytesReturned);
-            m_payloadSent = size - orvanta::kDriverRequestHeaderSize;
+            m_payloadSent = size - orvanta::wire::kDriverRequestHeaderSize;
             fuzz::AllocationWatch::Arm();
             return ok;
         }
@@ -140,7 +142,7 @@ class FuzzHost : public orvanta::SequencerClock,
                  public orvanta::MainWindowPort,
                  public orvanta::RunDialogs,
                  public orvanta::DriverPort,
-                 public orvanta::OutcomePort {
+                 public orvanta::OutcomeSinks {
 public:
     FuzzHost(fuzz::FuzzInput& input, WatchedDevice& device, orvanta::RunSettingsRecord& settings,
              orvanta::TestOutcomeRecord& outcome)
@@ -174,12 +176,18 @@ public:
     std::unique_ptr<orvanta::CDeviceChannel> MakeDriverLink(const std::string& driverName) override {
         return std::make_unique<orvanta::CDriverLink>(m_device.Port(), driverName);
     }
-    void RecordOutcome() override {
+    // The real recorder, the dialog its one output: each dialog is a recording.
+    void ShowResultDialog(const orvanta::ResultDialogTexts&) override {
         ++records;
-        orvanta::SettleFlags(m_settings, m_outcome);
         Require(ValidFlag(m_outcome.nScrollFlag) && ValidFlag(m_outcome.nMoveFlag) &&
                     ValidFlag(m_outcome.nNothingFlag),
                 "every recorded flag is one of executed, skipped, no driver, driver error");
+    }
+    std::unique_ptr<orvanta::ResultKey> CreateKey(common::RegistryRoot, const std::string&) override {
+        return nullptr;
+    }
+    std::unique_ptr<orvanta::ResultFile> OpenExistingFileForWrite(const std::string&) override {
+        return nullptr;
     }
 
 private:
@@ -213,12 +221,13 @@ void DriveSequencer(fuzz::FuzzInput& input) {
     settings.nScrollRepeat = static_cast<int>(input.Small(3));
     settings.nMoveRepeat = static_cast<int>(input.Small(3));
     settings.nScrollSpeed = static_cast<int>(input.Small(3));
+    settings.bResultWindow = true;
 
     orvanta::TestOutcomeRecord outcome;
     orvanta::ScrollStateRecord state;
     bool firstPaintPending = true;
     FuzzHost host(input, device, settings, outcome);
-    orvanta::TestSequencer sequencer(settings, outcome, state, firstPaintPending, host.Ports());
+    orvanta::TestSequencer sequencer({settings, outcome, state, firstPaintPending}, host.Ports());
 
     const bool automatic = settings.bAutomatic;
     sequencer.OnDraw();

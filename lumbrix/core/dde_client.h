@@ -11,10 +11,11 @@
 
 namespace lumbrix {
 
-using DdeInstance = std::uint32_t;  // 0: not registered
-
-// A string handle and a conversation are each a type of their own, so that
-// neither a number nor the other passes for one.
+// The registration, a string handle and a conversation are each a type of
+// their own, so that neither a number nor another kind passes for one.
+// An instance is the library's 32-bit id, not a pointer.
+enum class DdeInstance : std::uint32_t {};
+inline constexpr DdeInstance kNoDdeInstance{};  // not registered
 enum class DdeStringHandle : std::uintptr_t {};
 inline constexpr DdeStringHandle kNoStringHandle{};
 enum class DdeConversation : std::uintptr_t {};
@@ -46,7 +47,7 @@ public:
     virtual void Disconnect(DdeConversation conversation) = 0;
     // Harmless for kNoStringHandle.
     virtual void FreeStringHandle(DdeInstance instance, DdeStringHandle handle) = 0;
-    // Ends the registration; harmless for an instance of 0.
+    // Ends the registration; harmless for kNoDdeInstance.
     virtual void Uninitialize(DdeInstance instance) = 0;
 };
 
@@ -58,7 +59,7 @@ struct DdeUninitializer {
 };
 struct DdeStringFreer {
     DdeClient* dde = nullptr;
-    DdeInstance instance = 0;
+    DdeInstance instance = kNoDdeInstance;
     void operator()(DdeStringHandle handle) const { dde->FreeStringHandle(instance, handle); }
 };
 struct DdeDisconnector {
@@ -70,10 +71,10 @@ using DdeString = common::UniqueHandle<DdeStringHandle, DdeStringFreer>;
 using DdeConversationHolder = common::UniqueHandle<DdeConversation, DdeDisconnector>;
 
 // Registers a client. The registration is held also when registering failed
-// (`error` not 0): the instance is then still 0, which the library ends
-// harmlessly.
+// (`error` not 0): the instance is then still kNoDdeInstance, which the
+// library ends harmlessly.
 inline DdeRegistration RegisterDdeClient(DdeClient& dde, std::uint32_t& error) {
-    DdeInstance instance = 0;
+    DdeInstance instance = kNoDdeInstance;
     error = dde.Initialize(instance);
     return DdeRegistration(instance, DdeUninitializer{&dde});
 }

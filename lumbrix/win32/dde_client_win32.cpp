@@ -16,8 +16,10 @@ HDDEDATA CALLBACK AnswerNothing(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR
     return nullptr;
 }
 
-// The one place where the core's string handles and conversations become the
-// library's HSZ and HCONV, and back.
+// The one place where the core's instance, string handles and conversations
+// become the library's instance id, HSZ and HCONV, and back.
+DWORD ToIdInst(lumbrix::DdeInstance instance) { return static_cast<DWORD>(instance); }
+lumbrix::DdeInstance FromIdInst(DWORD id) { return static_cast<lumbrix::DdeInstance>(id); }
 HSZ ToHsz(lumbrix::DdeStringHandle handle) {
     return reinterpret_cast<HSZ>(static_cast<std::uintptr_t>(handle));
 }
@@ -30,26 +32,27 @@ HCONV ToHconv(lumbrix::DdeConversation conversation) {
 lumbrix::DdeConversation FromHconv(HCONV conversation) {
     return static_cast<lumbrix::DdeConversation>(reinterpret_cast<std::uintptr_t>(conversation));
 }
+static_assert(sizeof(lumbrix::DdeInstance) == sizeof(DWORD), "a DdeInstance holds an instance id");
 static_assert(sizeof(lumbrix::DdeStringHandle) == sizeof(HSZ), "a DdeStringHandle holds an HSZ");
 static_assert(sizeof(lumbrix::DdeConversation) == sizeof(HCONV), "a DdeConversation holds an HCONV");
 }  // namespace
 
 std::uint32_t Win32DdeClient::Initialize(lumbrix::DdeInstance& instance) {
-    DWORD id = instance;
+    DWORD id = ToIdInst(instance);
     const UINT result = ::DdeInitializeA(&id, &AnswerNothing, APPCMD_CLIENTONLY, 0);
-    instance = id;
+    instance = FromIdInst(id);
     return result;
 }
 
 lumbrix::DdeStringHandle Win32DdeClient::CreateStringHandle(lumbrix::DdeInstance instance,
                                                             const std::string& text) {
-    return FromHsz(::DdeCreateStringHandleA(instance, text.c_str(), CP_WINANSI));
+    return FromHsz(::DdeCreateStringHandleA(ToIdInst(instance), text.c_str(), CP_WINANSI));
 }
 
 lumbrix::DdeConversation Win32DdeClient::Connect(lumbrix::DdeInstance instance,
                                                  lumbrix::DdeStringHandle service,
                                                  lumbrix::DdeStringHandle topic) {
-    return FromHconv(::DdeConnect(instance, ToHsz(service), ToHsz(topic), nullptr));
+    return FromHconv(::DdeConnect(ToIdInst(instance), ToHsz(service), ToHsz(topic), nullptr));
 }
 
 bool Win32DdeClient::Execute(lumbrix::DdeConversation conversation, const char* data, std::uint32_t length,
@@ -65,9 +68,9 @@ void Win32DdeClient::Disconnect(lumbrix::DdeConversation conversation) {
 }
 
 void Win32DdeClient::FreeStringHandle(lumbrix::DdeInstance instance, lumbrix::DdeStringHandle handle) {
-    ::DdeFreeStringHandle(instance, ToHsz(handle));
+    ::DdeFreeStringHandle(ToIdInst(instance), ToHsz(handle));
 }
 
-void Win32DdeClient::Uninitialize(lumbrix::DdeInstance instance) { ::DdeUninitialize(instance); }
+void Win32DdeClient::Uninitialize(lumbrix::DdeInstance instance) { ::DdeUninitialize(ToIdInst(instance)); }
 
 }  // namespace lumbrix::win32

@@ -5,11 +5,13 @@
 #include <utility>
 #include <vector>
 
+#include "request_block.h"
+
 namespace orvanta {
 
 namespace {
 const char kDevicePrefix[] = "\\\\.\\";
-constexpr std::uint32_t kMaxPayload = 0xFFFFFFFFu - kDriverRequestHeaderSize;
+constexpr std::uint32_t kMaxPayload = 0xFFFFFFFFu - wire::kDriverRequestHeaderSize;
 }  // namespace
 
 CDriverLink::CDriverLink(std::unique_ptr<DeviceIo> io, const std::string& driverName)
@@ -34,12 +36,12 @@ int CDriverLink::DoRequest(const DriverRequest& request, std::uint8_t* buffer, s
     if (!device) return kDriverStatusNone;
 
     const std::uint32_t sent = length;
-    std::vector<std::uint8_t> block = BuildRequestBlock(request, buffer, sent);
+    std::vector<std::uint8_t> block = wire::BuildRequestBlock(request, buffer, sent);
     const std::uint32_t blockSize = static_cast<std::uint32_t>(block.size());
 
     std::uint32_t bytesReturned = 0;
-    const bool ok = device->Control(IOCTL_DRIVER_REQUEST, block.data(), blockSize, bytesReturned);
-    const DRIVER_REQUEST reply = DecodeRequestHeader(block.data());
+    const bool ok = device->Control(wire::IOCTL_DRIVER_REQUEST, block.data(), blockSize, bytesReturned);
+    const wire::DRIVER_REQUEST reply = wire::DecodeRequestHeader(block.data());
 
     if (ok && bytesReturned == blockSize) {
         // The block holds no more payload than was sent, whatever length the
@@ -50,24 +52,10 @@ int CDriverLink::DoRequest(const DriverRequest& request, std::uint8_t* buffer, s
             buffer = allocation->get();
         }
         if (buffer != nullptr && length != 0) {
-            std::memcpy(buffer, block.data() + kDriverRequestHeaderSize, length);
+            std::memcpy(buffer, block.data() + wire::kDriverRequestHeaderSize, length);
         }
     }
     return reply.dwStatus;
-}
-
-int CDriverLink::SendRequestEx(std::uint32_t command, std::uint32_t& length,
-                               std::unique_ptr<std::uint8_t[]>& buffer, std::uint32_t p1, std::uint32_t p2,
-                               std::uint32_t p3, std::uint32_t p4) {
-    return DoRequest({command, p1, p2, p3, p4}, buffer.get(), length, &buffer);
-}
-
-int CDriverLink::SendRequest(std::uint32_t command, void* buffer, std::uint32_t length, std::uint32_t p1,
-                             std::uint32_t p2, std::uint32_t p3, std::uint32_t p4) {
-    // Local copies: only the payload bytes reach the caller.
-    std::uint8_t* data = static_cast<std::uint8_t*>(buffer);
-    std::uint32_t len = data == nullptr ? 0 : length;
-    return DoRequest({command, p1, p2, p3, p4}, data, len, nullptr);
 }
 
 }  // namespace orvanta

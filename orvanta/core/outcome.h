@@ -27,7 +27,8 @@ struct TestOutcomeRecord {
     std::int32_t nNothingResult = 0;
 };
 
-// The process-wide outcome record.
+// The process-wide outcome record; named by the program's entry alone, as
+// RunSettings is.
 extern TestOutcomeRecord TestOutcome;
 
 // No driver: all three flags -1, verdicts untouched. Otherwise each flag

@@ -28,15 +28,19 @@ void WriteResultFile(const RunSettingsRecord& settings, OutcomeSinks& sinks, con
 
 }  // namespace
 
-void RecordOutcome(const RunSettingsRecord& settings, TestOutcomeRecord& outcome, OutcomeSinks& sinks) {
+void RecordOutcome(const RunSettingsRecord& settings, TestOutcomeRecord& outcome,
+                   OutcomeSinks& sinks) noexcept {
     SettleFlags(settings, outcome);
     // Each output may fail alone (anything the platform or an allocation
-    // throws): only that output is lost, and the recording goes on.
+    // throws): only that output is lost, and the recording goes on. The
+    // results are not needed: outputs that fail are dropped without a word
+    // (the programs report nothing), and no output waits on another.
     if (settings.bResultWindow) {
-        common::Attempt([&] { sinks.ShowResultDialog(ChooseResultTexts(settings, outcome)); });
+        common::Attempt("the result dialog",
+                        [&] { sinks.ShowResultDialog(ChooseResultTexts(settings, outcome)); });
     }
     if (settings.bResultRegistry) {
-        common::Attempt([&] {
+        common::Attempt("the result registry values", [&] {
             WithResultKey(settings, sinks, [&](ResultKey& key) {
                 for (const RegistryDword& value : ResultRegistryValues(outcome)) {
                     key.SetDword(value.name, value.value);
@@ -45,7 +49,7 @@ void RecordOutcome(const RunSettingsRecord& settings, TestOutcomeRecord& outcome
         });
     }
     if (settings.bResultFile) {
-        common::Attempt([&] {
+        common::Attempt("the result file", [&] {
             const auto image = ResultFileImage(outcome);
             WriteResultFile(settings, sinks, image.data(), image.size());
         });

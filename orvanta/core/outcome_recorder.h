@@ -18,7 +18,8 @@ namespace orvanta {
 // registry value set ("Running" = 1 last), the 28-byte result file. Returns
 // in every case: an output that fails, by a result or by throwing, loses
 // only itself (a key or file it opened is closed) and the next one follows.
-void RecordOutcome(const RunSettingsRecord& settings, TestOutcomeRecord& outcome, OutcomeSinks& sinks);
+void RecordOutcome(const RunSettingsRecord& settings, TestOutcomeRecord& outcome,
+                   OutcomeSinks& sinks) noexcept;
 
 // Automatic mode only (does nothing in manual mode): the file's first 4
 // bytes = 0, then "Running" = 0 in the registry.

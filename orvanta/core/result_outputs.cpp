@@ -1,6 +1,6 @@
 #include "result_outputs.h"
 
-#include "driver_request.h"
+#include "little_endian.h"
 
 namespace orvanta {
 

@@ -36,7 +36,8 @@ struct RunSettingsRecord {
     char szRegistryPath[kRegistryPathSize] = {};  // root from the command line + suffix
 };
 
-// The process-wide record every part of the program reads.
+// The process-wide record of the run's settings. Only the program's entry
+// names it; every other part is handed it (run_records.h).
 extern RunSettingsRecord RunSettings;
 
 }  // namespace orvanta

@@ -17,6 +17,8 @@ struct ScrollStateRecord {
     int nPassesLeft = 0;                          // passes still to run
 };
 
+// The process-wide records; named by the program's entry alone, as
+// RunSettings is.
 extern ScrollStateRecord ScrollState;
 // True until the first paint has started the run.
 extern bool bFirstPaintPending;

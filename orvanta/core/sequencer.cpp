@@ -5,6 +5,8 @@
 #include "common/attempt.h"
 #include "common/bounded_text.h"
 #include "decimal_text.h"
+#include "little_endian.h"
+#include "outcome_recorder.h"
 
 namespace orvanta {
 
@@ -32,12 +34,11 @@ constexpr MenuSelection kMenuSelections[] = {
 
 }  // namespace
 
-TestSequencer::TestSequencer(RunSettingsRecord& settings, TestOutcomeRecord& outcome,
-                             ScrollStateRecord& state, bool& firstPaintPending, const SequencerHost& host)
-    : m_settings(settings),
-      m_outcome(outcome),
-      m_state(state),
-      m_firstPaintPending(firstPaintPending),
+TestSequencer::TestSequencer(const RunRecords& records, const SequencerHost& host)
+    : m_settings(records.settings),
+      m_outcome(records.outcome),
+      m_state(records.scroll),
+      m_firstPaintPending(records.firstPaintPending),
       m_host(host) {}
 
 // Each test of the chain, in the order a run chains them: its selection,
@@ -53,13 +54,13 @@ const TestSequencer::ChainTest TestSequencer::kChain[StepDone] = {
 int TestSequencer::SendStart(std::uint32_t testId) {
     if (!m_state.pDriverLink) return kDriverStatusNone;
     std::uint8_t buffer[kRequestPayloadSize] = {};
-    return m_state.pDriverLink->Send(DriverRequest::Start(testId), buffer, kRequestPayloadSize);
+    return m_state.pDriverLink->SendRequest(DriverRequest::Start(testId), buffer, kRequestPayloadSize);
 }
 
 void TestSequencer::SendStop(std::uint32_t testId) {
     if (!m_state.pDriverLink) return;
     std::uint8_t buffer[kRequestPayloadSize] = {};
-    m_state.pDriverLink->Send(DriverRequest::Stop(testId), buffer, kRequestPayloadSize);
+    m_state.pDriverLink->SendRequest(DriverRequest::Stop(testId), buffer, kRequestPayloadSize);
 }
 
 std::optional<std::int32_t> TestSequencer::SendStopForVerdict(std::uint32_t testId) {
@@ -68,7 +69,7 @@ std::optional<std::int32_t> TestSequencer::SendStopForVerdict(std::uint32_t test
     // payload, and only a request that counts as successful hands a reply back.
     std::uint32_t length = kRequestPayloadSize;
     std::unique_ptr<std::uint8_t[]> reply;
-    const int status = m_state.pDriverLink->SendForReply(DriverRequest::Stop(testId), length, reply);
+    const int status = m_state.pDriverLink->SendRequestEx(DriverRequest::Stop(testId), length, reply);
     if (status != 0 || !reply || length < kRequestPayloadSize) return std::nullopt;
     return static_cast<std::int32_t>(LoadLe32(reply.get()));
 }
@@ -86,7 +87,7 @@ void TestSequencer::StoreVerdict(std::uint32_t testId, std::int32_t& flag, std::
 
 template <typename Step>
 void TestSequencer::Guarded(Step step) noexcept {
-    if (!Attempt(step)) AbandonRun();
+    if (!Attempt("a step of the test run", step)) AbandonRun();
 }
 
 void TestSequencer::AbandonRun() noexcept {
@@ -101,15 +102,19 @@ void TestSequencer::AbandonRun() noexcept {
     }
     m_firstUnfinished = StepDone;
     // Each step of the end on its own, so that one that fails leaves the
-    // others to be done.
-    Attempt([this] { m_host.clock.KillScrollTimer(); });
-    Attempt([this] { RecordOutcomeOnce(); });
+    // others to be done. Nothing is left to try should one fail here, so
+    // their results are not needed: a timer left running ticks into a
+    // sequencer whose scroll test has ended (OnTimer does nothing), a pane
+    // left goes with its frame at exit, and the quit request does not fail
+    // (PostQuitMessage).
+    Attempt("killing the scroll timer", [this] { m_host.clock.KillScrollTimer(); });
+    RecordOutcomeOnce();
     if (!m_settings.bAutomatic) {
         m_bCommandsEnabled = true;
         return;
     }
-    Attempt([this] { m_host.pane.DeleteTextPane(); });
-    Attempt([this] { m_host.window.PostQuit(); });
+    Attempt("deleting the text pane", [this] { m_host.pane.DeleteTextPane(); });
+    Attempt("the quit request", [this] { m_host.window.PostQuit(); });
 }
 
 // ---- first paint ----------------------------------------------------------
@@ -199,12 +204,13 @@ void TestSequencer::EndRun() {
     }
 }
 
-void TestSequencer::RecordOutcomeOnce() {
+void TestSequencer::RecordOutcomeOnce() noexcept {
     if (m_bOutcomeRecorded) return;
-    // Marked before the call: a recording that fails part-way may already
-    // have shown its dialog or written values, and is not made again.
     m_bOutcomeRecorded = true;
-    m_host.outcome.RecordOutcome();
+    // The recorder settles the flags in the outcome it is handed and writes
+    // each output the settings ask for to the sinks; an output that fails is
+    // lost alone, and the recording returns.
+    RecordOutcome(m_settings, m_outcome, m_host.sinks);
 }
 
 // ---- scroll test ----------------------------------------------------------
@@ -324,9 +330,10 @@ void TestSequencer::BeginMenuRun() {
 
 void TestSequencer::OnSettings() noexcept {
     if (!m_bCommandsEnabled) return;
-    // No run is under way: should the dialog fail, it is gone and the
-    // commands stay enabled.
-    Attempt([this] { m_host.dialogs.ShowSettingsDialog(); });
+    // No run is under way: should the dialog fail, it is gone, the settings
+    // keep what they held and the commands stay enabled; nothing is left to
+    // undo, so the result is not needed.
+    Attempt("the settings dialog", [this] { m_host.dialogs.ShowSettingsDialog(); });
 }
 
 void TestSequencer::OnMenuRun(MenuRun run) noexcept {

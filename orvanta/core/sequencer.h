@@ -21,14 +21,16 @@
 //    driver link or an allocation) ends the run as a refusal would: the test
 //    under way and the selected tests after it are marked -2, and the run
 //    ends as usual (recorded; an automatic run quits);
-//  - a run records its outcome once: a step of the run's end that fails
-//    after the recording (deleting the pane, the quit request) is done again
-//    on its own, and the recording is not repeated (a second result dialog,
-//    values written twice), nor is a recording that failed itself.
+//  - a run records its outcome once, handing the settings and the outcome it
+//    holds to the recorder with the host's sinks: a step of the run's end
+//    that fails after the recording (deleting the pane, the quit request) is
+//    done again on its own, and the recording is not repeated (a second
+//    result dialog, values written twice).
 #include <cstdint>
 #include <optional>
 
 #include "outcome.h"
+#include "run_records.h"
 #include "run_settings.h"
 #include "scroll_state.h"
 #include "sequencer_host.h"
@@ -43,8 +45,7 @@ enum class MenuRun { All, Scroll, Move, Nothing };
 
 class TestSequencer {
 public:
-    TestSequencer(RunSettingsRecord& settings, TestOutcomeRecord& outcome, ScrollStateRecord& state,
-                  bool& firstPaintPending, const SequencerHost& host);
+    TestSequencer(const RunRecords& records, const SequencerHost& host);
 
     // Paint: only the first one does anything (driver search, automatic run).
     void OnDraw() noexcept;
@@ -84,7 +85,7 @@ private:
     void FindDriverManually();
     void EndRun();
     // The run's one recording; does nothing once the run has recorded.
-    void RecordOutcomeOnce();
+    void RecordOutcomeOnce() noexcept;
     void BeginMenuRun();
     void ScrollStep();
     void FinishScrollTest();

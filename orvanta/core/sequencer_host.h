@@ -1,10 +1,10 @@
 #pragma once
 // What the test sequencer needs of the window system, the dialogs, the
-// driver and the recorder: its six ports, one per concern, handed over
-// together. Everything runs on the user-interface thread.
+// driver and the outcome's outputs: its six ports, one per concern, handed
+// over together. Everything runs on the user-interface thread.
 #include "driver_port.h"
 #include "main_window_port.h"
-#include "outcome_port.h"
+#include "outcome_sinks.h"
 #include "run_dialogs.h"
 #include "sequencer_clock.h"
 #include "text_pane_port.h"
@@ -18,7 +18,7 @@ struct SequencerHost {
     MainWindowPort& window;
     RunDialogs& dialogs;
     DriverPort& driver;
-    OutcomePort& outcome;
+    OutcomeSinks& sinks;  // where the recorder writes the run's outcome
 };
 
 }  // namespace orvanta

@@ -1,7 +1,6 @@
 #include "driver_name_dlg.h"
 
 #include "dialog_values.h"
-#include "run_settings.h"
 
 void CDriverNameDlg::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);
@@ -10,12 +9,12 @@ void CDriverNameDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CDriverNameDlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    m_editDriverName.SetWindowText(orvanta::RunSettings.szDriverName);
+    m_editDriverName.SetWindowText(m_settings.szDriverName);
     return TRUE;
 }
 
 // A longer entry is cut to what the name field holds (39 characters).
 void CDriverNameDlg::OnOK() {
-    orvanta::StoreDriverNameFromDialog(orvanta::RunSettings, m_editDriverName.GetWindowText().str());
+    orvanta::StoreDriverNameFromDialog(m_settings, m_editDriverName.GetWindowText().str());
     CDialog::OnOK();
 }

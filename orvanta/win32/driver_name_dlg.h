@@ -2,11 +2,12 @@
 // "Driver not found :" dialog: asks for the modem driver's device name.
 #include "framework/dialog.h"
 #include "resource.h"
+#include "run_settings.h"
 
 class CDriverNameDlg : public CDialog {
 public:
     enum { IDD = IDD_DRIVER_NAME };
-    CDriverNameDlg() : CDialog(IDD) {}
+    explicit CDriverNameDlg(orvanta::RunSettingsRecord& settings) : CDialog(IDD), m_settings(settings) {}
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -14,5 +15,6 @@ protected:
     void OnOK() override;
 
 private:
+    orvanta::RunSettingsRecord& m_settings;
     CEdit m_editDriverName;
 };

@@ -1,11 +1,10 @@
 #include "main_frame.h"
 
-#include "outcome.h"
+#include "orvanta_app.h"
 #include "outcome_recorder.h"
 #include "outcome_sinks_win32.h"
 #include "pane_text.h"
 #include "resource.h"
-#include "run_settings.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame)
 
@@ -24,11 +23,16 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCTA& cs) {
 }
 
 int CMainFrame::OnCreate(LPCREATESTRUCTA cs) {
+    // Refused outside Orvanta's application: the frame, its view and the
+    // dialogs work on the run's records it holds.
+    const auto* app = m_pTemplate ? dynamic_cast<const COrvantaApp*>(m_pTemplate->GetOwner()) : nullptr;
+    if (!app) return -1;
+    m_pRecords = &app->Records();
     if (CFrameWnd::OnCreate(cs) == -1) return -1;
 
     m_textPane = std::make_unique<CEdit>();
-    orvanta::TestOutcome.nScrollResult = 0;
-    orvanta::TestOutcome.nMoveResult = 0;
+    m_pRecords->outcome.nScrollResult = 0;
+    m_pRecords->outcome.nMoveResult = 0;
 
     RECT client;
     ::GetClientRect(m_hWnd, &client);
@@ -38,12 +42,12 @@ int CMainFrame::OnCreate(LPCREATESTRUCTA cs) {
     m_textPane->SetWindowText(text.c_str());
 
     orvanta::win32::Win32OutcomeSinks sinks;
-    orvanta::MarkRunStarted(orvanta::RunSettings, sinks);
+    orvanta::MarkRunStarted(m_pRecords->settings, sinks);
     return 0;
 }
 
 void CMainFrame::OnClose() {
-    if (orvanta::RunSettings.bAutomatic) return;
+    if (m_pRecords && m_pRecords->settings.bAutomatic) return;
     CFrameWnd::OnClose();
 }
 

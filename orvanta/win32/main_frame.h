@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "framework/doc_view.h"
+#include "run_records.h"
 
 class CMainFrame : public CFrameWnd {
     DECLARE_DYNCREATE(CMainFrame)
@@ -15,6 +16,9 @@ public:
     // Deletes the pane object and its window (the end of an automatic run);
     // otherwise the pane goes with the frame.
     void DeleteTextPane() { m_textPane.reset(); }
+    // The run's records, from the application the frame was made for; set
+    // before the view is created.
+    const orvanta::RunRecords& Records() const { return *m_pRecords; }
 
 protected:
     int OnCreate(LPCREATESTRUCTA cs) override;
@@ -23,5 +27,6 @@ protected:
     void OnNcDestroy() override;
 
 private:
+    const orvanta::RunRecords* m_pRecords = nullptr;
     std::unique_ptr<CEdit> m_textPane;
 };

@@ -4,11 +4,9 @@
 #include "main_frame.h"
 #include "orvanta_doc.h"
 #include "orvanta_view.h"
-#include "run_settings.h"
-#include "scroll_state.h"
 
 BOOL COrvantaApp::InitInstance() {
-    auto& settings = orvanta::RunSettings;
+    orvanta::RunSettingsRecord& settings = m_records.settings;
     orvanta::PrepareRunSettings(settings, GetArguments());
     AddDocTemplate(new CSingleDocTemplate(orvanta::DocumentResourceId(settings), RUNTIME_CLASS(COrvantaDoc),
                                           RUNTIME_CLASS(CMainFrame), RUNTIME_CLASS(COrvantaView)));
@@ -16,8 +14,7 @@ BOOL COrvantaApp::InitInstance() {
 }
 
 int COrvantaApp::ExitInstance() {
-    auto& settings = orvanta::RunSettings;
-    if (settings.bAutomatic) {
+    if (m_records.settings.bAutomatic) {
         // The document goes without destroying a window; then the view's
         // window and the frame's, each object deleting itself with its window.
         // (In manual mode the user's close has destroyed them already.)
@@ -27,6 +24,8 @@ int COrvantaApp::ExitInstance() {
             frame->DestroyWindow();
         }
     }
-    if (!settings.bDriverMissing) orvanta::ScrollState.pDriverLink.reset();
+    // Whatever link is still held goes now; one whose device was missing went
+    // where the driver search found it missing, and resetting none is nothing.
+    m_records.scroll.pDriverLink.reset();
     return CWinApp::ExitInstance();
 }

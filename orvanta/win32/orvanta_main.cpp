@@ -1,5 +1,10 @@
 #include "orvanta_app.h"
 
-// The program's one application object: the framework's WinMain finds it
-// and runs it.
-COrvantaApp theApp;
+#include "outcome.h"
+#include "run_settings.h"
+#include "scroll_state.h"
+
+// The program's one application object, over the process-wide records of the
+// run: the framework's WinMain finds it and runs it.
+COrvantaApp theApp({orvanta::RunSettings, orvanta::TestOutcome, orvanta::ScrollState,
+                    orvanta::bFirstPaintPending});

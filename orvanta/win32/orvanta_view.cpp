@@ -1,10 +1,7 @@
 #include "orvanta_view.h"
 
 #include "main_frame.h"
-#include "outcome.h"
 #include "resource.h"
-#include "run_settings.h"
-#include "scroll_state.h"
 
 IMPLEMENT_DYNCREATE(COrvantaView)
 
@@ -27,8 +24,7 @@ int COrvantaView::OnCreate(LPCREATESTRUCTA) {
     auto* frame = dynamic_cast<CMainFrame*>(GetParentFrame());
     if (!frame) return -1;
     m_host.emplace(*this, *frame);
-    m_sequencer.emplace(orvanta::RunSettings, orvanta::TestOutcome, orvanta::ScrollState,
-                        orvanta::bFirstPaintPending, m_host->Ports());
+    m_sequencer.emplace(frame->Records(), m_host->Ports());
     return 0;
 }
 

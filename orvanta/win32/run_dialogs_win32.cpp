@@ -6,12 +6,12 @@
 namespace orvanta::win32 {
 
 bool Win32RunDialogs::ShowDriverNameDialog() {
-    CDriverNameDlg dialog;
+    CDriverNameDlg dialog(m_settings);
     return dialog.DoModal() != IDCANCEL;
 }
 
 void Win32RunDialogs::ShowSettingsDialog() {
-    CSettingsDlg dialog;
+    CSettingsDlg dialog(m_settings);
     dialog.DoModal();
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 // The test sequencer's six ports on Windows, gathered for one view: the
-// view's timer, the frame's text pane and window, the dialogs, the driver's
-// device and the recorder.
+// view's timer, the frame's text pane and window, the dialogs over the run's
+// settings, the driver's device and the outcome's outputs.
 #include "driver_port_win32.h"
 #include "main_frame.h"
 #include "main_window_port_win32.h"
-#include "outcome_port_win32.h"
+#include "outcome_sinks_win32.h"
 #include "run_dialogs_win32.h"
 #include "sequencer_clock_win32.h"
 #include "sequencer_host.h"
@@ -18,8 +18,9 @@ namespace orvanta::win32 {
 // beyond the view (the driver link) owns what it uses.
 class Win32SequencerHost {
 public:
-    Win32SequencerHost(CWnd& view, CMainFrame& frame) : m_clock(view), m_pane(frame), m_window(frame) {}
-    SequencerHost Ports() { return {m_clock, m_pane, m_window, m_dialogs, m_driver, m_outcome}; }
+    Win32SequencerHost(CWnd& view, CMainFrame& frame)
+        : m_clock(view), m_pane(frame), m_window(frame), m_dialogs(frame.Records().settings) {}
+    SequencerHost Ports() { return {m_clock, m_pane, m_window, m_dialogs, m_driver, m_sinks}; }
 
 private:
     Win32SequencerClock m_clock;
@@ -27,7 +28,7 @@ private:
     Win32MainWindowPort m_window;
     Win32RunDialogs m_dialogs;
     Win32DriverPort m_driver;
-    Win32OutcomePort m_outcome;
+    Win32OutcomeSinks m_sinks;
 };
 
 }  // namespace orvanta::win32

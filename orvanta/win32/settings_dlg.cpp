@@ -4,7 +4,6 @@
 #include <string>
 
 #include "dialog_values.h"
-#include "run_settings.h"
 
 namespace {
 // Each field: its control and the text it edits.
@@ -28,7 +27,7 @@ void CSettingsDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CSettingsDlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    const orvanta::SettingsFieldTexts texts = orvanta::LoadSettingsFields(orvanta::RunSettings);
+    const orvanta::SettingsFieldTexts texts = orvanta::LoadSettingsFields(m_settings);
     for (std::size_t i = 0; i < m_fields.size(); ++i) {
         m_fields[i].SetWindowText((texts.*kSettingsFields[i].text).c_str());
     }
@@ -44,6 +43,6 @@ void CSettingsDlg::OnCancel() {
     for (std::size_t i = 0; i < m_fields.size(); ++i) {
         texts.*kSettingsFields[i].text = m_fields[i].GetWindowText().str();
     }
-    orvanta::StoreSettingsFields(orvanta::RunSettings, texts);
+    orvanta::StoreSettingsFields(m_settings, texts);
     CDialog::OnCancel();
 }

@@ -6,11 +6,12 @@
 
 #include "framework/dialog.h"
 #include "resource.h"
+#include "run_settings.h"
 
 class CSettingsDlg : public CDialog {
 public:
     enum { IDD = IDD_SETTINGS };
-    CSettingsDlg() : CDialog(IDD) {}
+    explicit CSettingsDlg(orvanta::RunSettingsRecord& settings) : CDialog(IDD), m_settings(settings) {}
     static constexpr std::size_t kFieldCount = 4;
 
 protected:
@@ -20,5 +21,6 @@ protected:
     void OnCancel() override;
 
 private:
+    orvanta::RunSettingsRecord& m_settings;
     std::array<CEdit, kFieldCount> m_fields;  // in the order of the field table
 };

@@ -30,6 +30,25 @@ class AppEntryTest(unittest.TestCase):
                 self.assertEqual(printed, lines, result.stdout)
                 self.assertNotIn("terminate", result.stderr)
 
+    def test_the_dropped_failure_leaves_its_line_in_the_debugger_output(self):
+        # Nothing is shown and no log is written, but whoever attaches a debugger (or
+        # DebugView) reads what was dropped: Wine prints OutputDebugStringA on its debugstr
+        # channel. A run that throws nothing leaves no such line.
+        s = session()
+        probe = s.exe("app_entry_probe.exe")
+        traces = {
+            "none": [],
+            "init": ["the application object failed, dropped: InitInstance failed"],
+            "exit": ["the application object failed, dropped: ExitInstance failed"],
+        }
+        for mode, expected in traces.items():
+            with self.subTest(mode=mode):
+                proc = s.start(probe, [mode], env={"WINEDEBUG": "-all,warn+debugstr"})
+                proc.wait(60)
+                found = [line for line in expected if line in proc.stderr]
+                self.assertEqual(found, expected, proc.stderr[-2000:])
+                self.assertEqual("failed, dropped" in proc.stderr, bool(expected), proc.stderr[-2000:])
+
 
 if __name__ == "__main__":
     unittest.main()

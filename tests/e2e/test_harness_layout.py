@@ -71,6 +71,18 @@ class HarnessLayoutTest(unittest.TestCase):
             with self.subTest(path=path.name):
                 self.assertNotIn("sys.path", path.read_text())
 
+    def test_no_product_folder_reaches_into_the_tests(self):
+        # The simulated driver's command line is a runner (scripts/modemsim_ctl.py), not a
+        # script in modemsim/ that puts tests/e2e on its own module path.
+        products = ["common", "framework", "orvanta", "lumbrix", "modemsim", "tools", "samples"]
+        scripts = [p for folder in products for p in sorted((REPO / folder).rglob("*.py"))]
+        for path in scripts:
+            with self.subTest(path=str(path.relative_to(REPO))):
+                text = path.read_text()
+                self.assertNotIn("sys.path", text)
+                self.assertNotIn("tests/e2e", text)
+        self.assertTrue((REPO / "scripts" / "modemsim_ctl.py").exists())
+
 
 if __name__ == "__main__":
     unittest.main()

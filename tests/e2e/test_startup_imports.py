@@ -19,7 +19,8 @@ ARCHS = ("i686", "x86_64")
 # with LoadLibrary and FreeLibrary), the stack protector's guard (SystemFunction036 is
 # RtlGenRandom) and its end (TerminateProcess), the common dialogs' loading (LoadLibraryA,
 # GetProcAddress, GetSystemDirectoryA), the framework's windows, menus, accelerators and
-# files, and its print command (gdi32: every process that uses user32 has it loaded).
+# files, its print command (gdi32: every process that uses user32 has it loaded), and the
+# trace a dropped failure leaves (OutputDebugStringA, in the kernel32 every program has).
 SHARED = {
     "i686": {
         "advapi32.dll": "RegCloseKey SystemFunction036",
@@ -27,9 +28,10 @@ SHARED = {
         "kernel32.dll": "CloseHandle CreateFileA CreateSemaphoreW DeleteCriticalSection EnterCriticalSection "
                         "FreeLibrary GetCurrentProcess GetCurrentThreadId GetLastError GetModuleFileNameA "
                         "GetModuleHandleA GetProcAddress GetStartupInfoA GetSystemDirectoryA GlobalFree "
-                        "InitializeCriticalSection LeaveCriticalSection LoadLibraryA ReleaseSemaphore "
-                        "SetLastError SetUnhandledExceptionFilter Sleep TerminateProcess TlsAlloc TlsFree "
-                        "TlsGetValue TlsSetValue VirtualProtect VirtualQuery WaitForSingleObject WriteFile",
+                        "InitializeCriticalSection LeaveCriticalSection LoadLibraryA OutputDebugStringA "
+                        "ReleaseSemaphore SetLastError SetUnhandledExceptionFilter Sleep TerminateProcess "
+                        "TlsAlloc TlsFree TlsGetValue TlsSetValue VirtualProtect VirtualQuery "
+                        "WaitForSingleObject WriteFile",
         "msvcrt.dll": "__argc __getmainargs __initenv __p___argv __p__acmdln __p__commode __p__fmode "
                       "__set_app_type __setusermatherr _amsg_exit _cexit _initterm _iob _onexit abort calloc "
                       "exit fprintf free fwrite malloc memchr memcmp memcpy memmove memset realloc signal "
@@ -47,7 +49,8 @@ SHARED = {
         "kernel32.dll": "CloseHandle CreateFileA CreateSemaphoreW DeleteCriticalSection EnterCriticalSection "
                         "GetCurrentProcess GetCurrentThreadId GetLastError GetModuleFileNameA GetModuleHandleA "
                         "GetProcAddress GetStartupInfoA GetSystemDirectoryA GlobalFree InitializeCriticalSection "
-                        "LeaveCriticalSection LoadLibraryA RaiseException ReleaseSemaphore RtlCaptureContext "
+                        "LeaveCriticalSection LoadLibraryA OutputDebugStringA RaiseException ReleaseSemaphore "
+                        "RtlCaptureContext "
                         "RtlLookupFunctionEntry RtlUnwindEx RtlVirtualUnwind SetLastError "
                         "SetUnhandledExceptionFilter Sleep TerminateProcess TlsAlloc TlsFree TlsGetValue "
                         "TlsSetValue VirtualProtect VirtualQuery WaitForSingleObject WriteFile "

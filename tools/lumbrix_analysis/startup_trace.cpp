@@ -212,7 +212,7 @@ private:
 class RecordingDde : public DdeClient {
 public:
     std::uint32_t Initialize(DdeInstance& instance) override {
-        instance = 1;
+        instance = static_cast<DdeInstance>(1);
         return 0;
     }
     DdeStringHandle CreateStringHandle(DdeInstance, const std::string&) override {

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "driver_request.h"
+#include "little_endian.h"
 #include "result_outputs.h"
 
 namespace orvanta_result {

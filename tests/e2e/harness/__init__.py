@@ -14,9 +14,9 @@ screenshot runners.
 Modules, each importing only those listed before it: errors, wine (how Wine is run),
 health (whether a session's Wine server still answers, and its processes' state when it
 does not), prefix (making a prefix: the one way, which tests/unit/run_under_wine.py uses
-too), modemsim_ctl (installing, scripting and reading the simulated driver; the command
-line modemsim/modemsim_ctl.py runs it), modemsim (the driver as tests drive it), core (the
-Session), lifecycle (making and ending one). Everything that uses the harness finds it as
+too), modemsim_ctl (installing, scripting and reading the simulated driver; its command
+line is scripts/with-harness.sh scripts.modemsim_ctl), modemsim (the driver as tests drive
+it), core (the Session), lifecycle (making and ending one). Everything that uses the harness finds it as
 this one package on one path, tests/e2e."""
 from .core import Completed, Proc, RegKey, RegValue, Session, session, session_arch, session_dir
 from .errors import HarnessError, HarnessTimeout, WintoolError

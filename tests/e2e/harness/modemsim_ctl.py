@@ -17,8 +17,8 @@ to x86_64 (i686: a prefix of the Wine that the end-to-end harness runs the 32-bi
 on, scripts/i686/; the driver is the system's own: dist/x86_64/modemsim.sys under WoW64, as
 on 64-bit Windows, dist/i686/modemsim.sys where the 32-bit Wine runs emulated). README.md beside this file describes the driver, the settings and
 the log. A module of the end-to-end harness (Python 3 standard library only), which uses it
-for the same jobs; it runs Wine as the rest of the harness does (wine.py).
-modemsim/modemsim_ctl.py runs it from the command line.
+for the same jobs; it runs Wine as the rest of the harness does (wine.py). From the command
+line: scripts/with-harness.sh scripts.modemsim_ctl COMMAND ...
 """
 import argparse
 import os
@@ -106,14 +106,6 @@ def dword(value):
     if not -0x80000000 <= value <= 0xFFFFFFFF:
         raise ModemSimError("value %d does not fit a REG_DWORD" % value)
     return value & 0xFFFFFFFF
-
-
-def wine_for(prefix, arch="x86_64", display=None):
-    """The Wine of `prefix` for the programs of `arch` (x86_64 or i686), as the harness runs it."""
-    try:
-        return harness_wine.wine_for(prefix, display or os.environ.get("DISPLAY"), arch=arch)
-    except ValueError as e:
-        raise ModemSimError(str(e))
 
 
 def run_wine(wine, args, timeout=WINE_TIMEOUT):
@@ -347,7 +339,10 @@ def main(argv=None):
     args = parser.parse_args(argv)
 
     try:
-        wine = wine_for(args.prefix, args.arch)
+        try:
+            wine = harness_wine.wine_for(args.prefix, os.environ.get("DISPLAY"), arch=args.arch)
+        except ValueError as e:
+            raise ModemSimError(str(e))
         if args.command == "install":
             image = args.sys or (harness_wine.REPO / "dist" / harness_wine.driver_arch(args.arch) / "modemsim.sys")
             install(wine, args.prefix, image, args.name, "demand" if args.demand else "auto")
@@ -386,4 +381,3 @@ def main(argv=None):
         print("modemsim_ctl: %s" % e, file=sys.stderr)
         return 1
     return 0
-

@@ -67,7 +67,7 @@ void FakeDde::FreeStringHandle(lumbrix::DdeInstance, lumbrix::DdeStringHandle ha
 }
 
 void FakeDde::Uninitialize(lumbrix::DdeInstance instance) {
-    calls.push_back("Uninitialize " + std::to_string(instance));
+    calls.push_back("Uninitialize " + std::to_string(static_cast<std::uint32_t>(instance)));
     if (instance == kInstance) registered = false;
 }
 

@@ -57,7 +57,7 @@ public:
     void Uninitialize(lumbrix::DdeInstance instance) override;
 
 private:
-    static constexpr lumbrix::DdeInstance kInstance = 0x1234;
+    static constexpr lumbrix::DdeInstance kInstance{0x1234};
     std::map<lumbrix::DdeStringHandle, std::string> m_strings;
     // The values the next string handle and conversation get.
     std::uintptr_t m_nextString = 0x100;

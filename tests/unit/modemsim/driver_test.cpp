@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "standin_kernel.h"
+#include "fake_kernel.h"
 
 extern "C" {
 #include "dispatch.h"

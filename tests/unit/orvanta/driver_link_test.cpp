@@ -8,6 +8,8 @@
 #include <new>
 
 #include "fake_device_io.h"
+#include "little_endian.h"
+#include "request_block.h"
 
 namespace orvanta {
 namespace {
@@ -19,11 +21,11 @@ using test::FakeDeviceIo;
 constexpr char kPath[] = "\\\\.\\modemsim";
 
 std::int32_t StatusOf(const std::vector<std::uint8_t>& block) {
-    return DecodeRequestHeader(block.data()).dwStatus;
+    return wire::DecodeRequestHeader(block.data()).dwStatus;
 }
 
 TEST(DriverRequestTest, HeaderRoundTripsLittleEndian) {
-    DRIVER_REQUEST header;
+    wire::DRIVER_REQUEST header;
     header.dwCommand = 0x11223344u;
     header.dwDataLength = 0x55667788u;
     header.dwReserved = 0x99AABBCCu;
@@ -33,12 +35,12 @@ TEST(DriverRequestTest, HeaderRoundTripsLittleEndian) {
     header.dwParam3 = 0xFFFFFFFFu;
     header.dwParam4 = 0x01020304u;
     std::array<std::uint8_t, 32> bytes{};
-    EncodeRequestHeader(header, bytes.data());
+    wire::EncodeRequestHeader(header, bytes.data());
     EXPECT_EQ(bytes[0], 0x44);
     EXPECT_EQ(bytes[3], 0x11);
     EXPECT_EQ(bytes[12], 0xFE);
     EXPECT_EQ(bytes[15], 0xFF);
-    const DRIVER_REQUEST back = DecodeRequestHeader(bytes.data());
+    const wire::DRIVER_REQUEST back = wire::DecodeRequestHeader(bytes.data());
     EXPECT_EQ(back.dwCommand, header.dwCommand);
     EXPECT_EQ(back.dwDataLength, header.dwDataLength);
     EXPECT_EQ(back.dwReserved, header.dwReserved);
@@ -48,7 +50,7 @@ TEST(DriverRequestTest, HeaderRoundTripsLittleEndian) {
     EXPECT_EQ(back.dwParam4, header.dwParam4);
 
     StoreLe32(bytes.data() + 12, 0x80000000u);
-    EXPECT_EQ(DecodeRequestHeader(bytes.data()).dwStatus, INT32_MIN);
+    EXPECT_EQ(wire::DecodeRequestHeader(bytes.data()).dwStatus, INT32_MIN);
 }
 
 // The named requests carry the fields the driver expects of each; what a
@@ -72,9 +74,9 @@ TEST(DriverRequestTest, NamedRequestsFillTheirFields) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const std::uint8_t payload[4] = {0x11, 0x22, 0x33, 0x44};
-        const std::vector<std::uint8_t> block = BuildRequestBlock(row.request, payload, 4);
+        const std::vector<std::uint8_t> block = wire::BuildRequestBlock(row.request, payload, 4);
         ASSERT_EQ(block.size(), 36u);
-        const DRIVER_REQUEST header = DecodeRequestHeader(block.data());
+        const wire::DRIVER_REQUEST header = wire::DecodeRequestHeader(block.data());
         EXPECT_EQ(header.dwCommand, row.command);
         EXPECT_EQ(header.dwDataLength, 4u);
         EXPECT_EQ(header.dwReserved, 0u);
@@ -94,18 +96,18 @@ TEST(DriverLinkTest, NamedRequestsGoOutAsThePositionalOnes) {
     io.devices.insert(kPath);
     CDriverLink link(io.Port(), "modemsim");
     std::uint8_t buffer[4] = {};
-    link.Send(DriverRequest::Start(TEST_ID_MOVE), buffer, 4);
+    link.SendRequest(DriverRequest::Start(TEST_ID_MOVE), buffer, 4);
     link.SendRequest(DRV_CMD_START, buffer, 4, 1000, TEST_ID_MOVE, 0, 0);
     std::uint32_t length = 4;
     std::unique_ptr<std::uint8_t[]> reply;
-    link.SendForReply(DriverRequest::Stop(TEST_ID_MOVE), length, reply);
+    link.SendRequestEx(DriverRequest::Stop(TEST_ID_MOVE), length, reply);
     length = 4;
     reply.reset();
     link.SendRequestEx(DRV_CMD_STOP, length, reply, 0, TEST_ID_MOVE, 0, 0);
     ASSERT_EQ(io.calls.size(), 4u);
     EXPECT_EQ(io.calls[0].block, io.calls[1].block);
     EXPECT_EQ(io.calls[2].block, io.calls[3].block);
-    EXPECT_EQ(DecodeRequestHeader(io.calls[2].block.data()).dwCommand, DRV_CMD_STOP);
+    EXPECT_EQ(wire::DecodeRequestHeader(io.calls[2].block.data()).dwCommand, DRV_CMD_STOP);
 }
 
 // The link owns the device I/O it opens the device through: held on after
@@ -133,7 +135,7 @@ TEST(DriverLinkTest, OwnsItsDeviceIo) {
     }
     EXPECT_TRUE(link->IsPresent());
     std::uint8_t buffer[4] = {};
-    link->Send(DriverRequest::Stop(TEST_ID_SCROLL), buffer, 4);
+    link->SendRequest(DriverRequest::Stop(TEST_ID_SCROLL), buffer, 4);
     EXPECT_EQ(devices.calls.size(), 1u);
     EXPECT_EQ(destroyed, 0);
     link.reset();
@@ -142,7 +144,7 @@ TEST(DriverLinkTest, OwnsItsDeviceIo) {
 
     CDriverLink without(nullptr, "modemsim");
     EXPECT_FALSE(without.IsPresent());
-    EXPECT_EQ(without.Send(DriverRequest::Start(TEST_ID_SCROLL), buffer, 4), -1);
+    EXPECT_EQ(without.SendRequest(DriverRequest::Start(TEST_ID_SCROLL), buffer, 4), -1);
 }
 
 TEST(DriverLinkTest, DevicePathIsPrefixPlusName) {
@@ -198,7 +200,7 @@ TEST(DriverLinkTest, NullBufferSendsHeaderOnlyWithLengthZero) {
     EXPECT_EQ(link.SendRequest(DRV_CMD_STOP, nullptr, 4, 0, TEST_ID_MOVE, 0, 0), 0);
     ASSERT_EQ(io.calls.size(), 1u);
     EXPECT_EQ(io.calls[0].block.size(), 32u);
-    EXPECT_EQ(DecodeRequestHeader(io.calls[0].block.data()).dwDataLength, 0u);
+    EXPECT_EQ(wire::DecodeRequestHeader(io.calls[0].block.data()).dwDataLength, 0u);
 }
 
 TEST(DriverLinkTest, MissingDeviceGivesMinusOneAndSendsNothing) {

@@ -2,7 +2,8 @@
 // A sequencer host that logs what the sequencer asks of the platform, in order,
 // together with the requests that reach a scripted driver behind a real
 // CDriverLink over FakeDeviceIo. Runs of scroll steps are folded into one
-// line ("scroll down x85"). Recording goes through the real recorder.
+// line ("scroll down x85"). The sequencer's recording goes through the real
+// recorder to these sinks, which log each output and hand it on to `sinks`.
 #include <deque>
 #include <functional>
 #include <map>
@@ -17,7 +18,8 @@
 #include "driver_link.h"
 #include "fake_device_io.h"
 #include "fake_outcome_sinks.h"
-#include "outcome_recorder.h"
+#include "little_endian.h"
+#include "request_block.h"
 #include "sequencer_host.h"
 
 namespace orvanta::test {
@@ -27,10 +29,9 @@ class FakeSequencerHost : public SequencerClock,
                           public MainWindowPort,
                           public RunDialogs,
                           public DriverPort,
-                          public OutcomePort {
+                          public OutcomeSinks {
 public:
-    explicit FakeSequencerHost(RunSettingsRecord& settings, TestOutcomeRecord& outcome)
-        : settings_(settings), outcome_(outcome) {
+    explicit FakeSequencerHost(RunSettingsRecord& settings) : settings_(settings) {
         io.devices.insert("\\\\.\\modemsim");
         io.driver = [this](std::vector<std::uint8_t>& block) { return Answer(block); };
     }
@@ -51,7 +52,6 @@ public:
     std::vector<std::vector<std::uint8_t>> blocks;
     FakeOutcomeSinks sinks;
     bool timerOn = false;
-    int records = 0;
     std::function<void()> onSleep;  // runs inside every Sleep (a test is under way)
     // The step that fails: when a logged line equals failAt (before folding),
     // std::bad_alloc is thrown right after it is logged, `failures` times.
@@ -100,10 +100,17 @@ public:
         Log("link " + name);
         return std::make_unique<CDriverLink>(io.Port(), name);
     }
-    void RecordOutcome() override {
-        Log("record");
-        ++records;
-        orvanta::RecordOutcome(settings_, outcome_, sinks);
+    void ShowResultDialog(const ResultDialogTexts& texts) override {
+        Log("result dialog");
+        sinks.ShowResultDialog(texts);
+    }
+    std::unique_ptr<ResultKey> CreateKey(RegistryRoot root, const std::string& subkey) override {
+        Log("result key");
+        return sinks.CreateKey(root, subkey);
+    }
+    std::unique_ptr<ResultFile> OpenExistingFileForWrite(const std::string& path) override {
+        Log("result file");
+        return sinks.OpenExistingFileForWrite(path);
     }
 
 private:
@@ -134,7 +141,7 @@ private:
 
     DriverAnswer Answer(std::vector<std::uint8_t>& block) {
         blocks.push_back(block);
-        const DRIVER_REQUEST h = DecodeRequestHeader(block.data());
+        const wire::DRIVER_REQUEST h = wire::DecodeRequestHeader(block.data());
         const bool start = h.dwCommand == DRV_CMD_START;
         const bool payloadZero = block.size() == 36 && LoadLe32(block.data() + 32) == 0;
         Log(std::string(start ? "START " : "STOP ") + std::to_string(h.dwParam2) +
@@ -153,7 +160,6 @@ private:
     }
 
     RunSettingsRecord& settings_;
-    TestOutcomeRecord& outcome_;
 };
 
 }  // namespace orvanta::test

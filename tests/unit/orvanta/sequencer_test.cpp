@@ -10,6 +10,7 @@
 
 #include "command_line.h"
 #include "fake_sequencer_host.h"
+#include "little_endian.h"
 
 namespace orvanta {
 namespace {
@@ -22,8 +23,8 @@ struct Rig {
     TestOutcomeRecord outcome;
     ScrollStateRecord state;
     bool firstPaint = true;
-    FakeSequencerHost host{settings, outcome};
-    TestSequencer seq{settings, outcome, state, firstPaint, host.Ports()};
+    FakeSequencerHost host{settings};
+    TestSequencer seq{{settings, outcome, state, firstPaint}, host.Ports()};
     int ticks = 0;
 
     Rig(bool automatic, const char* driverName) {
@@ -67,9 +68,9 @@ TEST(TestSequencerTest, AutomaticDefaultRunScrollThenMoveThenQuit) {
     rig.host.verdict[TEST_ID_MOVE] = 1;
     rig.Paint();
     const Log expected = {
-        "caption Orvanta", "link modemsim", "timer on",   "START 100", "sleep 1000",  "scroll down x85",
-        "scroll up x85",   "timer off",     "sleep 1000", "STOP 100",  "START 101",   "sleep 1000",
-        "place x80",       "sleep 1000",    "STOP 101",   "record",    "delete pane", "quit",
+        "caption Orvanta", "link modemsim", "timer on",   "START 100",     "sleep 1000",  "scroll down x85",
+        "scroll up x85",   "timer off",     "sleep 1000", "STOP 100",      "START 101",   "sleep 1000",
+        "place x80",       "sleep 1000",    "STOP 101",   "result dialog", "delete pane", "quit",
     };
     EXPECT_EQ(rig.host.log, expected);
     EXPECT_EQ(rig.ticks, 2 * 86);
@@ -98,7 +99,7 @@ TEST(TestSequencerTest, ScrollCountersSpeedThreeRepeatTwo) {
     const Log expected = {
         "caption Orvanta", "link modemsim", "timer on",        "START 100",     "sleep 1000",
         "scroll down x85", "scroll up x85", "scroll down x85", "scroll up x85", "timer off",
-        "sleep 1000",      "STOP 100",      "record",          "delete pane",   "quit",
+        "sleep 1000",      "STOP 100",      "result dialog",   "delete pane",   "quit",
     };
     EXPECT_EQ(rig.host.log, expected);
     EXPECT_EQ(rig.ticks, 344 * 3);  // 344 steps, a step every third tick
@@ -124,17 +125,17 @@ TEST(TestSequencerTest, AutomaticRunTable) {
              r.settings.szDriverName[0] = '\0';
              r.settings.bDriverMissing = true;
          },
-         {"caption Orvanta", "record", "delete pane", "quit"},
+         {"caption Orvanta", "result dialog", "delete pane", "quit"},
          {-1, -1, -1}},
         {__LINE__,
          "device does not open",
          [](Rig& r) { std::strcpy(r.settings.szDriverName, "absent"); },
-         {"caption Orvanta", "link absent", "record", "delete pane", "quit"},
+         {"caption Orvanta", "link absent", "result dialog", "delete pane", "quit"},
          {-1, -1, -1}},
         {__LINE__,
          "every test deselected",
          [](Rig& r) { r.settings.bScrollTest = r.settings.bMoveTest = false; },
-         {"caption Orvanta", "link modemsim", "record", "delete pane", "quit"},
+         {"caption Orvanta", "link modemsim", "result dialog", "delete pane", "quit"},
          {1, 1, 1}},
         {__LINE__,
          "do-nothing only",
@@ -143,7 +144,7 @@ TEST(TestSequencerTest, AutomaticRunTable) {
              r.settings.bNothingTest = true;
          },
          {"caption Orvanta", "link modemsim", "START 102", "sleep 1000", "sleep 1000", "sleep 1000",
-          "STOP 102", "record", "delete pane", "quit"},
+          "STOP 102", "result dialog", "delete pane", "quit"},
          {1, 1, 0}},
         {__LINE__,
          "do-nothing start refused",
@@ -153,7 +154,7 @@ TEST(TestSequencerTest, AutomaticRunTable) {
              r.host.startStatus[TEST_ID_NOTHING] = 9;
          },
          {"caption Orvanta", "link modemsim", "START 102", "STOP 102", "sleep 1000", "sleep 1000",
-          "sleep 1000", "STOP 102", "record", "delete pane", "quit"},
+          "sleep 1000", "STOP 102", "result dialog", "delete pane", "quit"},
          {1, 1, -2}},
         {__LINE__,
          "scroll start refused, move still runs",
@@ -162,7 +163,7 @@ TEST(TestSequencerTest, AutomaticRunTable) {
              r.settings.nMoveRepeat = 1;
          },
          {"caption Orvanta", "link modemsim", "timer on", "START 100", "sleep 1000", "timer off", "START 101",
-          "sleep 1000", "place x40", "sleep 1000", "STOP 101", "record", "delete pane", "quit"},
+          "sleep 1000", "place x40", "sleep 1000", "STOP 101", "result dialog", "delete pane", "quit"},
          {-2, 0, 1}},
         {__LINE__,
          "scroll timer not created: ends as a refused start",
@@ -171,7 +172,7 @@ TEST(TestSequencerTest, AutomaticRunTable) {
              r.settings.bMoveTest = false;
          },
          {"caption Orvanta", "link modemsim", "timer on", "START 100", "sleep 1000", "STOP 100", "timer off",
-          "record", "delete pane", "quit"},
+          "result dialog", "delete pane", "quit"},
          {-2, 1, 1}},
         {__LINE__,
          "move start refused: no movement, no stop",
@@ -179,7 +180,7 @@ TEST(TestSequencerTest, AutomaticRunTable) {
              r.settings.bScrollTest = false;
              r.host.startStatus[TEST_ID_MOVE] = -1;
          },
-         {"caption Orvanta", "link modemsim", "START 101", "record", "delete pane", "quit"},
+         {"caption Orvanta", "link modemsim", "START 101", "result dialog", "delete pane", "quit"},
          {1, -2, 1}},
         {__LINE__,
          "failed stop marks the test -2",
@@ -188,8 +189,8 @@ TEST(TestSequencerTest, AutomaticRunTable) {
              r.settings.nMoveRepeat = 0;
              r.host.stopStatus[TEST_ID_MOVE] = 4;
          },
-         {"caption Orvanta", "link modemsim", "START 101", "sleep 1000", "sleep 1000", "STOP 101", "record",
-          "delete pane", "quit"},
+         {"caption Orvanta", "link modemsim", "START 101", "sleep 1000", "sleep 1000", "STOP 101",
+          "result dialog", "delete pane", "quit"},
          {1, -2, 1}},
         {__LINE__,
          "do-nothing selected with the others runs after the move test",
@@ -198,10 +199,10 @@ TEST(TestSequencerTest, AutomaticRunTable) {
              r.host.lineCount = 16;
              r.settings.nMoveRepeat = 1;
          },
-         {"caption Orvanta", "link modemsim", "timer on",   "START 100",   "sleep 1000", "scroll down",
-          "scroll up",       "timer off",     "sleep 1000", "STOP 100",    "START 101",  "sleep 1000",
-          "place x40",       "sleep 1000",    "STOP 101",   "START 102",   "sleep 1000", "sleep 1000",
-          "sleep 1000",      "STOP 102",      "record",     "delete pane", "quit"},
+         {"caption Orvanta", "link modemsim", "timer on",      "START 100",   "sleep 1000", "scroll down",
+          "scroll up",       "timer off",     "sleep 1000",    "STOP 100",    "START 101",  "sleep 1000",
+          "place x40",       "sleep 1000",    "STOP 101",      "START 102",   "sleep 1000", "sleep 1000",
+          "sleep 1000",      "STOP 102",      "result dialog", "delete pane", "quit"},
          {0, 0, 0}},
         {__LINE__,
          "scroll and do-nothing, no move",
@@ -212,7 +213,7 @@ TEST(TestSequencerTest, AutomaticRunTable) {
          },
          {"caption Orvanta", "link modemsim", "timer on", "START 100", "sleep 1000", "timer off",
           "sleep 1000", "STOP 100", "START 102", "sleep 1000", "sleep 1000", "sleep 1000", "STOP 102",
-          "record", "delete pane", "quit"},
+          "result dialog", "delete pane", "quit"},
          {0, 1, 0}},
     };
     for (const RunCase& c : cases) {
@@ -222,7 +223,7 @@ TEST(TestSequencerTest, AutomaticRunTable) {
         rig.Paint();
         EXPECT_EQ(rig.host.log, c.expected);
         rig.ExpectFlags(c.flags[0], c.flags[1], c.flags[2]);
-        EXPECT_EQ(rig.host.records, 1);
+        EXPECT_EQ(rig.host.sinks.dialogs.size(), 1u);
         EXPECT_EQ(rig.host.io.openHandles, 0);
         const bool linkKept = !rig.settings.bDriverMissing;
         EXPECT_EQ(rig.state.pDriverLink != nullptr, linkKept);
@@ -296,7 +297,7 @@ TEST(TestSequencerTest, AutomaticRunWithTheLargestValuesEnds) {
     EXPECT_EQ(rig.host.placements.size(), static_cast<std::size_t>(40 * kMoveRepeatLimit));
     ASSERT_FALSE(rig.host.log.empty());
     EXPECT_EQ(rig.host.log.back(), "quit");
-    EXPECT_EQ(rig.host.records, 1);
+    EXPECT_EQ(rig.host.sinks.dialogs.size(), 1u);
     rig.ExpectFlags(0, 0, 0);
 }
 
@@ -306,7 +307,7 @@ TEST(TestSequencerTest, MoveRepeatZeroStillStartsWaitsAndStops) {
     rig.settings.nMoveRepeat = 0;
     rig.Paint();
     const Log expected = {"caption Orvanta", "link modemsim", "START 101",   "sleep 1000", "sleep 1000",
-                          "STOP 101",        "record",        "delete pane", "quit"};
+                          "STOP 101",        "result dialog", "delete pane", "quit"};
     EXPECT_EQ(rig.host.log, expected);
     EXPECT_TRUE(rig.host.placements.empty());
 }
@@ -330,8 +331,8 @@ TEST(TestSequencerTest, ManualNameFromCommandLineTriedFirstThenCancel) {
     Rig rig(false, "absent");
     rig.host.nameDialogAnswers = {{true, "also-absent"}, {false, ""}};
     rig.Paint();
-    const Log expected = {"caption Orvanta", "link absent", "name dialog", "link also-absent",
-                          "name dialog",     "record",      "delete pane", "quit"};
+    const Log expected = {"caption Orvanta", "link absent",   "name dialog", "link also-absent",
+                          "name dialog",     "result dialog", "delete pane", "quit"};
     EXPECT_EQ(rig.host.log, expected);
     EXPECT_TRUE(rig.settings.bAutomatic);  // shut down as an automatic run
     EXPECT_TRUE(rig.settings.bDriverMissing);
@@ -367,24 +368,24 @@ TEST(TestSequencerTest, MenuCommandsRunOneTestWithCommandsDisabled) {
         {"scroll",
          [](TestSequencer& t) { t.OnMenuRun(MenuRun::Scroll); },
          {"timer on", "START 100", "sleep 1000", "scroll down", "scroll up", "timer off", "sleep 1000",
-          "STOP 100", "record"},
+          "STOP 100", "result dialog"},
          {true, false, false},
          {0, 1, 1}},
         {"move",
          [](TestSequencer& t) { t.OnMenuRun(MenuRun::Move); },
-         {"START 101", "sleep 1000", "place x40", "sleep 1000", "STOP 101", "record"},
+         {"START 101", "sleep 1000", "place x40", "sleep 1000", "STOP 101", "result dialog"},
          {false, true, false},
          {1, 0, 1}},
         {"nothing",
          [](TestSequencer& t) { t.OnMenuRun(MenuRun::Nothing); },
-         {"START 102", "sleep 1000", "sleep 1000", "sleep 1000", "STOP 102", "record"},
+         {"START 102", "sleep 1000", "sleep 1000", "sleep 1000", "STOP 102", "result dialog"},
          {false, false, true},
          {1, 1, 0}},
         // "&All tests" runs scroll and move; the do-nothing test is reported skipped.
         {"all",
          [](TestSequencer& t) { t.OnMenuRun(MenuRun::All); },
          {"timer on", "START 100", "sleep 1000", "scroll down", "scroll up", "timer off", "sleep 1000",
-          "STOP 100", "START 101", "sleep 1000", "place x40", "sleep 1000", "STOP 101", "record"},
+          "STOP 100", "START 101", "sleep 1000", "place x40", "sleep 1000", "STOP 101", "result dialog"},
          {true, true, false},
          {0, 0, 1}},
         {"settings",
@@ -425,8 +426,8 @@ TEST(TestSequencerTest, AFailingSettingsDialogLeavesTheMenuWorking) {
     EXPECT_NO_THROW(rig.seq.OnSettings());
     EXPECT_TRUE(rig.seq.CommandsEnabled());
     rig.seq.OnMenuRun(MenuRun::Nothing);
-    const Log expected = {"settings dialog", "START 102", "sleep 1000", "sleep 1000",
-                          "sleep 1000",      "STOP 102",  "record"};
+    const Log expected = {"settings dialog", "START 102", "sleep 1000",   "sleep 1000",
+                          "sleep 1000",      "STOP 102",  "result dialog"};
     EXPECT_EQ(rig.host.log, expected);
     rig.ExpectFlags(1, 1, 0);
 }
@@ -461,7 +462,7 @@ TEST(TestSequencerTest, AFailingStepStillEndsTheRun) {
         int failures;
         Log tail;  // the last lines of the log
         std::int32_t flags[3];
-        int records;  // recordings that completed
+        int dialogs;  // result dialogs shown
     };
     const FailureCase cases[] = {
         {__LINE__,
@@ -469,7 +470,7 @@ TEST(TestSequencerTest, AFailingStepStillEndsTheRun) {
          true,
          "STOP 100",
          1,
-         {"sleep 1000", "STOP 100", "timer off", "record", "delete pane", "quit"},
+         {"sleep 1000", "STOP 100", "timer off", "result dialog", "delete pane", "quit"},
          {-2, -2, -2},
          1},
         {__LINE__,
@@ -477,7 +478,7 @@ TEST(TestSequencerTest, AFailingStepStillEndsTheRun) {
          true,
          "place",
          1,
-         {"START 101", "sleep 1000", "place", "timer off", "record", "delete pane", "quit"},
+         {"START 101", "sleep 1000", "place", "timer off", "result dialog", "delete pane", "quit"},
          {0, -2, -2},
          1},
         {__LINE__,
@@ -485,7 +486,7 @@ TEST(TestSequencerTest, AFailingStepStillEndsTheRun) {
          true,
          "STOP 102",
          1,
-         {"sleep 1000", "STOP 102", "timer off", "record", "delete pane", "quit"},
+         {"sleep 1000", "STOP 102", "timer off", "result dialog", "delete pane", "quit"},
          {0, 0, -2},
          1},
         {__LINE__,
@@ -493,33 +494,33 @@ TEST(TestSequencerTest, AFailingStepStillEndsTheRun) {
          true,
          "link modemsim",
          1,
-         {"caption Orvanta", "link modemsim", "timer off", "record", "delete pane", "quit"},
+         {"caption Orvanta", "link modemsim", "timer off", "result dialog", "delete pane", "quit"},
          {-2, -2, -2},
          1},
-        // A recording that fails may have shown its dialog already: it is
-        // not made again, and the run still ends.
+        // An output of the recording that fails is lost alone: the
+        // recording returns, and the run ends as usual.
         {__LINE__,
-         "the recording throws",
+         "the result dialog throws",
          true,
-         "record",
+         "result dialog",
          1,
-         {"STOP 102", "record", "timer off", "delete pane", "quit"},
+         {"STOP 102", "result dialog", "delete pane", "quit"},
          {0, 0, 0},
          0},
         {__LINE__,
-         "manual menu run: the recording throws",
+         "manual menu run: the result dialog throws",
          false,
-         "record",
+         "result dialog",
          1,
-         {"sleep 1000", "STOP 101", "record", "timer off"},
-         {0, 0, 0},
+         {"sleep 1000", "STOP 101", "result dialog"},
+         {1, 0, 1},
          0},
         {__LINE__,
          "manual menu run: the move stop throws",
          false,
          "STOP 101",
          1,
-         {"START 101", "sleep 1000", "place x40", "sleep 1000", "STOP 101", "timer off", "record"},
+         {"START 101", "sleep 1000", "place x40", "sleep 1000", "STOP 101", "timer off", "result dialog"},
          {1, -2, 1},
          1},
     };
@@ -540,7 +541,7 @@ TEST(TestSequencerTest, AFailingStepStillEndsTheRun) {
         EXPECT_EQ(Log(rig.host.log.end() - static_cast<std::ptrdiff_t>(c.tail.size()), rig.host.log.end()),
                   c.tail);
         rig.ExpectFlags(c.flags[0], c.flags[1], c.flags[2]);
-        EXPECT_EQ(rig.host.sinks.dialogs.size(), static_cast<std::size_t>(c.records));
+        EXPECT_EQ(rig.host.sinks.dialogs.size(), static_cast<std::size_t>(c.dialogs));
         EXPECT_EQ(rig.host.io.openHandles, 0);
         EXPECT_FALSE(rig.seq.ScrollTestRunning());
         EXPECT_FALSE(rig.host.timerOn);
@@ -568,7 +569,7 @@ TEST(TestSequencerTest, AStepAfterTheRecordingThatFailsDoesNotRecordAgain) {
          true,
          "delete pane",
          1,
-         {"STOP 101", "record", "delete pane", "timer off", "delete pane", "quit"},
+         {"STOP 101", "result dialog", "delete pane", "timer off", "delete pane", "quit"},
          {0, 0, 1}},
         {__LINE__,
          "deleting the pane throws every time",
@@ -576,7 +577,7 @@ TEST(TestSequencerTest, AStepAfterTheRecordingThatFailsDoesNotRecordAgain) {
          true,
          "delete pane",
          2,
-         {"STOP 101", "record", "delete pane", "timer off", "delete pane", "quit"},
+         {"STOP 101", "result dialog", "delete pane", "timer off", "delete pane", "quit"},
          {0, 0, 1}},
         {__LINE__,
          "the quit request throws",
@@ -584,7 +585,7 @@ TEST(TestSequencerTest, AStepAfterTheRecordingThatFailsDoesNotRecordAgain) {
          true,
          "quit",
          1,
-         {"record", "delete pane", "quit", "timer off", "delete pane", "quit"},
+         {"result dialog", "delete pane", "quit", "timer off", "delete pane", "quit"},
          {0, 0, 1}},
         {__LINE__,
          "no device: deleting the pane throws",
@@ -592,7 +593,7 @@ TEST(TestSequencerTest, AStepAfterTheRecordingThatFailsDoesNotRecordAgain) {
          false,
          "delete pane",
          1,
-         {"link modemsim", "record", "delete pane", "timer off", "delete pane", "quit"},
+         {"link modemsim", "result dialog", "delete pane", "timer off", "delete pane", "quit"},
          {-1, -1, -1}},
         {__LINE__,
          "manual, the driver-name dialog cancelled: deleting the pane throws",
@@ -600,7 +601,7 @@ TEST(TestSequencerTest, AStepAfterTheRecordingThatFailsDoesNotRecordAgain) {
          false,
          "delete pane",
          1,
-         {"name dialog", "record", "delete pane", "timer off", "delete pane", "quit"},
+         {"name dialog", "result dialog", "delete pane", "timer off", "delete pane", "quit"},
          {-1, -1, -1}},
     };
     for (const EndCase& c : cases) {
@@ -615,7 +616,7 @@ TEST(TestSequencerTest, AStepAfterTheRecordingThatFailsDoesNotRecordAgain) {
         ASSERT_GE(rig.host.log.size(), c.tail.size());
         EXPECT_EQ(Log(rig.host.log.end() - static_cast<std::ptrdiff_t>(c.tail.size()), rig.host.log.end()),
                   c.tail);
-        EXPECT_EQ(std::count(rig.host.log.begin(), rig.host.log.end(), "record"), 1);
+        EXPECT_EQ(std::count(rig.host.log.begin(), rig.host.log.end(), "result dialog"), 1);
         EXPECT_EQ(rig.host.sinks.dialogs.size(), 1u);
         rig.ExpectFlags(c.flags[0], c.flags[1], c.flags[2]);
         EXPECT_TRUE(rig.settings.bAutomatic) << "the program does not shut down as a finished run";

@@ -1,20 +1,10 @@
-#include "driver_request.h"
+#include "request_block.h"
 
 #include <cstring>
 
-namespace orvanta {
+#include "little_endian.h"
 
-void StoreLe32(std::uint8_t* p, std::uint32_t value) {
-    p[0] = static_cast<std::uint8_t>(value & 0xFFu);
-    p[1] = static_cast<std::uint8_t>((value >> 8) & 0xFFu);
-    p[2] = static_cast<std::uint8_t>((value >> 16) & 0xFFu);
-    p[3] = static_cast<std::uint8_t>((value >> 24) & 0xFFu);
-}
-
-std::uint32_t LoadLe32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
+namespace orvanta::wire {
 
 void EncodeRequestHeader(const DRIVER_REQUEST& header, std::uint8_t* out) {
     StoreLe32(out + 0, header.dwCommand);
@@ -43,21 +33,6 @@ DRIVER_REQUEST DecodeRequestHeader(const std::uint8_t* in) {
     return header;
 }
 
-DriverRequest DriverRequest::Start(std::uint32_t testId) {
-    DriverRequest request;
-    request.command = DRV_CMD_START;
-    request.param1 = kStartParam1;
-    request.param2 = testId;
-    return request;
-}
-
-DriverRequest DriverRequest::Stop(std::uint32_t testId) {
-    DriverRequest request;
-    request.command = DRV_CMD_STOP;
-    request.param2 = testId;
-    return request;
-}
-
 std::vector<std::uint8_t> BuildRequestBlock(const DriverRequest& request, const std::uint8_t* payload,
                                             std::uint32_t length) {
     std::vector<std::uint8_t> block(std::size_t{kDriverRequestHeaderSize} + length, 0);
@@ -77,4 +52,4 @@ std::vector<std::uint8_t> BuildRequestBlock(const DriverRequest& request, const 
     return block;
 }
 
-}  // namespace orvanta
+}  // namespace orvanta::wire

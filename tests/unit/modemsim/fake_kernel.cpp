@@ -1,4 +1,4 @@
-#include "standin_kernel.h"
+#include "fake_kernel.h"
 
 extern "C" {
 #include "platform.h"

@@ -1,5 +1,6 @@
 #pragma once
-// The kernel under the driver's load and log writer, in memory: real threads,
+// The kernel under the driver's load and log writer, in memory (what
+// modemsim/kernel_standin.h declares, implemented): real threads,
 // events and locks, a small file system of NT paths, and a script of how the
 // log's files behave (an open that fails or blocks, a short write, a reparse
 // point). The state is one process-wide record, reset by each test.
