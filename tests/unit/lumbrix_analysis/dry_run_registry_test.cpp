@@ -406,13 +406,15 @@ TEST(DryRunRegistry, MakesLumbrixsCallsCallForCallUpToTheBound) {
     const auto rule = [](int n, const std::string& body) {
         return "[Del_Registry_" + std::to_string(n) + "]\nDel_RootKey=HKEY_CURRENT_USER\n" + body;
     };
-    const std::string walk = "Del_StartKey=Software\\W\nDel_CheckItem=Marker\nDel_CheckValue=yes\nDel_Type=3\n";
+    const std::string walk =
+        "Del_StartKey=Software\\W\nDel_CheckItem=Marker\nDel_CheckValue=yes\nDel_Type=3\n";
     const auto named = [](const std::string& parent) {
         return "Del_StartKey=Software\\W\nDel_CheckParentKey=" + parent + "\nDel_DoubleCheck=0\nDel_Type=3\n";
     };
     // W\A to W\E, all passing the check but C; D has a subkey of its own.
     const auto build = [&](FakeRegistry& r) {
-        for (const char* key : {"A", "B", "D", "E"}) r.SetString(cu, std::string("Software\\W\\") + key, "Marker", "yes");
+        for (const char* key : {"A", "B", "D", "E"})
+            r.SetString(cu, std::string("Software\\W\\") + key, "Marker", "yes");
         r.SetString(cu, "Software\\W\\C", "Marker", "no");
         r.AddKey(cu, "Software\\W\\D\\Child");
     };
@@ -427,11 +429,13 @@ TEST(DryRunRegistry, MakesLumbrixsCallsCallForCallUpToTheBound) {
         // A walk, a key the first walk passed over deleted by its path, a walk again.
         {__LINE__, {walk, named("C"), walk}},
         // D's subkey by path: then the walk deletes D too.
-        {__LINE__, {"Del_StartKey=Software\\W\nDel_CheckParentKey=D\nDel_CheckSubKey=Child\nDel_DoubleCheck=0\n"
-                    "Del_Type=2\n",
-                    walk, walk}},
+        {__LINE__,
+         {"Del_StartKey=Software\\W\nDel_CheckParentKey=D\nDel_CheckSubKey=Child\nDel_DoubleCheck=0\n"
+          "Del_Type=2\n",
+          walk, walk}},
         // A walk of type 2 with an empty sub key deletes nothing: nothing is passed over.
-        {__LINE__, {"Del_StartKey=Software\\W\nDel_Type=2\nDel_CheckItem=Marker\nDel_CheckValue=yes\n", walk}},
+        {__LINE__,
+         {"Del_StartKey=Software\\W\nDel_Type=2\nDel_CheckItem=Marker\nDel_CheckValue=yes\n", walk}},
     };
     for (const auto& row : rows) {
         std::string ini = "[Del_Registry]\nDel_RegNum=" + std::to_string(row.rules.size()) + "\n";
@@ -496,12 +500,9 @@ TEST(DryRunRegistry, AGoneSubkeyIsPassedOverOnceARun) {
         int realCalls;     // the registry's EnumKey calls it took
         std::size_t spent;
     } steps[] = {
-        {__LINE__, 0, "A", 1, 3},
-        {__LINE__, 1, "C", 2, 4},  // B passed over: one call more
-        {__LINE__, 2, "", 1, 4},
-        {__LINE__, 2, "", 0, 4},  // the end is known
-        {__LINE__, 1, "C", 1, 4},
-        {__LINE__, 0, "A", 1, 4},
+        {__LINE__, 0, "A", 1, 3}, {__LINE__, 1, "C", 2, 4},  // B passed over: one call more
+        {__LINE__, 2, "", 1, 4},  {__LINE__, 2, "", 0, 4},   // the end is known
+        {__LINE__, 1, "C", 1, 4}, {__LINE__, 0, "A", 1, 4},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.line);
