@@ -148,9 +148,11 @@ public:
         for (std::size_t s = 1; s < sections.size(); ++s) {
             const ProfileSection& section = sections[s];
             const Kind kind = KindOf(section.name, m_reads);
-            if (kind == Kind::Unread) continue;
-            if (kind == Kind::Unknown) {
-                NoteUnknownSection(section);
+            if (kind == Kind::Unread || kind == Kind::Unknown) {
+                // Its keys are never read, but a header without ']' among them is one more section lost.
+                if (kind == Kind::Unknown) NoteUnknownSection(section);
+                for (const ProfileKey& key : section.keys)
+                    if (!key.name.empty() && key.name.front() == '[') NoteHeaderWithoutBracket(section, key);
                 continue;
             }
             const auto [first, isFirst] =

@@ -307,6 +307,280 @@ TEST(ConfigCheck, FindingsByLineWithTheirSeverity) {
     }
 }
 
+// Each finding as "LINE: SEVERITY [CODE]", with the accepting line when accepted.
+std::vector<std::string> FindingCodes(const lumbrix_analysis::ConfigReport& report) {
+    std::vector<std::string> codes;
+    for (const lumbrix_analysis::Finding& f : report.findings)
+        codes.push_back(std::to_string(f.line) +
+                        (f.severity == lumbrix_analysis::Severity::Error ? ": error [" : ": warning [") +
+                        f.code + "]" +
+                        (f.acceptedAt != 0 ? " accepted by " + std::to_string(f.acceptedAt) : ""));
+    return codes;
+}
+
+// The mistakes packagers make, each reported at the line that holds it, with
+// the code and the severity of what Lumbrix does with it, and the words that
+// say so.
+TEST(ConfigCheck, PackagersMistakesAtTheLineThatHoldsThem) {
+    const std::string group = "[Program Group]\nFoldName=Acme\n[FoldItem]\n";
+    const std::string walk = "Del_RootKey=HKEY_CURRENT_USER\nDel_StartKey=Software\\Acme\n";
+    const struct {
+        int line;
+        std::string file;
+        std::vector<std::string> codes;
+        const char* words;  // in the text of one of them
+    } rows[] = {
+        // A misspelt section: its keys are never read, and the section meant is missing.
+        {__LINE__,
+         "[Program Grup]\nFoldName=Acme\n",
+         {"1: error [unknown-section]"},
+         "section [Program Grup] is no section Lumbrix reads: its 1 key is never read; it looks like "
+         "[Program Group], which the file does not have"},
+        // The same beside the right one: only a section too many.
+        {__LINE__,
+         "[Program Group]\nFoldName=NULL\n[Program Grup]\nFoldName=Acme\n",
+         {"3: warning [unknown-section]"},
+         "it looks like [Program Group]"},
+        {__LINE__,
+         "[Vendor]\nVersion=1\n",
+         {"1: warning [unknown-section]"},
+         "section [Vendor] is no section Lumbrix reads: its 1 key is never read"},
+        {__LINE__,
+         Rule("Del_RootKey=HKEY_USERS\nDel_Type=0\n") + "[Del_Registy_0]\nDel_Type=3\n",
+         {"5: warning [deletes-nothing]", "6: warning [unknown-section]"},
+         "section [Del_Registy_0] is no section Lumbrix reads: its 1 key is never read; it looks like "
+         "[Del_Registry_0]"},
+        // Misspelt keys: the key meant takes its default.
+        {__LINE__,
+         "[Program Group]\nFoldNme=Acme\n",
+         {"2: error [unknown-key]"},
+         "FoldNme is no key Lumbrix reads in [Program Group]: it is never read; it looks like FoldName, "
+         "which the "
+         "section does not have, so Lumbrix takes that key's default"},
+        {__LINE__,
+         Rule("Del_RootKey=HKEY_CURRENT_USER\nDel_StartKey=S\nDel_CheckParentKey=P\nDel_DoubleCheck=0\n"
+              "Del_Type=3\nDel_Typ=3\n"),
+         {"9: warning [unknown-key]"},
+         "it looks like Del_Type"},
+        {__LINE__,
+         Rule("Del_RootKey=HKEY_CURRENT_USER\nDel_StartKey=S\nDel_CheckParentKey=P\nDel_DoubleCheck=0\n"
+              "Del_Typ=3\n"),
+         {"3: warning [deletes-nothing]", "8: error [unknown-key]"},
+         "Del_Type 1 with Del_ItemNum 0"},
+        {__LINE__,
+         "[Program Group]\nFoldName=G\nDisplayFolder=0\n",
+         {"3: warning [unknown-key]"},
+         "DisplayFolder is no key Lumbrix reads in [Program Group] (Lumbrix reads DisplayFolder from "
+         "[FoldItem], "
+         "not from here): it is never read"},
+        {__LINE__,
+         group + "NumOfFoldItem=2\n0=C:\\a.exe,A\n01=C:\\b.exe,B\n",
+         {"4: warning [item-list-ends]", "6: error [unknown-key]"},
+         "the item list ends at item 1"},
+        {__LINE__,
+         "x=1\n[Program Group]\nFoldName=NULL\n",
+         {"1: warning [unknown-key]"},
+         "x stands before any section header: Lumbrix never reads it"},
+        // Not a number: Lumbrix reads what digits it starts with, or 0.
+        {__LINE__,
+         group + "NumOfFoldItem=abc\n",
+         {"4: error [not-a-number]"},
+         "NumOfFoldItem \"abc\" is not a number: Lumbrix reads it as 0, so no group is made"},
+        {__LINE__,
+         Rule(walk + "Del_CheckItem=V\nDel_CheckValue=1\nDel_DoubleCheck=yes\nDel_CheckParentKey=P\n"
+                     "Del_Type=3\n"),
+         {"6: warning [check-unused]", "7: warning [check-unused]", "8: error [not-a-number]"},
+         "Del_DoubleCheck \"yes\" is not a number: Lumbrix reads it as 0, so the rule "
+         "deletes without a check"},
+        {__LINE__,
+         Rule(walk + "Del_CheckParentKey=P\nDel_DoubleCheck=0\nDel_Type=3 ; the key\n"),
+         {"8: warning [not-a-number]"},
+         "Del_Type \"3 ; the key\" is not a number: Lumbrix reads it as 3, from the "
+         "digits it starts with"},
+        // An item with arguments: the shell refuses the AddItem.
+        {__LINE__,
+         group + "NumOfFoldItem=1\n0=C:\\Acme\\help.exe /x,Help\n",
+         {"5: error [item-arguments]"},
+         "the program of item 0 has arguments (\"/x\"): the shell makes no item of a command line with "
+         "arguments, and refuses the AddItem"},
+        {__LINE__,
+         group + "NumOfFoldItem=1\n0=\"C:\\Program Files (x86)\\Acme\\a.exe\" -q,A\n",
+         {"5: error [item-arguments]"},
+         "(\"-q\")"},
+        {__LINE__,
+         group + "NumOfFoldItem=2\n0=\"C:\\Program Files (x86)\\Acme\\a.exe\",A\n1=notepad.exe,N\n",
+         {},
+         ""},
+        // A comma in the item's path.
+        {__LINE__,
+         group + "NumOfFoldItem=1\n0=C:\\Acme\\a,b.exe,Name\n",
+         {"5: error [item-comma]"},
+         "item 0 holds 2 commas: Lumbrix splits it at the first two, so the shell gets "
+         "[AddItem(C:\\Acme\\a,b.exe)] "
+         "and \",Name\" is dropped"},
+        // A key given twice: the platform's reader takes the first.
+        {__LINE__,
+         Rule(walk + "Del_CheckParentKey=P\nDel_DoubleCheck=0\nDel_Type=3\nDel_Type=2\n"),
+         {"9: error [duplicate-key]"},
+         "Del_Type is given again in [Del_Registry_0]: Lumbrix reads the first, \"3\" on "
+         "line 8, and never this one, \"2\""},
+        {__LINE__,
+         Rule(walk + "Del_CheckParentKey=P\nDel_DoubleCheck=0\nDel_Type=3\ndel_type = 3\n"),
+         {"9: warning [duplicate-key]"},
+         "Del_Type is given again in [Del_Registry_0]: Lumbrix reads the first, \"3\" on line 8, and never "
+         "this one, \"3\""},
+        {__LINE__,
+         "[Program Group]\nFoldName=NULL\n[program group]\nFoldName=Acme\n",
+         {"3: error [duplicate-section]"},
+         "section [program group] is given again (first on line 1): Lumbrix reads only the first, so the 1 "
+         "key "
+         "here is never read"},
+        // A header without ']': its line and what follows belong to the section before.
+        {__LINE__,
+         Rule(walk + "Del_CheckParentKey=P\nDel_DoubleCheck=0\nDel_Type=3\n", "2") +
+             "[Del_Registry_1\nDel_RootKey=HKEY_CURRENT_USER\n",
+         {"2: warning [rule-without-section]", "9: error [header-without-bracket]",
+          "10: warning [duplicate-key]"},
+         "rule 1 has no section Del_Registry_1"},
+        {__LINE__,
+         "[Program Group\nFoldName=Acme\n",
+         {"1: error [header-without-bracket]", "2: warning [unknown-key]"},
+         "[Program Group has no ']': Lumbrix takes it for a key of the part before any section, not a "
+         "section "
+         "header, and the keys after it for keys of the part before any section too"},
+        {__LINE__,
+         "[Program Group]\nFoldName\n",
+         {"2: warning [key-without-equals]"},
+         "FoldName has no '=': Lumbrix reads it as missing, and takes its default"},
+        // A walk with no check item and no check value.
+        {__LINE__,
+         Rule(walk + "Del_Type=3\n"),
+         {"3: error [walk-without-check]"},
+         "rule 0 walks every subkey of HKEY_CURRENT_USER\\Software\\Acme without Del_CheckItem or "
+         "Del_CheckValue: it "
+         "acts on each subkey whose unnamed value is an empty text"},
+        {__LINE__,
+         Rule(walk + "Del_Type=3\nDel_CheckValue=\n"),
+         {"3: warning [walk-without-check]"},
+         "with an empty Del_CheckItem and Del_CheckValue"},
+        // A wrong root name moves a deletion to HKEY_LOCAL_MACHINE.
+        {__LINE__,
+         Rule("Del_RootKey=HKCU\nDel_StartKey=S\nDel_CheckParentKey=P\nDel_DoubleCheck=0\nDel_Type=3\n"),
+         {"4: error [root-not-exact]"},
+         "rule 0 runs under HKEY_LOCAL_MACHINE and deletes there"},
+        // Value names and items past their counts.
+        {__LINE__,
+         Rule(walk + "Del_CheckParentKey=P\nDel_DoubleCheck=0\nDel_ItemNum=1\nDel_Item0=a\nDel_Item1=b\n"),
+         {"10: warning [value-name-never-read]"},
+         "Del_Item1 is never read: Del_ItemNum is 1"},
+        {__LINE__,
+         Rule(walk + "Del_CheckParentKey=P\nDel_DoubleCheck=0\nDel_Type=3\nDel_Item0=a\n"),
+         {"9: warning [value-name-never-read]"},
+         "Del_Item0 is never read: Del_Type 3 deletes no listed values"},
+        {__LINE__,
+         group + "NumOfFoldItem=1\n0=C:\\a.exe,A\n1=C:\\b.exe,B\n",
+         {"6: warning [item-never-read]"},
+         "item 1 is never read: NumOfFoldItem counts 1 items"},
+        // Comments are no keys to the checker (Lumbrix never asks for a name with ';').
+        {__LINE__, "; notes\n[Program Group]\n; FoldName=old\nFoldName=NULL\n", {}, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE("row at line " + std::to_string(row.line));
+        const lumbrix_analysis::ConfigReport report = Check(row.file);
+        EXPECT_EQ(FindingCodes(report), row.codes);
+        std::string texts;
+        for (const lumbrix_analysis::Finding& f : report.findings) texts += f.text + "\n";
+        EXPECT_NE(texts.find(row.words), std::string::npos) << texts;
+    }
+}
+
+// A comment line accepts the findings of its codes on the next line that
+// holds a section or a key: they count for nothing in the exit status. One
+// that accepts nothing is a finding itself.
+TEST(ConfigCheck, ACommentLineAcceptsAFindingOnTheNextLine) {
+    const std::string items = "[Program Group]\nFoldName=Acme\n[FoldItem]\n";
+    const struct {
+        int line;
+        std::string file;
+        std::vector<std::string> codes;
+        int exitStatus;
+    } rows[] = {
+        {__LINE__,
+         items + "; lumbrix-check: accept item-list-ends (written at install time)\nNumOfFoldItem=1\n",
+         {"5: warning [item-list-ends] accepted by 4"},
+         0},
+        // Blank and comment lines between: the next entry still.
+        {__LINE__,
+         items + ";lumbrix-check: accept item-list-ends\n\n; why\nNumOfFoldItem=1\n",
+         {"7: warning [item-list-ends] accepted by 4"},
+         0},
+        // Two codes in one comment; only the one found is used, the other said.
+        {__LINE__,
+         items + "; LUMBRIX-CHECK: accept not-a-number, item-list-ends\nNumOfFoldItem=1\n",
+         {"4: warning [accept-unused]", "5: warning [item-list-ends] accepted by 4"},
+         1},
+        // Another code, or another line: not accepted.
+        {__LINE__,
+         items + "; lumbrix-check: accept item-comma\nNumOfFoldItem=1\n",
+         {"4: warning [accept-unused]", "5: warning [item-list-ends]"},
+         1},
+        {__LINE__,
+         items + "; lumbrix-check: accept item-list-ends\nDisplayFolder=1\nNumOfFoldItem=1\n",
+         {"4: warning [accept-unused]", "6: warning [item-list-ends]"},
+         1},
+        {__LINE__,
+         items + "; lumbrix-check: accept no-such-code\nNumOfFoldItem=1\n",
+         {"4: warning [accept-unused]", "5: warning [item-list-ends]"},
+         1},
+        // A finding on a section's line is accepted before the header, not after it.
+        {__LINE__,
+         Rule("; lumbrix-check: accept walk-without-check\n", "1") +
+             "Del_RootKey=HKEY_CURRENT_USER\nDel_StartKey=S\nDel_Type=3\n",
+         {"3: error [walk-without-check]", "4: warning [accept-unused]"},
+         2},
+        // An error accepted is accepted too: the file says it means it.
+        {__LINE__,
+         "[Del_Registry]\nDel_RegNum=1\n; lumbrix-check: accept walk-without-check\n[Del_Registry_0]\n"
+         "Del_RootKey=HKEY_CURRENT_USER\nDel_StartKey=S\nDel_Type=3\n",
+         {"4: error [walk-without-check] accepted by 3"},
+         0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE("row at line " + std::to_string(row.line));
+        const lumbrix_analysis::ConfigReport report = Check(row.file);
+        EXPECT_EQ(FindingCodes(report), row.codes);
+        EXPECT_EQ(lumbrix_analysis::ExitStatusOf(report), row.exitStatus);
+    }
+    EXPECT_EQ(FindingLines(Check(items + "; lumbrix-check: accept item-comma\nNumOfFoldItem=1\n"))[0],
+              "4: warning [accept-unused]: nothing to accept: no finding item-comma on line 5");
+}
+
+// Findings of one code past the first ten are counted, not listed, and still
+// decide the exit status; what is listed is bounded whatever the file.
+TEST(ConfigCheck, FindingsOfOneCodePastTheFirstTenAreCounted) {
+    std::string file = "[Del_Registry]\nDel_RegNum=1\n[Del_Registry_0]\nDel_Type=0\n";
+    for (int n = 1000000; n < 1100000; ++n) file += "[Del_Registry_" + std::to_string(n) + "]\n";
+    file += "[Program Group\n";
+    const lumbrix_analysis::ConfigReport report = Check(file);
+    ASSERT_EQ(report.unlisted.size(), 1u);
+    EXPECT_EQ(report.unlisted[0].code, "rule-never-run");
+    EXPECT_EQ(report.unlisted[0].count, 100000u - lumbrix_analysis::kListedPerCode);
+    EXPECT_FALSE(report.unlisted[0].error);
+    std::size_t neverRun = 0;
+    for (const lumbrix_analysis::Finding& f : report.findings) neverRun += f.code == "rule-never-run";
+    EXPECT_EQ(neverRun, lumbrix_analysis::kListedPerCode);
+    EXPECT_EQ(report.findings.back().code, "header-without-bracket");
+    EXPECT_EQ(lumbrix_analysis::ExitStatusOf(report), 2);
+
+    // Counted errors still decide it: ten duplicate sections listed, the others counted as errors.
+    std::string twice = "[Program Group]\nFoldName=NULL\n";
+    for (int n = 0; n < 20; ++n) twice += "[Program Group]\nFoldName=Acme\n";
+    const lumbrix_analysis::ConfigReport again = Check(twice);
+    ASSERT_EQ(again.unlisted.size(), 1u);
+    EXPECT_EQ(again.unlisted[0].count, 10u);
+    EXPECT_TRUE(again.unlisted[0].error);
+}
+
 // The most calls a file's clean-up can make: the fixed calls of its rules,
 // and what each subkey of a walked key adds with every check passing; a
 // warning when they reach Lumbrix's bound over keys of up to 10,000 subkeys.
