@@ -338,8 +338,9 @@ private:
             const auto number = DecimalNumber(key.name);
             if (!number || number->value < *m_reads.itemCount) return;
             Note(key.line, Severity::Warning, codes::kItemNeverRead, [&] {
-                return "item " + key.name + " is never read: NumOfFoldItem counts " +
-                       std::to_string(std::max(*m_reads.itemCount, 0)) + " items";
+                const std::int32_t count = std::max(*m_reads.itemCount, 0);
+                return "item " + key.name + " is never read: NumOfFoldItem is " + std::to_string(count) +
+                       (count == 0 ? ", so no item is read" : ", so the items are 0 to " + std::to_string(count - 1));
             });
             return;
         }

@@ -480,7 +480,7 @@ TEST(ConfigCheck, PackagersMistakesAtTheLineThatHoldsThem) {
         {__LINE__,
          group + "NumOfFoldItem=1\n0=C:\\a.exe,A\n1=C:\\b.exe,B\n",
          {"6: warning [item-never-read]"},
-         "item 1 is never read: NumOfFoldItem counts 1 items"},
+         "item 1 is never read: NumOfFoldItem is 1, so the items are 0 to 0"},
         // Comments are no keys to the checker (Lumbrix never asks for a name with ';').
         {__LINE__, "; notes\n[Program Group]\n; FoldName=old\nFoldName=NULL\n", {}, ""},
     };
