@@ -340,7 +340,8 @@ private:
             Note(key.line, Severity::Warning, codes::kItemNeverRead, [&] {
                 const std::int32_t count = std::max(*m_reads.itemCount, 0);
                 return "item " + key.name + " is never read: NumOfFoldItem is " + std::to_string(count) +
-                       (count == 0 ? ", so no item is read" : ", so the items are 0 to " + std::to_string(count - 1));
+                       (count == 0 ? ", so no item is read"
+                                   : ", so the items are 0 to " + std::to_string(count - 1));
             });
             return;
         }
