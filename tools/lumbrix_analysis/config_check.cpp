@@ -482,13 +482,6 @@ void CheckRule(Checker& check, const RuleRun& run, std::size_t n, int line) {
                                  "): " + DescribeRule(run));
 }
 
-// A count with its thousands grouped, as the findings say them.
-std::string Grouped(std::uint64_t n) {
-    std::string digits = std::to_string(n);
-    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-    return digits;
-}
-
 // The most calls the clean-up can make, and a warning when they can reach
 // Lumbrix's bound: from the fixed calls alone, or over keys no larger than
 // kLargestWalkedKey.
@@ -584,99 +577,6 @@ int ExitStatusOf(const ConfigReport& report) {
     for (const UnlistedFindings& counted : report.unlisted)
         if (counted.count > 0) status = std::max(status, counted.error ? 2 : 1);
     return status;
-}
-
-namespace {
-
-// The ports of the clean-up, each call spending a step of the budget.
-class BudgetedProfile : public ProfileReader {
-public:
-    BudgetedProfile(ProfileReader& inner, WorkBudget& budget) : m_inner(inner), m_budget(budget) {}
-    std::string GetString(const std::string& file, const std::string& section, const std::string& key,
-                          const std::string& defaultText, std::size_t bufferSize) override {
-        m_budget.Spend();
-        return m_inner.GetString(file, section, key, defaultText, bufferSize);
-    }
-    std::int32_t GetInt(const std::string& file, const std::string& section, const std::string& key,
-                        std::int32_t defaultValue) override {
-        m_budget.Spend();
-        return m_inner.GetInt(file, section, key, defaultValue);
-    }
-    std::uint64_t FileBytes(const std::string& file) override { return m_inner.FileBytes(file); }
-
-private:
-    ProfileReader& m_inner;
-    WorkBudget& m_budget;
-};
-
-class BudgetedRegistry : public Registry {
-public:
-    BudgetedRegistry(Registry& inner, WorkBudget& budget) : m_inner(inner), m_budget(budget) {}
-    // Naming a root calls nothing of the platform: it costs nothing.
-    RegKey Root(RegistryRoot root) override { return m_inner.Root(root); }
-    bool OpenKey(RegKey key, const std::string& path, RegKey& result) override {
-        m_budget.Spend();
-        return m_inner.OpenKey(key, path, result);
-    }
-    bool EnumKey(RegKey key, std::uint32_t index, std::string& name) override {
-        m_budget.Spend();
-        return m_inner.EnumKey(key, index, name);
-    }
-    bool QueryValue(RegKey key, const std::string& name, RegValueBuffer& buffer,
-                    std::uint32_t& size) override {
-        m_budget.Spend();
-        return m_inner.QueryValue(key, name, buffer, size);
-    }
-    bool DeleteValue(RegKey key, const std::string& name) override {
-        m_budget.Spend();
-        return m_inner.DeleteValue(key, name);
-    }
-    bool DeleteKey(RegKey key, const std::string& path) override {
-        m_budget.Spend();
-        return m_inner.DeleteKey(key, path);
-    }
-    // Closing costs nothing and never throws: an unwinding ScopedKey closes
-    // its key after the budget has run out.
-    void CloseKey(RegKey key) override { m_inner.CloseKey(key); }
-
-private:
-    Registry& m_inner;
-    WorkBudget& m_budget;
-};
-
-}  // namespace
-
-CleanupRun RunCleanup(ProfileReader& reader, const std::string& path, Registry& registry,
-                      WorkBudget& budget) {
-    BudgetedProfile profile(reader, budget);
-    BudgetedRegistry budgeted(registry, budget);
-    CRegCleaner cleaner(budgeted, profile);
-    CleanupRun run;
-    try {
-        cleaner.CleanRegistry(path);
-    } catch (const WorkBudgetExceeded&) {
-        run.completed = false;
-    }
-    run.calls = cleaner.Bound().Made();
-    run.boundReached = cleaner.Bound().Reached();
-    run.lastSection = cleaner.CurrentRule().strSection;
-    return run;
-}
-
-Finding BoundReachedFinding(const CleanupRun& run, const ProfileText& text) {
-    const ProfileSection* section = text.FindSection(run.lastSection);
-    return Finding{section != nullptr ? section->line : 0, Severity::Warning, codes::kBoundReached,
-                   "on this registry the clean-up reaches Lumbrix's bound of " + Grouped(kMaxCleanupCalls) +
-                       " calls (reads of the file, registry calls) in " + run.lastSection +
-                       ": Lumbrix stops deleting there; the deletions listed are the ones it makes before"};
-}
-
-Finding DryRunStoppedFinding(const WorkBudget& budget) {
-    return Finding{0, Severity::Error, codes::kDryRunStopped,
-                   "the dry run takes more than " + Grouped(budget.Limit()) +
-                       " steps (reads of the file, registry calls, its own questions of the registry): "
-                       "stopped there, so the list of deletions "
-                       "is incomplete"};
 }
 
 }  // namespace lumbrix_analysis

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "code_page.h"
+#include "dry_run_cleanup.h"
 #include "findings.h"
 #include "profile_text.h"
 #include "registry.h"
@@ -61,27 +62,5 @@ ConfigReport CheckConfig(const ProfileText& text, lumbrix::ProfileReader& reader
 // 0 without findings, 1 with warnings only, 2 with an error; accepted
 // findings count for nothing.
 int ExitStatusOf(const ConfigReport& report);
-
-// What a run of the clean-up did.
-struct CleanupRun {
-    bool completed = true;      // false: `budget` ran out and stopped it
-    std::uint32_t calls = 0;    // the engine's calls, as its bound counts them
-    bool boundReached = false;  // the engine's own bound stopped it
-    std::string lastSection;    // the section of the rule it ran last
-};
-
-// Runs the clean-up rules of the file at `path` with the real engine, within
-// its own bound (kMaxCleanupCalls). Every read of the file and every
-// registry call spends a step of `budget`, and the run stops where it runs
-// out.
-CleanupRun RunCleanup(lumbrix::ProfileReader& reader, const std::string& path, lumbrix::Registry& registry,
-                      WorkBudget& budget);
-
-// The finding that says a dry run of the clean-up was stopped by its budget.
-Finding DryRunStoppedFinding(const WorkBudget& budget);
-
-// The finding that says the clean-up reached its bound on this registry, on
-// the line of the rule's section (0 when it has none).
-Finding BoundReachedFinding(const CleanupRun& run, const ProfileText& text);
 
 }  // namespace lumbrix_analysis

@@ -4,6 +4,12 @@
 
 namespace lumbrix_analysis {
 
+std::string Grouped(std::uint64_t n) {
+    std::string digits = std::to_string(n);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+    return digits;
+}
+
 const std::vector<std::string_view>& FindingCodes() {
     using namespace codes;
     static const std::vector<std::string_view> all = {

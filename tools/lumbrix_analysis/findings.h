@@ -7,6 +7,7 @@
 // as it is. The first kListedPerCode findings of a code are listed, the
 // others counted, so that what is printed stays bounded whatever the file.
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -80,6 +81,9 @@ inline constexpr char kDryRunStopped[] = "dry-run-stopped";
 // An accepting comment that accepts nothing.
 inline constexpr char kAcceptUnused[] = "accept-unused";
 }  // namespace codes
+
+// A count with its thousands grouped, as the findings say them ("12,345").
+std::string Grouped(std::uint64_t n);
 
 // Every code, in the order docs/lumbrix-check.md gives them.
 const std::vector<std::string_view>& FindingCodes();

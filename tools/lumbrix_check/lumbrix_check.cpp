@@ -58,13 +58,6 @@ void PrintWork(std::ostream& out, const lumbrix_analysis::CleanupWork& work) {
     out << "; Lumbrix stops deleting at " << lumbrix::kMaxCleanupCalls << " calls.\n";
 }
 
-// "12,345": counts as the findings say them.
-std::string Grouped(std::size_t n) {
-    std::string digits = std::to_string(n);
-    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-    return digits;
-}
-
 void PrintFindings(std::ostream& out, const std::string& path, const lumbrix_analysis::ConfigReport& report) {
     for (const lumbrix_analysis::Finding& finding : report.findings) {
         out << path;
@@ -77,10 +70,10 @@ void PrintFindings(std::ostream& out, const std::string& path, const lumbrix_ana
     for (const lumbrix_analysis::UnlistedFindings& more : report.unlisted) {
         const std::size_t all = more.count + more.accepted;
         out << path << ": " << (more.count == 0 ? "accepted " : "") << (more.error ? "error" : "warning")
-            << ": and " << Grouped(all) << " more finding" << (all == 1 ? "" : "s") << " [" << more.code
-            << "], not listed";
+            << ": and " << lumbrix_analysis::Grouped(all) << " more finding" << (all == 1 ? "" : "s") << " ["
+            << more.code << "], not listed";
         if (more.accepted > 0 && more.count > 0)
-            out << " (" << Grouped(more.accepted) << " of them accepted)";
+            out << " (" << lumbrix_analysis::Grouped(more.accepted) << " of them accepted)";
         out << "\n";
     }
 }
