@@ -31,30 +31,32 @@ public:
     void Add(int line, Severity severity, const char* code, std::string text) {
         findings.Add(line, severity, code, std::move(text));
     }
-    int LineOf(const std::string& section, const std::string& key) const {
-        if (const ProfileKey* found = file.FindKey(section, key)) return found->line;
-        if (const ProfileSection* found = file.FindSection(section)) return found->line;
-        return 0;
-    }
-    // The value as written, before the platform's cut.
-    std::string Uncut(const std::string& section, const std::string& key) const {
-        const ProfileKey* found = file.FindKey(section, key);
-        if (found == nullptr || !found->value) return std::string();
-        return CopyProfileValue(*found->value, found->value->size() + 2, true);
-    }
-    void NoteCut(const std::string& section, const std::string& key, std::size_t bufferSize,
-                 const char* what) {
-        const std::string uncut = Uncut(section, key);
-        if (uncut.size() > bufferSize - 1)
-            Add(LineOf(section, key), Severity::Warning, codes::kValueCut,
-                std::string(what) + " is " + std::to_string(uncut.size()) +
-                    " characters long and is cut to " + std::to_string(bufferSize - 1));
+    // A text read that its buffer cut, on the read's own line.
+    void NoteCut(const ProfileRead& read, const char* what) {
+        const TextRead* text = read.Text();
+        if (text == nullptr || !read.uncut || read.uncut->size() <= text->bufferSize - 1) return;
+        Add(read.Line(), Severity::Warning, codes::kValueCut,
+            std::string(what) + " is " + std::to_string(read.uncut->size()) +
+                " characters long and is cut to " + std::to_string(text->bufferSize - 1));
     }
 
     const ProfileText& file;
     ConfigReport& report;
     FindingList findings;
 };
+
+// The line of the read of `key` among a section's `reads`: the key's, else
+// its section's; 0 for no such read.
+int LineOf(const std::vector<ProfileRead>& reads, std::string_view section, std::string_view key) {
+    const ProfileRead* read = FindRead(reads, section, key);
+    return read != nullptr ? read->Line() : 0;
+}
+
+// Whether the file gives the key that `reads` hold the read of.
+bool Written(const std::vector<ProfileRead>& reads, std::string_view section, std::string_view key) {
+    const ProfileRead* read = FindRead(reads, section, key);
+    return read != nullptr && read->keyLine != 0;
+}
 
 std::string CommandProblem(const char* built, const std::string& arguments, const CodePage& codePage) {
     if (FindFirstOf(codePage, arguments, "[]") != std::string_view::npos)
@@ -131,19 +133,19 @@ void CheckGroup(Checker& check, const StartupTrace& trace, const CodePage& codeP
     const std::int32_t* declared = countRead != nullptr ? countRead->Integer() : nullptr;
     if (name == nullptr || declared == nullptr || *declared == 0) return;
     const std::string& groupName = name->text;
-    check.NoteCut(kGroupSection, kGroupNameKey, name->bufferSize, "FoldName");
+    check.NoteCut(*nameRead, "FoldName");
 
     char command[kCommandBufferSize];
     const bool groupSent = FormatCreateGroup(command, groupName.c_str(), codePage);
     if (!groupSent) {
         const std::string length = std::to_string(groupName.size() + std::string("[CreateGroup(,1)]").size());
-        check.Add(check.LineOf(kGroupSection, kGroupNameKey), Severity::Error, codes::kGroupNotSent,
+        check.Add(nameRead->Line(), Severity::Error, codes::kGroupNotSent,
                   "the CreateGroup command is not sent: the group name " +
                       CommandProblem(length.c_str(), groupName, codePage) +
                       "; no item command is sent either");
     }
     if (*declared > kMaxItems) {
-        check.Add(check.LineOf(kItemSection, kItemCountKey), Severity::Warning, codes::kCountOverLimit,
+        check.Add(countRead->Line(), Severity::Warning, codes::kCountOverLimit,
                   "NumOfFoldItem " + std::to_string(*declared) + " counts as " + std::to_string(kMaxItems));
     }
     const std::int32_t count = std::min(*declared, kMaxItems);
@@ -154,8 +156,8 @@ void CheckGroup(Checker& check, const StartupTrace& trace, const CodePage& codeP
         if (item == nullptr || read.section != kItemSection || read.key != GroupItemKeyName(index)) continue;
         const std::string& key = read.key;
         const std::string& value = item->text;
-        const ProfileKey* itemKey = text.FindKey(kItemSection, key);
-        const int line = itemKey != nullptr ? itemKey->line : check.LineOf(kItemSection, kItemCountKey);
+        // A missing item is said on the line of the count that asks for it.
+        const int line = read.keyLine != 0 ? read.keyLine : countRead->Line();
         if (value == kNoValue) {
             check.Add(line, Severity::Warning, codes::kItemListEnds,
                       "the item list ends at item " + key +
@@ -169,7 +171,7 @@ void CheckGroup(Checker& check, const StartupTrace& trace, const CodePage& codeP
             }
             break;
         }
-        check.NoteCut(kItemSection, key, item->bufferSize, ("item " + key).c_str());
+        check.NoteCut(read, ("item " + key).c_str());
         // The fields as the set-up splits them, with room to see a cut.
         std::string fields[2];
         for (int n = 0; n < 2; ++n) {
@@ -303,7 +305,8 @@ void NoteRedirection(Checker& check, const RuleRun& run, std::size_t n) {
     for (const std::string& key : run.keys) keys.emplace_back(&key, kCheckSubKeyKey);
     for (const auto& [key, setting] : keys) {
         if (const auto redirected = RedirectedFor32Bit(*key)) {
-            check.Add(check.LineOf(run.rule.strSection, setting), Severity::Warning, codes::kRedirected32Bit,
+            check.Add(LineOf(run.reads, run.rule.strSection, setting), Severity::Warning,
+                      codes::kRedirected32Bit,
                       "rule " + std::to_string(n) + " acts on " + *key +
                           ", which the 32-bit Lumbrix on 64-bit Windows reaches as " + *redirected +
                           " (the 32-bit registry view)");
@@ -338,12 +341,13 @@ void CheckUnreachedSections(Checker& check, std::int32_t count, std::int32_t run
     }
 }
 
+// The line of a rule's section, as its reads found it; 0 when the file has none.
+int SectionLine(const RuleRun& run) { return run.reads.empty() ? 0 : run.reads.front().sectionLine; }
+
 // One finding, on the line of Del_RegNum, for the run of rules from `n` on
 // whose sections are missing; the index of the last rule of that run.
 std::size_t NoteMissingSections(Checker& check, const StartupTrace& trace, std::size_t n, int countLine) {
-    const auto missing = [&](std::size_t k) {
-        return check.file.FindSection(trace.rules[k].rule.strSection) == nullptr;
-    };
+    const auto missing = [&](std::size_t k) { return SectionLine(trace.rules[k]) == 0; };
     std::size_t last = n;
     while (last + 1 < trace.rules.size() && missing(last + 1)) ++last;
     const std::string which =
@@ -360,7 +364,8 @@ void CheckRuleTexts(Checker& check, const RuleRun& run, std::size_t n, int line)
     const CleanupRule& rule = run.rule;
     const bool checked = rule.nDoubleCheck != 0;
     const std::string rootName = common::RegistryRootName(CRegCleaner::RootKeyFromName(rule.strRootKey));
-    const int rootLine = check.LineOf(rule.strSection, kRootKeyKey);
+    const ProfileRead* rootRead = FindRead(run.reads, rule.strSection, kRootKeyKey);
+    const int rootLine = rootRead != nullptr ? rootRead->keyLine : 0;
     if (rule.strRootKey != rootName) {
         // A rule that deletes is moved to the machine's part of the registry.
         const bool deletes = !run.deletions.empty();
@@ -377,20 +382,20 @@ void CheckRuleTexts(Checker& check, const RuleRun& run, std::size_t n, int line)
         const TextRead* text = read.Text();
         if (text == nullptr) continue;
         if (read.key != kCheckValueKey) {
-            check.NoteCut(rule.strSection, read.key, text->bufferSize, read.key.c_str());
+            check.NoteCut(read, read.key.c_str());
             continue;
         }
-        const std::string uncutValue = check.Uncut(rule.strSection, read.key);
-        if (checked && uncutValue.size() > text->bufferSize - 1)
-            check.Add(check.LineOf(rule.strSection, read.key), Severity::Error, codes::kCheckValueCut,
-                      "Del_CheckValue is " + std::to_string(uncutValue.size()) +
+        if (checked && read.uncut && read.uncut->size() > text->bufferSize - 1)
+            check.Add(read.Line(), Severity::Error, codes::kCheckValueCut,
+                      "Del_CheckValue is " + std::to_string(read.uncut->size()) +
                           " characters long and is cut to " + std::to_string(text->bufferSize - 1) +
                           ": the check never matches the value meant");
     }
     if (!checked) {
         for (const char* key : {kCheckItemKey, kCheckValueKey}) {
-            if (const ProfileKey* found = check.file.FindKey(rule.strSection, key))
-                check.Add(found->line, Severity::Warning, codes::kCheckUnused,
+            const ProfileRead* read = FindRead(run.reads, rule.strSection, key);
+            if (read != nullptr && read->keyLine != 0)
+                check.Add(read->keyLine, Severity::Warning, codes::kCheckUnused,
                           std::string(key) + " is not used: rule " + std::to_string(n) +
                               " has Del_DoubleCheck 0 and deletes without a check");
         }
@@ -409,8 +414,9 @@ std::string WhyNothingDeleted(const CleanupRule& rule) {
 // The value names of a rule that deletes values: names missing one after
 // another make one finding (on the line of Del_ItemNum), since their number
 // comes from the count, not the file.
-void CheckValueNames(Checker& check, const CleanupRule& rule, std::size_t n) {
-    const int itemNumLine = check.LineOf(rule.strSection, kItemNumKey);
+void CheckValueNames(Checker& check, const RuleRun& run, std::size_t n) {
+    const CleanupRule& rule = run.rule;
+    const int itemNumLine = LineOf(run.reads, rule.strSection, kItemNumKey);
     const auto missing = [&](std::int32_t first, std::int32_t last) {
         const std::string which = first == last ? ItemKeyName(first) + " is"
                                                 : ItemKeyName(first) + " to " + ItemKeyName(last) + " are";
@@ -428,8 +434,15 @@ void CheckValueNames(Checker& check, const CleanupRule& rule, std::size_t n) {
         }
         if (firstMissing >= 0) missing(firstMissing, k - 1);
         firstMissing = -1;
-        check.NoteCut(rule.strSection, key, kRuleTextBufferSize, key.c_str());
-        if (check.Uncut(rule.strSection, key).empty())
+        // The names are read when an action runs, as often as it runs, not
+        // with the rule: looked up here, once each.
+        const std::string uncut =
+            found->value ? CopyProfileValue(*found->value, found->value->size() + 2, true) : std::string();
+        if (uncut.size() > kRuleTextBufferSize - 1)
+            check.Add(found->line, Severity::Warning, codes::kValueCut,
+                      key + " is " + std::to_string(uncut.size()) + " characters long and is cut to " +
+                          std::to_string(kRuleTextBufferSize - 1));
+        if (uncut.empty())
             check.Add(found->line, Severity::Warning, codes::kUnnamedValue,
                       key + " is missing or empty: rule " + std::to_string(n) +
                           " deletes the unnamed (default) value there");
@@ -444,8 +457,8 @@ void CheckValueNames(Checker& check, const CleanupRule& rule, std::size_t n) {
 void NoteWalkWithoutCheck(Checker& check, const RuleRun& run, std::size_t n, int line) {
     const CleanupRule& rule = run.rule;
     if (!run.walked || !run.checked || !rule.strCheckItem.empty() || !rule.strCheckValue.empty()) return;
-    const bool written = check.file.FindKey(rule.strSection, kCheckItemKey) != nullptr ||
-                         check.file.FindKey(rule.strSection, kCheckValueKey) != nullptr;
+    const bool written = Written(run.reads, rule.strSection, kCheckItemKey) ||
+                         Written(run.reads, rule.strSection, kCheckValueKey);
     check.Add(line, written ? Severity::Warning : Severity::Error, codes::kWalkWithoutCheck,
               "rule " + std::to_string(n) + " walks every subkey of " + KeysOf(run).start +
                   (written ? " with an empty Del_CheckItem and Del_CheckValue"
@@ -462,7 +475,7 @@ void CheckRule(Checker& check, const RuleRun& run, std::size_t n, int line) {
     const std::int32_t* itemNum = itemNumRead != nullptr ? itemNumRead->Integer() : nullptr;
     if (itemNum != nullptr && *itemNum > kMaxValuesPerRule)
         check.Add(
-            check.LineOf(rule.strSection, kItemNumKey), Severity::Warning, codes::kCountOverLimit,
+            itemNumRead->Line(), Severity::Warning, codes::kCountOverLimit,
             "Del_ItemNum " + std::to_string(*itemNum) + " counts as " + std::to_string(kMaxValuesPerRule));
     for (const std::string& path : run.failedOpens)
         check.Add(line, Severity::Error, codes::kPathNeverOpens,
@@ -470,14 +483,15 @@ void CheckRule(Checker& check, const RuleRun& run, std::size_t n, int line) {
                       " starts with a backslash and never opens");
     if (!run.failedOpens.empty()) return;
     if (run.deletions.empty()) {
-        const int typeLine = check.LineOf(rule.strSection, kTypeKey);
-        check.Add(typeLine != 0 ? typeLine : line, Severity::Warning, codes::kDeletesNothing,
+        const ProfileRead* typeRead = FindRead(run.reads, rule.strSection, kTypeKey);
+        check.Add(typeRead != nullptr && typeRead->keyLine != 0 ? typeRead->keyLine : line, Severity::Warning,
+                  codes::kDeletesNothing,
                   "rule " + std::to_string(n) + " deletes nothing: " + WhyNothingDeleted(rule));
     } else {
         NoteRedirection(check, run, n);
         NoteWalkWithoutCheck(check, run, n, line);
     }
-    if (rule.nType == DeleteValues) CheckValueNames(check, rule, n);
+    if (rule.nType == DeleteValues) CheckValueNames(check, run, n);
     check.report.rules.push_back("rule " + std::to_string(n) + " (line " + std::to_string(line) +
                                  "): " + DescribeRule(run));
 }
@@ -495,7 +509,7 @@ void CheckWork(Checker& check, const StartupTrace& trace) {
         if (rule.walked) ++work.walkingRules;
     }
     const std::uint64_t bound = kMaxCleanupCalls;
-    const int line = check.LineOf(kCleanupSection, kRuleCountKey);
+    const int line = LineOf(trace.reads, kCleanupSection, kRuleCountKey);
     if (work.fixedCalls >= bound) {
         work.subkeysToBound = 0;
         check.Add(line, Severity::Warning, codes::kBoundReachable,
@@ -520,17 +534,17 @@ void CheckWork(Checker& check, const StartupTrace& trace) {
 void CheckRules(Checker& check, const StartupTrace& trace) {
     const ProfileRead* countRead = FindRead(trace.reads, kCleanupSection, kRuleCountKey);
     const std::int32_t count = countRead != nullptr && countRead->Integer() ? *countRead->Integer() : 0;
-    const int countLine = check.LineOf(kCleanupSection, kRuleCountKey);
+    const int countLine = countRead != nullptr ? countRead->Line() : 0;
     if (count > kMaxRules)
         check.Add(countLine, Severity::Warning, codes::kCountOverLimit,
                   "Del_RegNum " + std::to_string(count) + " counts as " + std::to_string(kMaxRules));
     CheckUnreachedSections(check, count, std::clamp(count, 0, kMaxRules));
     for (std::size_t n = 0; n < trace.rules.size(); ++n) {
-        const ProfileSection* section = check.file.FindSection(trace.rules[n].rule.strSection);
-        if (section == nullptr) {
+        const int line = SectionLine(trace.rules[n]);
+        if (line == 0) {
             n = NoteMissingSections(check, trace, n, countLine);
         } else {
-            CheckRule(check, trace.rules[n], n, section->line);
+            CheckRule(check, trace.rules[n], n, line);
         }
     }
 }
@@ -551,7 +565,7 @@ ConfigReport CheckConfig(const ProfileText& text, ProfileReader& reader, const s
             "the file starts with a UTF-8 byte-order mark: Wine converts its text, Windows may read the mark "
             "as part of the first line; save it in the ANSI code page");
 
-    const StartupTrace trace = TraceStartup(reader, path, codePage, budget);
+    const StartupTrace trace = TraceStartup(reader, path, codePage, budget, &text);
     report.commands = trace.commands;
     report.closesWindow = trace.closesWindow;
     report.windowTitle = trace.windowTitle;
