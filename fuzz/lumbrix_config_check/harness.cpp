@@ -129,8 +129,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 "a finding stands on a line that holds a section or a key");
         Require(finding.line >= previous, "findings come in line order");
         Require(!finding.text.empty(), "a finding says something");
-        Require(std::find(codes.begin(), codes.end(), finding.code) != codes.end(), "a finding has a known code");
-        Require(++listed[finding.code] <= lumbrix_analysis::kListedPerCode, "a code lists at most its first few");
+        Require(std::find(codes.begin(), codes.end(), finding.code) != codes.end(),
+                "a finding has a known code");
+        Require(++listed[finding.code] <= lumbrix_analysis::kListedPerCode,
+                "a code lists at most its first few");
         if (finding.acceptedAt != 0)
             Require(realLines.count(finding.acceptedAt) != 0 && finding.acceptedAt < finding.line,
                     "an accepting comment stands before what it accepts");
