@@ -88,8 +88,15 @@ std::string ArgumentsOf(std::string_view program) {
                 }
             }
         }
-        for (const char* switchStart : {" /", " -", "\t/", "\t-"})
-            end = std::min(end, folded.find(switchStart));
+        // A switch: a blank, '/' or '-', then a letter, a digit or '?' ("Acme - Tools" is a name).
+        for (std::size_t at = 0; at + 2 < folded.size(); ++at) {
+            const char after = folded[at + 2];
+            if (blank(folded[at]) && (folded[at + 1] == '/' || folded[at + 1] == '-') &&
+                ((after >= 'a' && after <= 'z') || (after >= '0' && after <= '9') || after == '?')) {
+                end = std::min(end, at);
+                break;
+            }
+        }
     }
     if (end == std::string_view::npos || end >= program.size()) return std::string();
     std::string_view rest = program.substr(end);

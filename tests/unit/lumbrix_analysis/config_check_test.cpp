@@ -408,9 +408,14 @@ TEST(ConfigCheck, PackagersMistakesAtTheLineThatHoldsThem) {
          {"5: error [item-arguments]"},
          "(\"-q\")"},
         {__LINE__,
-         group + "NumOfFoldItem=2\n0=\"C:\\Program Files (x86)\\Acme\\a.exe\",A\n1=notepad.exe,N\n",
+         group + "NumOfFoldItem=3\n0=\"C:\\Program Files (x86)\\Acme\\a.exe\",A\n1=notepad.exe,N\n"
+                 "2=C:\\Acme - Tools\\t.exe,T\n",
          {},
          ""},
+        {__LINE__,
+         group + "NumOfFoldItem=1\n0=C:\\Acme\\setup /quiet,Setup\n",
+         {"5: error [item-arguments]"},
+         "(\"/quiet\")"},
         // A comma in the item's path.
         {__LINE__,
          group + "NumOfFoldItem=1\n0=C:\\Acme\\a,b.exe,Name\n",
