@@ -13,8 +13,11 @@ for each. Each file below is built to make one kind of work as large as the size
   paths     251 rules whose key paths are as long as they are read (255 characters each) and
             whose 1,000 value names are short: the most deletions, each of a long path
 
-It prints, per file, its size, the exit status and the time of a check (best of BENCH_REPEAT runs,
-default 3), and last the worst of them. Then, for the paths file, the time, peak memory and output
+It prints, per file, its size, the exit status, the time of a check (best of BENCH_REPEAT runs,
+default 3) and the size of what it prints, and last the worst time. Each file lies at a path of
+FINDINGS_PATH characters, as Wine gives it to the tool (every finding repeats the path): findings
+of one kind past the first ten are counted, not listed, so the findings file's 182,000 findings
+print a few KB (48 MB when each had its line). Then, for the paths file, the time, peak memory and output
 size of a check with and without --json and --registry (the dry run reads this prefix's registry,
 where the keys do not exist; the registry's own part is bounded by the clean-up's bound). Under Wine a process start alone costs about half a second:
 the time of `lumbrix-check.exe --version` is printed for scale. Runs in the end-to-end session
@@ -30,6 +33,7 @@ from harness import session
 from .measured_run import run_measured
 
 LIMIT = 4 * 1024 * 1024
+FINDINGS_PATH = 204
 RULES = 1000
 ITEMS = 1000
 
@@ -132,6 +136,12 @@ def main():
     repeat = int(os.environ.get("BENCH_REPEAT", "3"))
     names = os.environ.get("BENCH_FILES", " ".join(FILES)).split()
     folder = s.temp_dir()
+    # A folder whose files' paths, as the tool is given them, are FINDINGS_PATH characters long.
+    name_length = len("findings.dat")
+    while len(s.win_path(folder)) + 1 + name_length < FINDINGS_PATH:
+        room = FINDINGS_PATH - len(s.win_path(folder)) - 2 - name_length
+        folder = folder / ("p" * max(1, min(60, room)))
+    folder.mkdir(parents=True, exist_ok=True)
 
     def timed(args):
         best = None
@@ -145,7 +155,7 @@ def main():
 
     start_only, _ = timed(["--version"])
     print("lumbrix-check.exe on the most expensive files within the 4 MiB limit (best of %d runs)" % repeat)
-    print("%-9s %10s %6s %9s  %s" % ("file", "bytes", "status", "time_s", "first finding"))
+    print("%-9s %10s %6s %9s %10s  %s" % ("file", "bytes", "status", "time_s", "out_bytes", "first finding"))
     worst = None
     for name in names:
         content = FILES[name]()
@@ -157,12 +167,14 @@ def main():
             print("%s: lumbrix-check failed (%d): %s" % (name, result.returncode, result.stderr[-2000:]))
             return 1
         first = next((line.split(": ", 1)[1] for line in result.stdout.splitlines() if ": " in line), "")
-        print("%-9s %10d %6d %9.2f  %s" % (name, len(content), result.returncode, elapsed, first[:70]))
+        print("%-9s %10d %6d %9.2f %10d  %s" % (name, len(content), result.returncode, elapsed,
+                                                len(result.stdout.encode("latin-1", "replace")), first[:60]))
         sys.stdout.flush()
         if worst is None or elapsed > worst[1]:
             worst = (name, elapsed)
         path.unlink()
-    print("process start alone (--version): %.2f s" % start_only)
+    print("process start alone (--version): %.2f s; the files' path: %d characters" %
+          (start_only, len(s.win_path(folder / "findings.dat"))))
     print("worst-case check time: %.2f s (%s)" % (worst[1], worst[0]))
 
     if "paths" in names:

@@ -23,14 +23,20 @@
 //    a small one runs out only with the finding that says so);
 //  - every finding stands on a real line: one that holds a section or a key
 //    of the file (or line 0, the file as a whole; line 1 for its encoding);
-//  - findings come in line order, and the exit status is that of the worst;
+//  - findings come in line order, each with one of the documented codes, at
+//    most kListedPerCode of a code listed (the others counted), an accepted
+//    one accepted by a comment line before its own; the exit status is that
+//    of the worst finding not accepted, counted ones included;
 //  - every DDE command the check shows is whole: one '[' at its start, one
 //    ']' at its end, and at most 255 characters.
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "code_page.h"
 #include "config_check.h"
@@ -116,13 +122,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     int previous = 0;
     int worst = 0;
+    const std::vector<std::string_view>& codes = lumbrix_analysis::FindingCodes();
+    std::map<std::string, std::size_t> listed;
     for (const lumbrix_analysis::Finding& finding : report.findings) {
         Require(realLines.count(finding.line) != 0,
                 "a finding stands on a line that holds a section or a key");
         Require(finding.line >= previous, "findings come in line order");
         Require(!finding.text.empty(), "a finding says something");
+        Require(std::find(codes.begin(), codes.end(), finding.code) != codes.end(),
+                "a finding has a known code");
+        Require(++listed[finding.code] <= lumbrix_analysis::kListedPerCode,
+                "a code lists at most its first few");
+        if (finding.acceptedAt != 0)
+            Require(realLines.count(finding.acceptedAt) != 0 && finding.acceptedAt < finding.line,
+                    "an accepting comment stands before what it accepts");
         previous = finding.line;
-        worst = std::max(worst, finding.severity == lumbrix_analysis::Severity::Error ? 2 : 1);
+        if (finding.acceptedAt == 0)
+            worst = std::max(worst, finding.severity == lumbrix_analysis::Severity::Error ? 2 : 1);
+    }
+    for (const lumbrix_analysis::UnlistedFindings& more : report.unlisted) {
+        Require(listed[more.code] == lumbrix_analysis::kListedPerCode, "only a code listed in full has more");
+        if (more.count > 0) worst = std::max(worst, more.error ? 2 : 1);
     }
     Require(lumbrix_analysis::ExitStatusOf(report) == worst, "the exit status is that of the worst finding");
 

@@ -26,7 +26,9 @@
 //    the runs given the whole bound);
 //  - a dry run of the same rules (lumbrix-check --registry) over the same
 //    registry lists exactly what the run deleted: its deletions, carried out
-//    on a third copy, leave that copy as the run left its registry (checked
+//    on a third copy, leave that copy as the run left its registry, and it
+//    makes as many calls as the run (its subkeys named without the keys it
+//    recorded as deleted, as the run finds them after deleting) (checked
 //    on the runs that no cap stopped, with no key that cannot be deleted: the
 //    dry run cannot know a key's permissions).
 #include <cstdint>
@@ -289,9 +291,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CallCounter calls(cap);
     CountingRegistry countingRegistry(registry, calls);
     RuleWatchingProfile watchingProfile(profile, calls);
+    std::uint32_t engineCalls = 0;
     try {
         lumbrix::CRegCleaner cleaner(countingRegistry, watchingProfile);
         cleaner.CleanRegistry(kConfigPath);
+        engineCalls = cleaner.Bound().Made();
     } catch (const CapReached&) {
         Require(calls.Stopped() && cap < kMaxPortCalls, "only a small cap stops the clean-up");
     }
@@ -307,7 +311,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::set<std::string> shapeBefore = untouched.Snapshot();
         lumbrix_test::FakeInspector inspector(untouched);
         lumbrix_analysis::DryRunRegistry dryRun(untouched, inspector);
-        lumbrix::CRegCleaner(dryRun, profile).CleanRegistry(kConfigPath);
+        lumbrix::CRegCleaner checker(dryRun, profile);
+        checker.CleanRegistry(kConfigPath);
+        Require(checker.Bound().Made() == engineCalls, "the dry run makes the run's calls, as many");
         Require(untouched.Snapshot() == shapeBefore, "the dry run changes nothing");
         Require(untouched.OpenHandleCount() == 0, "the dry run closes every key it opened");
         if (dryRun.KeysDeleted() + dryRun.ValuesDeleted() == dryRun.Deletions().size()) {

@@ -61,53 +61,61 @@ private:
     bool m_reached = false;
 };
 
-// The Registry port with every call but closing counted against `bound`;
-// past it a call fails and reaches nothing. Keys are always closed.
-class BoundedRegistry : public Registry {
+// The ports of the clean-up with every call of the platform passed through a
+// gate first: `gate.Take(calls)` with what the call counts as, true to let it
+// through. Lumbrix's gate is its CallBound, which refuses the calls past the
+// bound, so that they fail as a missing key or value would; lumbrix-check's
+// dry run puts its work budget behind the same two decorators, a gate that
+// stops the whole run instead (tools/lumbrix_analysis/dry_run_cleanup.h).
+// One shape for both, so the dry run's budget counts the very calls the bound
+// counts. Naming a root and closing a key are no calls: never gated, so keys
+// are always closed.
+template <typename Gate>
+class GatedRegistry : public Registry {
 public:
-    BoundedRegistry(Registry& inner, CallBound& bound) : m_inner(inner), m_bound(bound) {}
+    GatedRegistry(Registry& inner, Gate& gate) : m_inner(inner), m_gate(gate) {}
 
-    // Naming a root is no call of the platform.
     RegKey Root(RegistryRoot root) override { return m_inner.Root(root); }
     bool OpenKey(RegKey key, const std::string& path, RegKey& result) override {
-        return m_bound.Take() && m_inner.OpenKey(key, path, result);
+        return m_gate.Take(1) && m_inner.OpenKey(key, path, result);
     }
     bool EnumKey(RegKey key, std::uint32_t index, std::string& name) override {
-        return m_bound.Take() && m_inner.EnumKey(key, index, name);
+        return m_gate.Take(1) && m_inner.EnumKey(key, index, name);
     }
     bool QueryValue(RegKey key, const std::string& name, RegValueBuffer& buffer,
                     std::uint32_t& size) override {
-        return m_bound.Take() && m_inner.QueryValue(key, name, buffer, size);
+        return m_gate.Take(1) && m_inner.QueryValue(key, name, buffer, size);
     }
     bool DeleteValue(RegKey key, const std::string& name) override {
-        return m_bound.Take() && m_inner.DeleteValue(key, name);
+        return m_gate.Take(1) && m_inner.DeleteValue(key, name);
     }
     bool DeleteKey(RegKey key, const std::string& path) override {
-        return m_bound.Take() && m_inner.DeleteKey(key, path);
+        return m_gate.Take(1) && m_inner.DeleteKey(key, path);
     }
     void CloseKey(RegKey key) override { m_inner.CloseKey(key); }
 
 private:
     Registry& m_inner;
-    CallBound& m_bound;
+    Gate& m_gate;
 };
 
-// The ProfileReader port with every read counted against `bound`, as
-// ProfileReadCost of the file's size (asked once a file); past the bound a
-// read gives its default, as a missing key does.
-class BoundedProfile : public ProfileReader {
+// The ProfileReader port with every read passed through the gate as
+// ProfileReadCost of the file's size (asked once a file); a read the gate
+// refuses gives its default, as a missing key does.
+template <typename Gate>
+class GatedProfile : public ProfileReader {
 public:
-    BoundedProfile(ProfileReader& inner, CallBound& bound) : m_inner(inner), m_bound(bound) {}
+    GatedProfile(ProfileReader& inner, Gate& gate) : m_inner(inner), m_gate(gate) {}
 
     std::string GetString(const std::string& file, const std::string& section, const std::string& key,
                           const std::string& defaultText, std::size_t bufferSize) override {
-        if (m_bound.Take(ReadCost(file)))
+        if (m_gate.Take(ReadCost(file)))
             return m_inner.GetString(file, section, key, defaultText, bufferSize);
         return bufferSize == 0 ? std::string() : defaultText.substr(0, bufferSize - 1);
     }
     std::int32_t GetInt(const std::string& file, const std::string& section, const std::string& key,
                         std::int32_t defaultValue) override {
-        return m_bound.Take(ReadCost(file)) ? m_inner.GetInt(file, section, key, defaultValue) : defaultValue;
+        return m_gate.Take(ReadCost(file)) ? m_inner.GetInt(file, section, key, defaultValue) : defaultValue;
     }
     std::uint64_t FileBytes(const std::string& file) override { return m_inner.FileBytes(file); }
 
@@ -122,10 +130,14 @@ private:
     }
 
     ProfileReader& m_inner;
-    CallBound& m_bound;
+    Gate& m_gate;
     std::string m_costFile;  // the file whose reads cost m_cost
     std::uint32_t m_cost = 1;
     bool m_costKnown = false;
 };
+
+// Lumbrix's own: past the bound a call fails and reaches nothing.
+using BoundedRegistry = GatedRegistry<CallBound>;
+using BoundedProfile = GatedProfile<CallBound>;
 
 }  // namespace lumbrix

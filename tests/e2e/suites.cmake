@@ -23,6 +23,7 @@ set(E2E_SUITES
     orvanta_result     orvanta    orvanta2  300
     lumbrix_setup      lumbrix    others    300
     lumbrix_check      lumbrix    others    300
+    lumbrix_check_dry_run lumbrix others  400
     registry_cleanup   lumbrix    others    240
     registry_view      lumbrix    others    300
     driver_link        driver     others    300

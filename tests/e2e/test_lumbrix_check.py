@@ -211,6 +211,80 @@ class LumbrixCheckTest(unittest.TestCase):
         self.assertEqual((result.returncode, result.stderr), (0, ""))
         self.assertRegex(result.stdout, r"^lumbrix-check [0-9]+(\.[0-9]+)+\r?\n$")
 
+    # ---- the packagers' mistakes, each at its line -------------------------------------
+
+    def test_each_mistake_is_reported_at_its_line_with_its_code_by_both_builds(self):
+        for what, content, expected in MISTAKES:
+            with self.subTest(what):
+                path = self.dir / "Lumbrix.dat"
+                path.write_bytes(content.replace(b"\n", b"\r\n"))
+                windows = self.check_exe(path, "--json")
+                linux = self.check_native(path, "--json")
+                a, b = json.loads(windows.stdout), json.loads(linux.stdout.decode("utf-8"))
+                found = [(f["line"], f["severity"], f["code"]) for f in a["findings"]]
+                self.assertEqual(found, expected)
+                self.assertEqual(windows.returncode, 2 if any(f[1] == "error" for f in expected) else 1)
+                del a["file"], b["file"]
+                self.assertEqual(a, b)
+
+    def test_lumbrix_does_what_the_findings_say(self):
+        # A key given twice: Lumbrix reads the first (Del_Type=3 deletes the key Twice; the second, 2,
+        # would delete its sub key, which is not there). A walk with no check item and no check value
+        # deletes each subkey whose unnamed value is an empty text, and keeps one without one.
+        k = self.key
+        rel = k.split("\\", 1)[1]
+        self.s.reg_add(k + "\\Twice", "v", "REG_SZ", "1")
+        self.s.reg_add(k + "\\Walk\\Empty", "", "REG_SZ", "")
+        self.s.reg_add(k + "\\Walk\\Unnamed", "", "REG_SZ", "x")
+        self.s.reg_add(k + "\\Walk\\None", "Other", "REG_SZ", "")
+        text = ("[Del_Registry]\nDel_RegNum=2\n"
+                "[Del_Registry_0]\nDel_RootKey=HKEY_CURRENT_USER\nDel_StartKey=%(k)s\nDel_CheckParentKey=Twice\n"
+                "Del_DoubleCheck=0\nDel_Type=3\nDel_Type=2\nDel_CheckSubKey=Sub\n"
+                "[Del_Registry_1]\nDel_RootKey=HKEY_CURRENT_USER\nDel_StartKey=%(k)s\\Walk\nDel_Type=3\n" % {"k": rel})
+        folder = self.dir / "app"
+        folder.mkdir()
+        dat = folder / "Lumbrix.dat"
+        dat.write_bytes(text.replace("\n", "\r\n").encode("ascii"))
+        result = self.check_exe(dat, "--json")
+        report = json.loads(result.stdout)
+        self.assertEqual([(f["line"], f["severity"], f["code"]) for f in report["findings"]],
+                         [(9, "error", "duplicate-key"), (11, "error", "walk-without-check")])
+        self.assertIn("Lumbrix reads the first, \"3\" on line 8", report["findings"][0]["text"])
+        self.assertEqual(result.returncode, 2)
+        shutil.copy(self.s.exe("Lumbrix.exe"), folder / "Lumbrix.exe")
+        self.assertEqual(self.s.run(folder / "Lumbrix.exe", cwd=folder, timeout=60).returncode, 0)
+        self.assertIsNone(self.s.reg_query(k + "\\Twice"))
+        self.assertEqual(sorted(self.s.reg_query(k + "\\Walk").subkeys), ["None", "Unnamed"])
+
+    def test_the_shipped_templates_pass_the_gate_with_their_accepted_findings(self):
+        for template in ("installer", "installer-msi"):
+            with self.subTest(template):
+                path = self.s.repo / "samples" / template / "Lumbrix.dat"
+                result = self.check_exe(path, "--json")
+                self.assertEqual(result.returncode, 0, result.stdout)
+                report = json.loads(result.stdout)
+                self.assertEqual([(f["code"], f["accepted"] == f["line"] - 1) for f in report["findings"]],
+                                 [("item-list-ends", True), ("redirected-32-bit", True)])
+                text = self.check_exe(path)
+                self.assertEqual(text.returncode, 0)
+                self.assertEqual(len([line for line in text.stdout.splitlines() if ": accepted warning: " in line]), 2)
+
+    def test_json_says_why_a_file_was_not_read(self):
+        large = self.dir / "large.dat"
+        large.write_bytes(b"[S]\r\n" + b"k=v\r\n" * (4 * 1024 * 1024 // 5))
+        folder = self.dir / "Folder.dat"
+        folder.mkdir()
+        for path, state, reason in ((large, "too_large", "larger than 4194304 bytes"),
+                                    (folder, "cannot_read", "is a folder, not a file"),
+                                    (self.dir / "absent.dat", "cannot_read", "cannot open the file")):
+            with self.subTest(state=state, path=path.name):
+                result = self.check_exe(path, "--json")
+                self.assertEqual(result.returncode, 2)
+                report = json.loads(result.stdout)
+                self.assertEqual(report["read"]["state"], state)
+                self.assertIn(reason, report["read"]["reason"])
+                self.assertEqual((report["exit_status"], report["findings"]), (2, []))
+
     # ---- the file is read once, at its full path -------------------------------------
 
     def test_a_folder_and_a_path_that_does_not_fit_are_refused_not_read_elsewhere(self):
@@ -376,17 +450,54 @@ FAULTY = (
 )
 FAULTY_FINDINGS = [
     "Lumbrix.dat:5: warning: the item list ends at item 3 (missing or NULL): 1 of the 4 items NumOfFoldItem "
-    "declares are not made",
+    "declares are not made [item-list-ends]",
     "Lumbrix.dat:7: error: the AddItem command of item 1 is not sent: it holds '[' or ']', which would end the "
-    "command early",
+    "command early [item-not-sent]",
     "Lumbrix.dat:8: error: the AddItem command of item 2 is not sent: it would be 260 characters long, more than "
-    "the 255 a command can hold",
+    "the 255 a command can hold [item-not-sent]",
+    "Lumbrix.dat:9: warning: item 4 is never read: NumOfFoldItem is 4, so the items are 0 to 3 [item-never-read]",
     "Lumbrix.dat:11: warning: rule 1 has no section Del_Registry_1: each walks every subkey of HKEY_LOCAL_MACHINE "
-    "and deletes nothing",
+    "and deletes nothing [rule-without-section]",
     "Lumbrix.dat:13: warning: Del_RootKey \"hkey_current_user\" is not a root key name (they are compared "
-    "exactly, upper case): rule 0 runs under HKEY_LOCAL_MACHINE",
-    "Lumbrix.dat:17: warning: rule 0 deletes nothing: Del_Type 4 is none of 1, 2, 3",
-    "Lumbrix.dat:18: warning: rule 2 is never run: Del_RegNum is 2",
+    "exactly, upper case): rule 0 runs under HKEY_LOCAL_MACHINE [root-not-exact]",
+    "Lumbrix.dat:17: warning: rule 0 deletes nothing: Del_Type 4 is none of 1, 2, 3 [deletes-nothing]",
+    "Lumbrix.dat:18: warning: rule 2 is never run: Del_RegNum is 2 [rule-never-run]",
+]
+
+# The packagers' mistakes: (what, the file, the findings as (line, severity, code)).
+MISTAKES = [
+    ("a misspelt section", b"[Program Grup]\nFoldName=Acme\n", [(1, "error", "unknown-section")]),
+    ("a misspelt key", b"[Program Group]\nFoldNme=Acme\n", [(2, "error", "unknown-key")]),
+    ("a misspelt rule key",
+     b"[Del_Registry]\nDel_RegNum=1\n[Del_Registry_0]\nDel_RootKey=HKEY_CURRENT_USER\nDel_StartKey=S\n"
+     b"Del_CheckParentKey=P\nDel_DoubleCheck=0\nDel_Typ=3\n",
+     [(3, "warning", "deletes-nothing"), (8, "error", "unknown-key")]),
+    ("NumOfFoldItem=abc", b"[Program Group]\nFoldName=Acme\n[FoldItem]\nNumOfFoldItem=abc\n0=C:\\a.exe,A\n",
+     [(4, "error", "not-a-number"), (5, "warning", "item-never-read")]),
+    ("an item with arguments",
+     b"[Program Group]\nFoldName=Acme\n[FoldItem]\nNumOfFoldItem=1\n0=C:\\Acme\\help.exe /x,Help\n",
+     [(5, "error", "item-arguments")]),
+    ("a comma in the item's path",
+     b"[Program Group]\nFoldName=Acme\n[FoldItem]\nNumOfFoldItem=1\n1=x\n0=C:\\Acme\\a,b.exe,Name\n",
+     [(5, "warning", "item-never-read"), (6, "error", "item-comma")]),
+    ("a key given twice",
+     b"[Del_Registry]\nDel_RegNum=1\n[Del_Registry_0]\nDel_RootKey=HKEY_CURRENT_USER\nDel_StartKey=S\n"
+     b"Del_CheckParentKey=P\nDel_DoubleCheck=0\nDel_Type=3\nDel_Type=2\n",
+     [(9, "error", "duplicate-key")]),
+    ("a section header without ']'",
+     b"[Del_Registry]\nDel_RegNum=2\n[Del_Registry_0]\nDel_RootKey=HKEY_CURRENT_USER\nDel_StartKey=S\n"
+     b"Del_CheckParentKey=P\nDel_DoubleCheck=0\nDel_Type=3\n[Del_Registry_1\nDel_Type=3\n",
+     [(2, "warning", "rule-without-section"), (9, "error", "header-without-bracket"),
+      (10, "warning", "duplicate-key")]),
+    ("a walk with no check item and no check value",
+     b"[Del_Registry]\nDel_RegNum=1\n[Del_Registry_0]\nDel_RootKey=HKEY_CURRENT_USER\nDel_StartKey=S\nDel_Type=3\n",
+     [(3, "error", "walk-without-check")]),
+    ("a wrong root name",
+     b"[Del_Registry]\nDel_RegNum=1\n[Del_Registry_0]\nDel_RootKey=HKEY_Current_User\nDel_StartKey=S\n"
+     b"Del_CheckParentKey=P\nDel_DoubleCheck=0\nDel_Type=3\n",
+     [(4, "error", "root-not-exact")]),
+    ("an acceptance that accepts nothing",
+     b"[Program Group]\n; lumbrix-check: accept item-comma\nFoldName=NULL\n", [(2, "warning", "accept-unused")]),
 ]
 
 # Five rules over the test's key: an unchecked sub-key deletion that leaves Walk\D without

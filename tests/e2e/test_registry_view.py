@@ -170,7 +170,7 @@ class LumbrixRegistryViewTest(unittest.TestCase):
         redirected = below_wow64_node(self.machine)
         self.assertEqual(warnings, [
             ":%d: warning: rule %d acts on %s, which the 32-bit Lumbrix on 64-bit Windows reaches as %s "
-            "(the 32-bit registry view)" % (line, rule, self.machine, redirected)
+            "(the 32-bit registry view) [redirected-32-bit]" % (line, rule, self.machine, redirected)
             for line, rule in ((5, 0), (11, 1))])
         self.assertIn("\n" + VIEW_LINES[THE_VIEW] % {"program": "Lumbrix"} + "\n", out)
         report = json.loads(self.s.run(self.s.exe("lumbrix-check.exe"),

@@ -3,6 +3,7 @@ tool reads the file once and everything it says comes from that read; what is no
 regular file (a folder, a file whose read fails part-way, a pipe) is refused with exit status 2
 and a reason, never taken for an empty file. lumbrix-check.exe imports none of the platform's
 profile functions, which would read the file again by its path."""
+import json
 import os
 import subprocess
 import tempfile
@@ -47,7 +48,14 @@ class ToolFileReadsTest(unittest.TestCase):
                     result = run(tool, *args)
                     self.assertEqual(result.returncode, 2, result.stdout + result.stderr)
                     self.assertIn(reason, result.stderr.decode())
-                    if tool == "lumbrix-check":
+                    if tool == "lumbrix-check" and "--json" in args:
+                        # One object still, for a pipeline: the state of the read, and nothing of the file.
+                        report = json.loads(result.stdout)
+                        self.assertEqual(report["read"]["state"], "cannot_read")
+                        self.assertIn(reason, report["read"]["reason"])
+                        self.assertEqual((report["exit_status"], report["findings"], report["dde_commands"]),
+                                         (2, [], []))
+                    elif tool == "lumbrix-check":
                         self.assertEqual(result.stdout, b"", "nothing is said about a file that was not read")
 
     def test_a_readable_file_is_still_read_after_the_refusals(self):

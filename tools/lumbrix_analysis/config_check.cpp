@@ -7,6 +7,7 @@
 #include "cleanup_bound.h"
 #include "common/case_fold.h"
 #include "config_limits.h"
+#include "entry_check.h"
 #include "field_splitter.h"
 #include "lumbrix_setup.h"
 #include "progman_link.h"
@@ -27,38 +28,107 @@ class Checker {
 public:
     Checker(const ProfileText& checked, ConfigReport& into) : file(checked), report(into) {}
 
-    void Add(int line, Severity severity, std::string text) {
-        report.findings.push_back(Finding{line, severity, std::move(text)});
+    void Add(int line, Severity severity, const char* code, std::string text) {
+        findings.Add(line, severity, code, std::move(text));
     }
-    int LineOf(const std::string& section, const std::string& key) const {
-        if (const ProfileKey* found = file.FindKey(section, key)) return found->line;
-        if (const ProfileSection* found = file.FindSection(section)) return found->line;
-        return 0;
-    }
-    // The value as written, before the platform's cut.
-    std::string Uncut(const std::string& section, const std::string& key) const {
-        const ProfileKey* found = file.FindKey(section, key);
-        if (found == nullptr || !found->value) return std::string();
-        return CopyProfileValue(*found->value, found->value->size() + 2, true);
-    }
-    void NoteCut(const std::string& section, const std::string& key, std::size_t bufferSize,
-                 const char* what) {
-        const std::string uncut = Uncut(section, key);
-        if (uncut.size() > bufferSize - 1)
-            Add(LineOf(section, key), Severity::Warning,
-                std::string(what) + " is " + std::to_string(uncut.size()) +
-                    " characters long and is cut to " + std::to_string(bufferSize - 1));
+    // A text read that its buffer cut, on the read's own line.
+    void NoteCut(const ProfileRead& read, const char* what) {
+        const TextRead* text = read.Text();
+        if (text == nullptr || !read.uncut || read.uncut->size() <= text->bufferSize - 1) return;
+        Add(read.Line(), Severity::Warning, codes::kValueCut,
+            std::string(what) + " is " + std::to_string(read.uncut->size()) +
+                " characters long and is cut to " + std::to_string(text->bufferSize - 1));
     }
 
     const ProfileText& file;
     ConfigReport& report;
+    FindingList findings;
 };
+
+// The line of the read of `key` among a section's `reads`: the key's, else
+// its section's; 0 for no such read.
+int LineOf(const std::vector<ProfileRead>& reads, std::string_view section, std::string_view key) {
+    const ProfileRead* read = FindRead(reads, section, key);
+    return read != nullptr ? read->Line() : 0;
+}
+
+// Whether the file gives the key that `reads` hold the read of.
+bool Written(const std::vector<ProfileRead>& reads, std::string_view section, std::string_view key) {
+    const ProfileRead* read = FindRead(reads, section, key);
+    return read != nullptr && read->keyLine != 0;
+}
 
 std::string CommandProblem(const char* built, const std::string& arguments, const CodePage& codePage) {
     if (FindFirstOf(codePage, arguments, "[]") != std::string_view::npos)
         return "holds '[' or ']', which would end the command early";
     return std::string("would be ") + built + " characters long, more than the " +
            std::to_string(kCommandBufferSize - 1) + " a command can hold";
+}
+
+// Where the program of an item has arguments after it, or "": the shell makes
+// an item of a program alone (a full path or a name on the search path).
+std::string ArgumentsOf(std::string_view program) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!program.empty() && blank(program.front())) program.remove_prefix(1);
+    while (!program.empty() && blank(program.back())) program.remove_suffix(1);
+    std::size_t end = std::string_view::npos;
+    if (!program.empty() && program.front() == '"') {
+        end = program.find('"', 1);
+        end = end == std::string_view::npos ? program.size() : end + 1;
+    } else {
+        // After a program's extension, or else at a blank before a switch.
+        const std::string folded = common::AsciiFoldedName(program);
+        for (const char* extension : {".exe", ".com", ".bat", ".cmd"}) {
+            for (std::size_t at = folded.find(extension); at != std::string::npos;
+                 at = folded.find(extension, at + 1)) {
+                const std::size_t after = at + 4;
+                if (after < folded.size() && blank(folded[after])) {
+                    end = std::min(end, after);
+                    break;
+                }
+            }
+        }
+        // A switch: a blank, '/' or '-', then a letter, a digit or '?' ("Acme - Tools" is a name).
+        for (std::size_t at = 0; at + 2 < folded.size(); ++at) {
+            const char after = folded[at + 2];
+            if (blank(folded[at]) && (folded[at + 1] == '/' || folded[at + 1] == '-') &&
+                ((after >= 'a' && after <= 'z') || (after >= '0' && after <= '9') || after == '?')) {
+                end = std::min(end, at);
+                break;
+            }
+        }
+    }
+    if (end == std::string_view::npos || end >= program.size()) return std::string();
+    std::string_view rest = program.substr(end);
+    while (!rest.empty() && blank(rest.front())) rest.remove_prefix(1);
+    return std::string(rest);
+}
+
+// The two fields of an item as the shell will take them: a program with
+// arguments, and a value split at a comma of its path or name.
+void CheckItemFields(Checker& check, const std::string& key, int line, const std::string& value,
+                     const std::string (&fields)[2], const CodePage& codePage) {
+    // Split by characters, as the set-up splits it.
+    std::size_t separators = 0;
+    for (std::string_view rest = value;;) {
+        const std::size_t at = FindFirstOf(codePage, rest, ",");
+        if (at == std::string_view::npos) break;
+        ++separators;
+        rest.remove_prefix(at + 1);
+    }
+    if (separators >= 2) {
+        const std::size_t second = fields[0].size() + 1 + fields[1].size();
+        check.Add(line, Severity::Error, codes::kItemComma,
+                  "item " + key + " holds " + std::to_string(separators) +
+                      " commas: Lumbrix splits it at the first two, so the shell gets [AddItem(" + fields[0] +
+                      "," + fields[1] + ")] and " + Quoted(value.substr(std::min(second, value.size()))) +
+                      " is dropped; no comma can stand in the program's path or in the name");
+    }
+    const std::string arguments = ArgumentsOf(fields[0]);
+    if (!arguments.empty())
+        check.Add(line, Severity::Error, codes::kItemArguments,
+                  "the program of item " + key + " has arguments (" + Quoted(arguments) +
+                      "): the shell makes no item of a command line with arguments, and refuses the AddItem");
 }
 
 void CheckGroup(Checker& check, const StartupTrace& trace, const CodePage& codePage) {
@@ -70,19 +140,19 @@ void CheckGroup(Checker& check, const StartupTrace& trace, const CodePage& codeP
     const std::int32_t* declared = countRead != nullptr ? countRead->Integer() : nullptr;
     if (name == nullptr || declared == nullptr || *declared == 0) return;
     const std::string& groupName = name->text;
-    check.NoteCut(kGroupSection, kGroupNameKey, name->bufferSize, "FoldName");
+    check.NoteCut(*nameRead, "FoldName");
 
     char command[kCommandBufferSize];
     const bool groupSent = FormatCreateGroup(command, groupName.c_str(), codePage);
     if (!groupSent) {
         const std::string length = std::to_string(groupName.size() + std::string("[CreateGroup(,1)]").size());
-        check.Add(check.LineOf(kGroupSection, kGroupNameKey), Severity::Error,
+        check.Add(nameRead->Line(), Severity::Error, codes::kGroupNotSent,
                   "the CreateGroup command is not sent: the group name " +
                       CommandProblem(length.c_str(), groupName, codePage) +
                       "; no item command is sent either");
     }
     if (*declared > kMaxItems) {
-        check.Add(check.LineOf(kItemSection, kItemCountKey), Severity::Warning,
+        check.Add(countRead->Line(), Severity::Warning, codes::kCountOverLimit,
                   "NumOfFoldItem " + std::to_string(*declared) + " counts as " + std::to_string(kMaxItems));
     }
     const std::int32_t count = std::min(*declared, kMaxItems);
@@ -93,22 +163,22 @@ void CheckGroup(Checker& check, const StartupTrace& trace, const CodePage& codeP
         if (item == nullptr || read.section != kItemSection || read.key != GroupItemKeyName(index)) continue;
         const std::string& key = read.key;
         const std::string& value = item->text;
-        const ProfileKey* itemKey = text.FindKey(kItemSection, key);
-        const int line = itemKey != nullptr ? itemKey->line : check.LineOf(kItemSection, kItemCountKey);
+        // A missing item is said on the line of the count that asks for it.
+        const int line = read.keyLine != 0 ? read.keyLine : countRead->Line();
         if (value == kNoValue) {
-            check.Add(line, Severity::Warning,
+            check.Add(line, Severity::Warning, codes::kItemListEnds,
                       "the item list ends at item " + key +
                           " (missing or NULL): " + std::to_string(count - index) + " of the " +
                           std::to_string(count) + " items NumOfFoldItem declares are not made");
             for (std::int32_t later = index + 1; later < count; ++later) {
                 if (const ProfileKey* found = text.FindKey(kItemSection, GroupItemKeyName(later)))
                     check.Add(
-                        found->line, Severity::Warning,
+                        found->line, Severity::Warning, codes::kItemNeverRead,
                         "item " + std::to_string(later) + " is never read: the list ended at item " + key);
             }
             break;
         }
-        check.NoteCut(kItemSection, key, item->bufferSize, ("item " + key).c_str());
+        check.NoteCut(read, ("item " + key).c_str());
         // The fields as the set-up splits them, with room to see a cut.
         std::string fields[2];
         for (int n = 0; n < 2; ++n) {
@@ -116,16 +186,17 @@ void CheckGroup(Checker& check, const StartupTrace& trace, const CodePage& codeP
             splitter.GetField(value.c_str(), field.data(), field.size(), kItemSeparators, n + 1);
             fields[n] = field.data();
             if (fields[n].size() > kFieldSize - 1)
-                check.Add(line, Severity::Warning,
+                check.Add(line, Severity::Warning, codes::kFieldCut,
                           std::string(n == 0 ? "the command line" : "the display name") + " of item " + key +
                               " is " + std::to_string(fields[n].size()) + " characters long and is cut to " +
                               std::to_string(kFieldSize - 1));
             fields[n].resize(std::min(fields[n].size(), kFieldSize - 1));
         }
+        CheckItemFields(check, key, line, value, fields, codePage);
         if (groupSent && !FormatAddItem(command, fields[0].c_str(), fields[1].c_str(), codePage)) {
             const std::string length =
                 std::to_string(fields[0].size() + fields[1].size() + std::string("[AddItem(,)]").size());
-            check.Add(line, Severity::Error,
+            check.Add(line, Severity::Error, codes::kItemNotSent,
                       "the AddItem command of item " + key + " is not sent: it " +
                           CommandProblem(length.c_str(), fields[0] + fields[1], codePage));
         }
@@ -241,7 +312,8 @@ void NoteRedirection(Checker& check, const RuleRun& run, std::size_t n) {
     for (const std::string& key : run.keys) keys.emplace_back(&key, kCheckSubKeyKey);
     for (const auto& [key, setting] : keys) {
         if (const auto redirected = RedirectedFor32Bit(*key)) {
-            check.Add(check.LineOf(run.rule.strSection, setting), Severity::Warning,
+            check.Add(LineOf(run.reads, run.rule.strSection, setting), Severity::Warning,
+                      codes::kRedirected32Bit,
                       "rule " + std::to_string(n) + " acts on " + *key +
                           ", which the 32-bit Lumbrix on 64-bit Windows reaches as " + *redirected +
                           " (the 32-bit registry view)");
@@ -266,28 +338,29 @@ void CheckUnreachedSections(Checker& check, std::int32_t count, std::int32_t run
                                       RuleSectionName(number)))
             continue;
         if (significant > digits) {
-            check.Add(section.line, Severity::Warning,
+            check.Add(section.line, Severity::Warning, codes::kRuleLeadingZeros,
                       "section " + name + " is never read: rule numbers have no leading zeros");
         } else if (number >= runs) {
             check.Add(
-                section.line, Severity::Warning,
+                section.line, Severity::Warning, codes::kRuleNeverRun,
                 "rule " + std::to_string(number) + " is never run: Del_RegNum is " + std::to_string(count));
         }
     }
 }
 
+// The line of a rule's section, as its reads found it; 0 when the file has none.
+int SectionLine(const RuleRun& run) { return run.reads.empty() ? 0 : run.reads.front().sectionLine; }
+
 // One finding, on the line of Del_RegNum, for the run of rules from `n` on
 // whose sections are missing; the index of the last rule of that run.
 std::size_t NoteMissingSections(Checker& check, const StartupTrace& trace, std::size_t n, int countLine) {
-    const auto missing = [&](std::size_t k) {
-        return check.file.FindSection(trace.rules[k].rule.strSection) == nullptr;
-    };
+    const auto missing = [&](std::size_t k) { return SectionLine(trace.rules[k]) == 0; };
     std::size_t last = n;
     while (last + 1 < trace.rules.size() && missing(last + 1)) ++last;
     const std::string which =
         last == n ? "rule " + std::to_string(n) + " has no section " + trace.rules[n].rule.strSection
                   : "rules " + std::to_string(n) + " to " + std::to_string(last) + " have no sections";
-    check.Add(countLine, Severity::Warning,
+    check.Add(countLine, Severity::Warning, codes::kRuleWithoutSection,
               which + ": each walks every subkey of HKEY_LOCAL_MACHINE and deletes nothing");
     return last;
 }
@@ -298,33 +371,38 @@ void CheckRuleTexts(Checker& check, const RuleRun& run, std::size_t n, int line)
     const CleanupRule& rule = run.rule;
     const bool checked = rule.nDoubleCheck != 0;
     const std::string rootName = common::RegistryRootName(CRegCleaner::RootKeyFromName(rule.strRootKey));
-    const int rootLine = check.LineOf(rule.strSection, kRootKeyKey);
+    const ProfileRead* rootRead = FindRead(run.reads, rule.strSection, kRootKeyKey);
+    const int rootLine = rootRead != nullptr ? rootRead->keyLine : 0;
     if (rule.strRootKey != rootName) {
-        check.Add(rootLine != 0 ? rootLine : line, Severity::Warning,
+        // A rule that deletes is moved to the machine's part of the registry.
+        const bool deletes = !run.deletions.empty();
+        check.Add(rootLine != 0 ? rootLine : line, deletes ? Severity::Error : Severity::Warning,
+                  codes::kRootNotExact,
                   "Del_RootKey " + Quoted(rule.strRootKey) +
                       " is not a root key name (they are compared exactly, "
                       "upper case): rule " +
-                      std::to_string(n) + " runs under HKEY_LOCAL_MACHINE");
+                      std::to_string(n) + " runs under HKEY_LOCAL_MACHINE" +
+                      (deletes ? " and deletes there" : ""));
     }
     // The texts the rule was loaded from, each as its buffer cuts it.
     for (const ProfileRead& read : run.reads) {
         const TextRead* text = read.Text();
         if (text == nullptr) continue;
         if (read.key != kCheckValueKey) {
-            check.NoteCut(rule.strSection, read.key, text->bufferSize, read.key.c_str());
+            check.NoteCut(read, read.key.c_str());
             continue;
         }
-        const std::string uncutValue = check.Uncut(rule.strSection, read.key);
-        if (checked && uncutValue.size() > text->bufferSize - 1)
-            check.Add(check.LineOf(rule.strSection, read.key), Severity::Error,
-                      "Del_CheckValue is " + std::to_string(uncutValue.size()) +
+        if (checked && read.uncut && read.uncut->size() > text->bufferSize - 1)
+            check.Add(read.Line(), Severity::Error, codes::kCheckValueCut,
+                      "Del_CheckValue is " + std::to_string(read.uncut->size()) +
                           " characters long and is cut to " + std::to_string(text->bufferSize - 1) +
                           ": the check never matches the value meant");
     }
     if (!checked) {
         for (const char* key : {kCheckItemKey, kCheckValueKey}) {
-            if (const ProfileKey* found = check.file.FindKey(rule.strSection, key))
-                check.Add(found->line, Severity::Warning,
+            const ProfileRead* read = FindRead(run.reads, rule.strSection, key);
+            if (read != nullptr && read->keyLine != 0)
+                check.Add(read->keyLine, Severity::Warning, codes::kCheckUnused,
                           std::string(key) + " is not used: rule " + std::to_string(n) +
                               " has Del_DoubleCheck 0 and deletes without a check");
         }
@@ -343,12 +421,13 @@ std::string WhyNothingDeleted(const CleanupRule& rule) {
 // The value names of a rule that deletes values: names missing one after
 // another make one finding (on the line of Del_ItemNum), since their number
 // comes from the count, not the file.
-void CheckValueNames(Checker& check, const CleanupRule& rule, std::size_t n) {
-    const int itemNumLine = check.LineOf(rule.strSection, kItemNumKey);
+void CheckValueNames(Checker& check, const RuleRun& run, std::size_t n) {
+    const CleanupRule& rule = run.rule;
+    const int itemNumLine = LineOf(run.reads, rule.strSection, kItemNumKey);
     const auto missing = [&](std::int32_t first, std::int32_t last) {
         const std::string which = first == last ? ItemKeyName(first) + " is"
                                                 : ItemKeyName(first) + " to " + ItemKeyName(last) + " are";
-        check.Add(itemNumLine, Severity::Warning,
+        check.Add(itemNumLine, Severity::Warning, codes::kUnnamedValue,
                   which + " missing or empty: rule " + std::to_string(n) +
                       " deletes the unnamed (default) value there");
     };
@@ -362,13 +441,36 @@ void CheckValueNames(Checker& check, const CleanupRule& rule, std::size_t n) {
         }
         if (firstMissing >= 0) missing(firstMissing, k - 1);
         firstMissing = -1;
-        check.NoteCut(rule.strSection, key, kRuleTextBufferSize, key.c_str());
-        if (check.Uncut(rule.strSection, key).empty())
-            check.Add(found->line, Severity::Warning,
+        // The names are read when an action runs, as often as it runs, not
+        // with the rule: looked up here, once each.
+        const std::string uncut =
+            found->value ? CopyProfileValue(*found->value, found->value->size() + 2, true) : std::string();
+        if (uncut.size() > kRuleTextBufferSize - 1)
+            check.Add(found->line, Severity::Warning, codes::kValueCut,
+                      key + " is " + std::to_string(uncut.size()) + " characters long and is cut to " +
+                          std::to_string(kRuleTextBufferSize - 1));
+        if (uncut.empty())
+            check.Add(found->line, Severity::Warning, codes::kUnnamedValue,
                       key + " is missing or empty: rule " + std::to_string(n) +
                           " deletes the unnamed (default) value there");
     }
     if (firstMissing >= 0) missing(firstMissing, rule.nItemNum - 1);
+}
+
+// A walk whose check compares the unnamed value with the empty text: every
+// subkey whose unnamed value is an empty text passes (Lumbrix under Wine
+// deletes those, and keeps a subkey without an unnamed value). With neither
+// key written, two lines left out, it is an error; written empty, it is meant.
+void NoteWalkWithoutCheck(Checker& check, const RuleRun& run, std::size_t n, int line) {
+    const CleanupRule& rule = run.rule;
+    if (!run.walked || !run.checked || !rule.strCheckItem.empty() || !rule.strCheckValue.empty()) return;
+    const bool written = Written(run.reads, rule.strSection, kCheckItemKey) ||
+                         Written(run.reads, rule.strSection, kCheckValueKey);
+    check.Add(line, written ? Severity::Warning : Severity::Error, codes::kWalkWithoutCheck,
+              "rule " + std::to_string(n) + " walks every subkey of " + KeysOf(run).start +
+                  (written ? " with an empty Del_CheckItem and Del_CheckValue"
+                           : " without Del_CheckItem or Del_CheckValue") +
+                  ": it acts on each subkey whose unnamed value is an empty text");
 }
 
 // One rule whose section exists, on the section's line.
@@ -380,30 +482,25 @@ void CheckRule(Checker& check, const RuleRun& run, std::size_t n, int line) {
     const std::int32_t* itemNum = itemNumRead != nullptr ? itemNumRead->Integer() : nullptr;
     if (itemNum != nullptr && *itemNum > kMaxValuesPerRule)
         check.Add(
-            check.LineOf(rule.strSection, kItemNumKey), Severity::Warning,
+            itemNumRead->Line(), Severity::Warning, codes::kCountOverLimit,
             "Del_ItemNum " + std::to_string(*itemNum) + " counts as " + std::to_string(kMaxValuesPerRule));
     for (const std::string& path : run.failedOpens)
-        check.Add(line, Severity::Error,
+        check.Add(line, Severity::Error, codes::kPathNeverOpens,
                   "rule " + std::to_string(n) + " can never apply: the key path " + Quoted(path) +
                       " starts with a backslash and never opens");
     if (!run.failedOpens.empty()) return;
     if (run.deletions.empty()) {
-        const int typeLine = check.LineOf(rule.strSection, kTypeKey);
-        check.Add(typeLine != 0 ? typeLine : line, Severity::Warning,
+        const ProfileRead* typeRead = FindRead(run.reads, rule.strSection, kTypeKey);
+        check.Add(typeRead != nullptr && typeRead->keyLine != 0 ? typeRead->keyLine : line, Severity::Warning,
+                  codes::kDeletesNothing,
                   "rule " + std::to_string(n) + " deletes nothing: " + WhyNothingDeleted(rule));
     } else {
         NoteRedirection(check, run, n);
+        NoteWalkWithoutCheck(check, run, n, line);
     }
-    if (rule.nType == DeleteValues) CheckValueNames(check, rule, n);
+    if (rule.nType == DeleteValues) CheckValueNames(check, run, n);
     check.report.rules.push_back("rule " + std::to_string(n) + " (line " + std::to_string(line) +
                                  "): " + DescribeRule(run));
-}
-
-// A count with its thousands grouped, as the findings say them.
-std::string Grouped(std::uint64_t n) {
-    std::string digits = std::to_string(n);
-    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-    return digits;
 }
 
 // The most calls the clean-up can make, and a warning when they can reach
@@ -419,10 +516,10 @@ void CheckWork(Checker& check, const StartupTrace& trace) {
         if (rule.walked) ++work.walkingRules;
     }
     const std::uint64_t bound = kMaxCleanupCalls;
-    const int line = check.LineOf(kCleanupSection, kRuleCountKey);
+    const int line = LineOf(trace.reads, kCleanupSection, kRuleCountKey);
     if (work.fixedCalls >= bound) {
         work.subkeysToBound = 0;
-        check.Add(line, Severity::Warning,
+        check.Add(line, Severity::Warning, codes::kBoundReachable,
                   "the clean-up can make " + Grouped(work.fixedCalls) +
                       " calls (reads of the file, registry calls) before any walked subkey: Lumbrix stops "
                       "deleting at its bound of " +
@@ -433,7 +530,7 @@ void CheckWork(Checker& check, const StartupTrace& trace) {
     const std::uint64_t subkeys = (bound - work.fixedCalls + work.callsPerSubkey - 1) / work.callsPerSubkey;
     work.subkeysToBound = subkeys;
     if (subkeys <= kLargestWalkedKey)
-        check.Add(line, Severity::Warning,
+        check.Add(line, Severity::Warning, codes::kBoundReachable,
                   "the clean-up reaches Lumbrix's bound of " + Grouped(bound) +
                       " calls (reads of the file, registry calls) when the keys walked hold " +
                       Grouped(subkeys) + " subkeys each (" + std::to_string(work.walkingRules) +
@@ -444,17 +541,17 @@ void CheckWork(Checker& check, const StartupTrace& trace) {
 void CheckRules(Checker& check, const StartupTrace& trace) {
     const ProfileRead* countRead = FindRead(trace.reads, kCleanupSection, kRuleCountKey);
     const std::int32_t count = countRead != nullptr && countRead->Integer() ? *countRead->Integer() : 0;
-    const int countLine = check.LineOf(kCleanupSection, kRuleCountKey);
+    const int countLine = countRead != nullptr ? countRead->Line() : 0;
     if (count > kMaxRules)
-        check.Add(countLine, Severity::Warning,
+        check.Add(countLine, Severity::Warning, codes::kCountOverLimit,
                   "Del_RegNum " + std::to_string(count) + " counts as " + std::to_string(kMaxRules));
     CheckUnreachedSections(check, count, std::clamp(count, 0, kMaxRules));
     for (std::size_t n = 0; n < trace.rules.size(); ++n) {
-        const ProfileSection* section = check.file.FindSection(trace.rules[n].rule.strSection);
-        if (section == nullptr) {
+        const int line = SectionLine(trace.rules[n]);
+        if (line == 0) {
             n = NoteMissingSections(check, trace, n, countLine);
         } else {
-            CheckRule(check, trace.rules[n], n, section->line);
+            CheckRule(check, trace.rules[n], n, line);
         }
     }
 }
@@ -465,132 +562,42 @@ ConfigReport CheckConfig(const ProfileText& text, ProfileReader& reader, const s
                          const CodePage& codePage, WorkBudget& budget) {
     ConfigReport report;
     Checker check(text, report);
+    ReadAcceptances(text, check.findings);
     if (text.Encoding() == ProfileEncoding::Utf16)
-        check.Add(1, Severity::Error,
+        check.Add(1, Severity::Error, codes::kUtf16,
                   "the file is UTF-16: Lumbrix reads ANSI text; save it in the ANSI code page");
     if (text.Encoding() == ProfileEncoding::Utf8Bom)
         check.Add(
-            1, Severity::Warning,
+            1, Severity::Warning, codes::kUtf8Bom,
             "the file starts with a UTF-8 byte-order mark: Wine converts its text, Windows may read the mark "
             "as part of the first line; save it in the ANSI code page");
 
-    const StartupTrace trace = TraceStartup(reader, path, codePage, budget);
+    const StartupTrace trace = TraceStartup(reader, path, codePage, budget, &text);
     report.commands = trace.commands;
     report.closesWindow = trace.closesWindow;
     report.windowTitle = trace.windowTitle;
     try {
         if (trace.budgetExceeded) throw WorkBudgetExceeded();
+        CheckEntries(text, trace, check.findings);
         CheckGroup(check, trace, codePage);
         CheckRules(check, trace);
         CheckWork(check, trace);
     } catch (const WorkBudgetExceeded&) {
-        check.Add(0, Severity::Error,
+        check.Add(0, Severity::Error, codes::kCheckStopped,
                   "checking the file takes more than " + std::to_string(budget.Limit()) +
                       " steps (reads of the file, entries compared by look-ups in it): not checked further");
     }
-    std::stable_sort(report.findings.begin(), report.findings.end(),
-                     [](const Finding& a, const Finding& b) { return a.line < b.line; });
+    check.findings.Finish(report.findings, report.unlisted);
     return report;
 }
 
 int ExitStatusOf(const ConfigReport& report) {
     int status = 0;
     for (const Finding& finding : report.findings)
-        status = std::max(status, finding.severity == Severity::Error ? 2 : 1);
+        if (finding.acceptedAt == 0) status = std::max(status, finding.severity == Severity::Error ? 2 : 1);
+    for (const UnlistedFindings& counted : report.unlisted)
+        if (counted.count > 0) status = std::max(status, counted.error ? 2 : 1);
     return status;
-}
-
-namespace {
-
-// The ports of the clean-up, each call spending a step of the budget.
-class BudgetedProfile : public ProfileReader {
-public:
-    BudgetedProfile(ProfileReader& inner, WorkBudget& budget) : m_inner(inner), m_budget(budget) {}
-    std::string GetString(const std::string& file, const std::string& section, const std::string& key,
-                          const std::string& defaultText, std::size_t bufferSize) override {
-        m_budget.Spend();
-        return m_inner.GetString(file, section, key, defaultText, bufferSize);
-    }
-    std::int32_t GetInt(const std::string& file, const std::string& section, const std::string& key,
-                        std::int32_t defaultValue) override {
-        m_budget.Spend();
-        return m_inner.GetInt(file, section, key, defaultValue);
-    }
-    std::uint64_t FileBytes(const std::string& file) override { return m_inner.FileBytes(file); }
-
-private:
-    ProfileReader& m_inner;
-    WorkBudget& m_budget;
-};
-
-class BudgetedRegistry : public Registry {
-public:
-    BudgetedRegistry(Registry& inner, WorkBudget& budget) : m_inner(inner), m_budget(budget) {}
-    // Naming a root calls nothing of the platform: it costs nothing.
-    RegKey Root(RegistryRoot root) override { return m_inner.Root(root); }
-    bool OpenKey(RegKey key, const std::string& path, RegKey& result) override {
-        m_budget.Spend();
-        return m_inner.OpenKey(key, path, result);
-    }
-    bool EnumKey(RegKey key, std::uint32_t index, std::string& name) override {
-        m_budget.Spend();
-        return m_inner.EnumKey(key, index, name);
-    }
-    bool QueryValue(RegKey key, const std::string& name, RegValueBuffer& buffer,
-                    std::uint32_t& size) override {
-        m_budget.Spend();
-        return m_inner.QueryValue(key, name, buffer, size);
-    }
-    bool DeleteValue(RegKey key, const std::string& name) override {
-        m_budget.Spend();
-        return m_inner.DeleteValue(key, name);
-    }
-    bool DeleteKey(RegKey key, const std::string& path) override {
-        m_budget.Spend();
-        return m_inner.DeleteKey(key, path);
-    }
-    // Closing costs nothing and never throws: an unwinding ScopedKey closes
-    // its key after the budget has run out.
-    void CloseKey(RegKey key) override { m_inner.CloseKey(key); }
-
-private:
-    Registry& m_inner;
-    WorkBudget& m_budget;
-};
-
-}  // namespace
-
-CleanupRun RunCleanup(ProfileReader& reader, const std::string& path, Registry& registry,
-                      WorkBudget& budget) {
-    BudgetedProfile profile(reader, budget);
-    BudgetedRegistry budgeted(registry, budget);
-    CRegCleaner cleaner(budgeted, profile);
-    CleanupRun run;
-    try {
-        cleaner.CleanRegistry(path);
-    } catch (const WorkBudgetExceeded&) {
-        run.completed = false;
-    }
-    run.calls = cleaner.Bound().Made();
-    run.boundReached = cleaner.Bound().Reached();
-    run.lastSection = cleaner.CurrentRule().strSection;
-    return run;
-}
-
-Finding BoundReachedFinding(const CleanupRun& run, const ProfileText& text) {
-    const ProfileSection* section = text.FindSection(run.lastSection);
-    return Finding{section != nullptr ? section->line : 0, Severity::Warning,
-                   "on this registry the clean-up reaches Lumbrix's bound of " + Grouped(kMaxCleanupCalls) +
-                       " calls (reads of the file, registry calls) in " + run.lastSection +
-                       ": Lumbrix stops deleting there; the deletions listed are the ones it makes before"};
-}
-
-Finding DryRunStoppedFinding(const WorkBudget& budget) {
-    return Finding{0, Severity::Error,
-                   "the dry run takes more than " + Grouped(budget.Limit()) +
-                       " steps (reads of the file, registry calls, its own questions of the registry): "
-                       "stopped there, so the list of deletions "
-                       "is incomplete"};
 }
 
 }  // namespace lumbrix_analysis

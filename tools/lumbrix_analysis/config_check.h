@@ -11,19 +11,13 @@
 #include <vector>
 
 #include "code_page.h"
+#include "dry_run_cleanup.h"
+#include "findings.h"
 #include "profile_text.h"
 #include "registry.h"
 #include "work_budget.h"
 
 namespace lumbrix_analysis {
-
-enum class Severity { Warning, Error };
-
-struct Finding {
-    int line = 0;  // 1-based; 0 for the file as a whole
-    Severity severity = Severity::Warning;
-    std::string text;
-};
 
 // The most calls of the platform (reads of the file, registry calls) the
 // clean-up of a file can make, as its rules give them: the calls of every
@@ -47,9 +41,10 @@ struct CleanupWork {
 inline constexpr std::uint64_t kLargestWalkedKey = 10000;
 
 struct ConfigReport {
-    std::vector<Finding> findings;      // in line order
-    std::vector<std::string> commands;  // the DDE commands, exactly as sent, in order
-    bool closesWindow = false;          // posts WM_CLOSE to a window titled windowTitle
+    std::vector<Finding> findings;           // in line order, the first kListedPerCode of a code
+    std::vector<UnlistedFindings> unlisted;  // the others, counted by code
+    std::vector<std::string> commands;       // the DDE commands, exactly as sent, in order
+    bool closesWindow = false;               // posts WM_CLOSE to a window titled windowTitle
     std::string windowTitle;
     std::vector<std::string> rules;  // each clean-up rule that runs, in words
     CleanupWork work;
@@ -64,29 +59,8 @@ struct ConfigReport {
 ConfigReport CheckConfig(const ProfileText& text, lumbrix::ProfileReader& reader, const std::string& path,
                          const lumbrix::CodePage& codePage, WorkBudget& budget);
 
-// 0 without findings, 1 with warnings only, 2 with an error.
+// 0 without findings, 1 with warnings only, 2 with an error; accepted
+// findings count for nothing.
 int ExitStatusOf(const ConfigReport& report);
-
-// What a run of the clean-up did.
-struct CleanupRun {
-    bool completed = true;      // false: `budget` ran out and stopped it
-    std::uint32_t calls = 0;    // the engine's calls, as its bound counts them
-    bool boundReached = false;  // the engine's own bound stopped it
-    std::string lastSection;    // the section of the rule it ran last
-};
-
-// Runs the clean-up rules of the file at `path` with the real engine, within
-// its own bound (kMaxCleanupCalls). Every read of the file and every
-// registry call spends a step of `budget`, and the run stops where it runs
-// out.
-CleanupRun RunCleanup(lumbrix::ProfileReader& reader, const std::string& path, lumbrix::Registry& registry,
-                      WorkBudget& budget);
-
-// The finding that says a dry run of the clean-up was stopped by its budget.
-Finding DryRunStoppedFinding(const WorkBudget& budget);
-
-// The finding that says the clean-up reached its bound on this registry, on
-// the line of the rule's section (0 when it has none).
-Finding BoundReachedFinding(const CleanupRun& run, const ProfileText& text);
 
 }  // namespace lumbrix_analysis

@@ -1,5 +1,8 @@
 #include "dry_run_registry.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "common/case_fold.h"
 
 namespace lumbrix_analysis {
@@ -33,6 +36,22 @@ std::string Joined(const std::string& key, const std::string& path) {
 std::string ParentOf(const std::string& path) {
     const std::size_t slash = path.rfind('\\');
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+std::string LastComponent(const std::string& path) {
+    const std::size_t slash = path.rfind('\\');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// FNV-1a, 64 bits on every build: a 32-bit hash would collide among the
+// tens of thousands of subkeys a walk can name.
+std::uint64_t NameHash(const std::string& folded) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : folded) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    return hash;
 }
 
 }  // namespace
@@ -93,10 +112,42 @@ bool DryRunRegistry::OpenKey(RegKey key, const std::string& path, RegKey& result
 }
 
 // A key recorded as gone, though still open, answers as a deleted key does:
-// every call on it fails.
+// every call on it fails. Otherwise subkey `index` is the index-th of those
+// not gone, in the registry's order, as the registry names it after the
+// deletions: one call of the platform where the run has learnt its place,
+// else one for it and one more for each gone subkey passed over on the way.
 bool DryRunRegistry::EnumKey(RegKey key, std::uint32_t index, std::string& name) {
-    if (IsGone(common::FoldedName(PathOf(key)))) return false;
-    return m_real.EnumKey(key, index, name);
+    const std::string folded = common::FoldedName(PathOf(key));
+    if (IsGone(folded)) return false;
+    Listing& listing = m_listings[folded];
+    // The k-th gone subkey (from 0) has gone[k] - k subkeys not gone before
+    // it; the one asked for has `index` before it, so it comes after every
+    // gone one with at most `index` before it.
+    const std::vector<std::uint32_t>& gone = listing.gone;
+    std::size_t passed = 0;
+    for (std::size_t step = gone.size(); step > 0; step /= 2)
+        while (passed + step <= gone.size() && gone[passed + step - 1] - (passed + step - 1) <= index)
+            passed += step;
+    const std::uint64_t real = static_cast<std::uint64_t>(index) + passed;
+    if (real < listing.learnt) return m_real.EnumKey(key, static_cast<std::uint32_t>(real), name);
+    for (bool first = true;; first = false) {
+        if (listing.ended || listing.learnt == std::numeric_limits<std::uint32_t>::max()) return false;
+        // The first call is the clean-up's own, charged by whoever made it.
+        if (!first) Charge(1);
+        if (!m_real.EnumKey(key, listing.learnt, name)) {
+            listing.ended = true;
+            return false;
+        }
+        const std::uint32_t at = listing.learnt++;
+        const std::string child = common::FoldedName(name);
+        listing.indexOf.emplace(NameHash(child), at);
+        if (m_goneKeys.count(folded + "\\" + child) != 0) {
+            listing.gone.push_back(at);
+            continue;
+        }
+        // Every gone subkey before `at` is in the list by now.
+        if (at - listing.gone.size() == index) return true;
+    }
 }
 
 bool DryRunRegistry::QueryValue(RegKey key, const std::string& name, RegValueBuffer& buffer,
@@ -128,14 +179,28 @@ bool DryRunRegistry::DeleteKey(RegKey key, const std::string& path) {
     const std::string full = Joined(PathOf(key), path);
     const std::string folded = common::FoldedName(full);
     if (IsGone(folded) || HasSubkeysLeft(key, path, folded)) return false;
-    m_goneKeys.insert(folded);
-    ++m_goneSubkeys[ParentOf(folded)];
+    NoteGone(folded);
     ++m_keysDeleted;
     // Its path is held (again) only when it is listed: the gone keys hold it already.
     if (m_listed.size() < kMaxListedDeletions) List(DryRunDeletion{false, KeyIndex(full), {}});
-    // The key stays in the registry: report no deletion, so a walk does not
-    // step back onto it but goes on to the next subkey.
-    return false;
+    // As the platform answers: deleted. Its parent names it no more, so a walk
+    // steps back onto the subkey that moves into its place.
+    return true;
+}
+
+void DryRunRegistry::NoteGone(const std::string& folded) {
+    m_goneKeys.insert(folded);
+    const std::string parent = ParentOf(folded);
+    ++m_goneSubkeys[parent];
+    // Where its parent's listing has named it, it is gone from there; else it
+    // lies past what was learnt, and is passed over when the listing gets there.
+    const auto listing = m_listings.find(parent);
+    if (listing == m_listings.end()) return;
+    const auto at = listing->second.indexOf.find(NameHash(LastComponent(folded)));
+    if (at == listing->second.indexOf.end()) return;
+    std::vector<std::uint32_t>& gone = listing->second.gone;
+    const auto place = std::lower_bound(gone.begin(), gone.end(), at->second);
+    if (place == gone.end() || *place != at->second) gone.insert(place, at->second);
 }
 
 void DryRunRegistry::CloseKey(RegKey key) {

@@ -3,11 +3,12 @@
 // registry, deletions are only recorded, with the key's path, and only when
 // they would succeed (the value exists; the key exists and has no subkeys, as
 // the platform deletes no key that has any). What is recorded is gone for the
-// rest of the run, as it would be: a later open or read of it fails, and a
-// key whose last subkeys went can go too. A key "deleted" stays in the real
-// registry, so a walk over subkeys goes on to the next one as it would after
-// a real deletion. Paths compare as the registry compares them: without
-// regard to case, and with empty components ("A\\B", "A\B\") skipped.
+// rest of the run, as it would be: a later open or read of it fails, a key
+// whose last subkeys went can go too, and its parent names its subkeys
+// without it, each at the index it has once it is deleted. So a walk steps
+// back after a deletion and makes the very calls Lumbrix makes, call for
+// call. Paths compare as the registry compares them: without regard to case,
+// and with empty components ("A\\B", "A\B\") skipped.
 //
 // What it holds stays bounded whatever the run: each key's path is held once
 // (a deletion refers to it), and only the first kMaxListedDeletions
@@ -17,6 +18,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -68,17 +70,30 @@ public:
     std::string Describe(const DryRunDeletion& deletion) const;
 
 private:
+    // What the run has learnt of one key's subkeys in the registry's own
+    // order: the names at real indexes 0 .. learnt - 1 (as hashes of their
+    // folded names, to place a subkey deleted by its path), and which of them
+    // are gone. A subkey recorded as gone is thus passed over once a run.
+    struct Listing {
+        std::uint32_t learnt = 0;
+        bool ended = false;  // the registry named no subkey at index `learnt`
+        std::unordered_map<std::uint64_t, std::uint32_t> indexOf;
+        std::vector<std::uint32_t> gone;  // real indexes, ascending
+    };
+
     std::string PathOf(lumbrix::RegKey key) const;
     bool IsGone(const std::string& folded) const;
     bool HasSubkeysLeft(lumbrix::RegKey key, const std::string& path, const std::string& folded);
     std::uint32_t KeyIndex(const std::string& path);
     void List(DryRunDeletion deletion);
     void Charge(std::size_t calls);
+    void NoteGone(const std::string& folded);
 
     lumbrix::Registry& m_real;
     RegistryInspector& m_inspector;
     WorkBudget* m_budget = nullptr;
     std::set<std::string> m_goneKeys;                              // folded paths
+    std::map<std::string, Listing> m_listings;                     // folded path -> its subkeys
     std::map<std::string, std::uint32_t> m_goneSubkeys;            // folded path -> its direct subkeys gone
     std::set<std::pair<std::uint32_t, std::string>> m_goneValues;  // key, folded value name
     std::map<lumbrix::RegKey, std::string> m_rootNames;

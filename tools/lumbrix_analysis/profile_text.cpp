@@ -143,7 +143,10 @@ std::int32_t ProfileText::GetInt(std::string_view section, std::string_view key,
     return ProfileInteger(text);
 }
 
-std::int32_t ProfileInteger(std::string_view text) {
+std::int32_t ProfileInteger(std::string_view text) { return ParseProfileInteger(text).value; }
+
+ProfileIntegerText ParseProfileInteger(std::string_view text) {
+    ProfileIntegerText parsed;
     std::size_t i = 0;
     while (i < text.size() && static_cast<unsigned char>(text[i]) <= ' ') ++i;
     bool negative = false;
@@ -164,9 +167,12 @@ std::int32_t ProfileInteger(std::string_view text) {
         if (c >= 'a' && c <= 'z') digit = static_cast<std::uint32_t>(c - 'a' + 10);
         if (digit >= base) break;
         value = value * base + digit;
+        ++parsed.digits;
     }
     if (negative) value = 0u - value;
-    return static_cast<std::int32_t>(value);
+    parsed.value = static_cast<std::int32_t>(value);
+    parsed.used = i;
+    return parsed;
 }
 
 void ProfileTextReader::AddFile(const std::string& path, ProfileText text) {

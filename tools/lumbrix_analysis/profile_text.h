@@ -113,6 +113,15 @@ std::string CopyProfileValue(std::string_view value, std::size_t bufferSize, boo
 // / 0b prefix, digits up to the first other character; wraps at 32 bits.
 std::int32_t ProfileInteger(std::string_view text);
 
+// The same reading, with where it stopped: the digits it took (none: the
+// text is no number, and reads as 0) and the length of the text it used.
+struct ProfileIntegerText {
+    std::int32_t value = 0;
+    std::size_t digits = 0;
+    std::size_t used = 0;
+};
+ProfileIntegerText ParseProfileInteger(std::string_view text);
+
 // The ProfileReader port over files held in memory, keyed by the path they
 // are asked for with; a path that was not added reads as a missing file.
 class ProfileTextReader : public lumbrix::ProfileReader {

@@ -28,11 +28,13 @@ RuleRun* Current(StartupTrace& trace) { return trace.rules.empty() ? nullptr : &
 // loaded a rule come before the rule, and wait for it.
 class RecordingProfile : public ProfileReader, public RuleObserver {
 public:
-    RecordingProfile(ProfileReader& files, const std::string& path, StartupTrace& trace, WorkBudget& budget)
+    RecordingProfile(ProfileReader& files, const std::string& path, StartupTrace& trace, WorkBudget& budget,
+                     const ProfileText* text)
         : m_files(files),
           m_path(path),
           m_trace(trace),
           m_budget(budget),
+          m_text(text),
           m_readCost(ProfileReadCost(files.FileBytes(path))) {}
 
     // Every read goes to the file being checked, whatever name Lumbrix gives it.
@@ -40,14 +42,14 @@ public:
                           const std::string& defaultText, std::size_t bufferSize) override {
         m_budget.Spend();
         std::string text = m_files.GetString(m_path, section, key, defaultText, bufferSize);
-        Note(ProfileRead{section, key, TextRead{bufferSize, text}});
+        Note(ProfileRead{section, key, TextRead{bufferSize, text}, 0, 0, std::nullopt});
         return text;
     }
     std::int32_t GetInt(const std::string&, const std::string& section, const std::string& key,
                         std::int32_t defaultValue) override {
         m_budget.Spend();
         const std::int32_t value = m_files.GetInt(m_path, section, key, defaultValue);
-        Note(ProfileRead{section, key, value});
+        Note(ProfileRead{section, key, value, 0, 0, std::nullopt});
         return value;
     }
     std::uint64_t FileBytes(const std::string&) override { return m_files.FileBytes(m_path); }
@@ -70,21 +72,34 @@ private:
             rule->calls += m_readCost;
         } else if (read.section == kCleanupSection) {
             m_trace.countReads += m_readCost;
-            m_trace.reads.push_back(std::move(read));
+            m_trace.reads.push_back(Placed(std::move(read)));
         } else if (read.section == kGroupSection || read.section == kItemSection) {
-            m_trace.reads.push_back(std::move(read));
+            m_trace.reads.push_back(Placed(std::move(read)));
         } else {
             // Neither the set-up's nor the running rule's: the engine loading
             // its next rule, which it tells of when loaded.
-            m_loading.push_back(std::move(read));
+            m_loading.push_back(Placed(std::move(read)));
             m_loadingCalls += m_readCost;
         }
+    }
+
+    // The read with where the file holds it (one look-up, as the platform's).
+    ProfileRead Placed(ProfileRead read) const {
+        if (m_text == nullptr) return read;
+        if (const ProfileSection* section = m_text->FindSection(read.section))
+            read.sectionLine = section->line;
+        if (const ProfileKey* key = m_text->FindKey(read.section, read.key)) {
+            read.keyLine = key->line;
+            if (key->value) read.uncut = CopyProfileValue(*key->value, key->value->size() + 2, true);
+        }
+        return read;
     }
 
     ProfileReader& m_files;
     std::string m_path;
     StartupTrace& m_trace;
     WorkBudget& m_budget;
+    const ProfileText* m_text;
     std::uint32_t m_readCost;            // what a read of the file counts as in the clean-up's bound
     std::vector<ProfileRead> m_loading;  // the reads of the rule being loaded
     std::uint64_t m_loadingCalls = 0;
@@ -268,9 +283,9 @@ const ProfileRead* FindRead(const std::vector<ProfileRead>& reads, std::string_v
 }
 
 StartupTrace TraceStartup(ProfileReader& reader, const std::string& path, const CodePage& codePage,
-                          WorkBudget& budget) {
+                          WorkBudget& budget, const ProfileText* text) {
     StartupTrace trace;
-    RecordingProfile profile(reader, path, trace, budget);
+    RecordingProfile profile(reader, path, trace, budget, text);
     SymbolicRegistry registry(trace);
     RecordingDde dde;
     NoMessages messages;

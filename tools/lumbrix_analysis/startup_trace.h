@@ -8,6 +8,7 @@
 // rule can take. Nothing real is touched.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -15,6 +16,7 @@
 
 #include "code_page.h"
 #include "profile_reader.h"
+#include "profile_text.h"
 #include "reg_cleaner.h"
 #include "work_budget.h"
 
@@ -30,15 +32,23 @@ struct TextRead {
     std::string text;
 };
 
-// One read of the configuration file: what was asked for, and what the
-// reader gave, as a text or as an integer.
+// One read of the configuration file: what was asked for, what the reader
+// gave (as a text or as an integer), and where the file holds it, found once,
+// as the read was made: the lines of the key and of its section (0 for one
+// the file lacks), and the value as written before the buffer's cut (nothing
+// for a key that is missing or has no '=').
 struct ProfileRead {
     std::string section;
     std::string key;
     std::variant<TextRead, std::int32_t> result;
+    int keyLine = 0;
+    int sectionLine = 0;
+    std::optional<std::string> uncut;
 
     const TextRead* Text() const { return std::get_if<TextRead>(&result); }
     const std::int32_t* Integer() const { return std::get_if<std::int32_t>(&result); }
+    // The line a finding on this read stands on: the key's, else its section's.
+    int Line() const { return keyLine != 0 ? keyLine : sectionLine; }
 };
 
 // The read of `key` in `section` among `reads` (names as the program gave
@@ -89,7 +99,9 @@ struct StartupTrace {
 // Runs the start-up with every read of the configuration file sent to the
 // file at `path` through `reader`; each read spends a step of `budget` (the
 // reader's look-ups may spend more), and the run stops where it runs out.
+// `text`, when given, is that file: each read noted is placed in it.
 StartupTrace TraceStartup(lumbrix::ProfileReader& reader, const std::string& path,
-                          const lumbrix::CodePage& codePage, WorkBudget& budget);
+                          const lumbrix::CodePage& codePage, WorkBudget& budget,
+                          const ProfileText* text = nullptr);
 
 }  // namespace lumbrix_analysis

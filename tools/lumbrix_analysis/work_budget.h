@@ -6,22 +6,34 @@
 // kDryRunWorkBudget.
 // A maximal real file (1,000 rules of 1,000 value names each) needs about a
 // tenth of it.
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <exception>
+
+#include "cleanup_bound.h"
+#include "registry_inspector.h"
 
 namespace lumbrix_analysis {
 
 inline constexpr std::size_t kCheckWorkBudget = 16u * 1000u * 1000u;
 
 // The dry run's budget, in reads of the file and calls of the platform (the
-// clean-up's registry calls and the dry run's own questions of the registry).
-// The clean-up stops at its own bound of kMaxCleanupCalls (300,000); on the
-// way the dry run asks at most three calls for a key deletion, which costs
-// the clean-up four calls at least, and one for a value deletion, which costs
-// it two: at most 525,000 steps, so the dry run always ends where Lumbrix
-// would. Under Wine, at about 70 us a registry call, that is some 40 s.
-inline constexpr std::size_t kDryRunWorkBudget = 600u * 1000u;
+// clean-up's registry calls and the dry run's own questions of the registry),
+// tied to the clean-up's own bound: for a key deletion the dry run asks the
+// registry at most kSubkeyCountCalls calls and passes the key over once in its
+// parent's subkeys, and the clean-up spends at least four calls on one (the
+// name, the open, the check's read and the deletion of a walk); for a value
+// deletion one call, of the clean-up's two (the name's read and the deletion).
+// So the dry run makes at most twice the clean-up's calls, and always ends
+// where Lumbrix would: the budget only guards. Under Wine, at about 70 us a
+// registry call, the worst is some 40 s.
+inline constexpr std::size_t kLeastCallsOfAKeyDeletion = 4;
+inline constexpr std::size_t kLeastCallsOfAValueDeletion = 2;
+inline constexpr std::size_t kPassesOverAGoneKey = 1;
+static_assert(kSubkeyCountCalls + kPassesOverAGoneKey <= kLeastCallsOfAKeyDeletion &&
+                  kValueExistsCalls <= kLeastCallsOfAValueDeletion,
+              "the dry run's own calls for a deletion are no more than the clean-up's");
+inline constexpr std::size_t kDryRunWorkBudget = 2 * std::size_t{lumbrix::kMaxCleanupCalls};
 
 // Thrown by the step that goes past the budget; whoever started the work
 // catches it and says that the work was cut short.

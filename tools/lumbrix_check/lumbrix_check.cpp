@@ -19,7 +19,8 @@ constexpr char kProgram[] = "lumbrix-check";
 constexpr char kUsage[] =
     "Usage: lumbrix-check [--registry] [--json] [--code-page N] PATH\\Lumbrix.dat\n"
     "Reads the file as Lumbrix reads it, reports what will not do what was meant as\n"
-    "  Lumbrix.dat:LINE: error|warning: text\n"
+    "  Lumbrix.dat:LINE: error|warning: text [code]\n"
+    "(a comment line '; lumbrix-check: accept CODE' accepts that finding on the next line)\n"
     "and says what the file will do: the DDE commands in order, whether the group's window is\n"
     "closed, each clean-up rule, and the most calls its clean-up can make (Lumbrix stops\n"
     "deleting at 300000).\n"
@@ -57,13 +58,29 @@ void PrintWork(std::ostream& out, const lumbrix_analysis::CleanupWork& work) {
     out << "; Lumbrix stops deleting at " << lumbrix::kMaxCleanupCalls << " calls.\n";
 }
 
-void PrintWords(std::ostream& out, const std::string& path, const lumbrix_analysis::ConfigReport& report,
-                const DryRun* dryRun) {
+void PrintFindings(std::ostream& out, const std::string& path, const lumbrix_analysis::ConfigReport& report) {
     for (const lumbrix_analysis::Finding& finding : report.findings) {
         out << path;
         if (finding.line > 0) out << ":" << finding.line;
-        out << ": " << SeverityName(finding.severity) << ": " << finding.text << "\n";
+        out << ": " << (finding.acceptedAt != 0 ? "accepted " : "") << SeverityName(finding.severity) << ": "
+            << finding.text << " [" << finding.code << "]";
+        if (finding.acceptedAt != 0) out << " (by line " << finding.acceptedAt << ")";
+        out << "\n";
     }
+    for (const lumbrix_analysis::UnlistedFindings& more : report.unlisted) {
+        const std::size_t all = more.count + more.accepted;
+        out << path << ": " << (more.count == 0 ? "accepted " : "") << (more.error ? "error" : "warning")
+            << ": and " << lumbrix_analysis::Grouped(all) << " more finding" << (all == 1 ? "" : "s") << " ["
+            << more.code << "], not listed";
+        if (more.accepted > 0 && more.count > 0)
+            out << " (" << lumbrix_analysis::Grouped(more.accepted) << " of them accepted)";
+        out << "\n";
+    }
+}
+
+void PrintWords(std::ostream& out, const std::string& path, const lumbrix_analysis::ConfigReport& report,
+                const DryRun* dryRun) {
+    PrintFindings(out, path, report);
     out << "\nWhat " << path << " will do:\n";
     const bool groupMade = report.commands.size() > 1;
     if (report.commands.empty()) out << "  No DDE command is sent: no program group is made.\n";
@@ -130,20 +147,49 @@ void WriteDryRun(tools::JsonWriter& json, const DryRun& dryRun) {
     json.EndObject();
 }
 
-std::string ToJson(const std::string& path, const lumbrix_analysis::ConfigReport& report,
-                   const DryRun* dryRun) {
+// How the file was read: "read", or why it was not ("cannot_read",
+// "too_large", "not_checked" when the run cannot start), with the reason.
+struct ReadState {
+    const char* state = "read";
+    std::string reason;
+};
+
+std::string ToJson(const std::string& path, const ReadState& read, int exitStatus,
+                   const lumbrix_analysis::ConfigReport& report, const DryRun* dryRun) {
     tools::JsonWriter json;
     json.BeginObject();
     json.Key("file").String(path);
-    json.Key("exit_status").Int(lumbrix_analysis::ExitStatusOf(report));
+    json.Key("read").BeginObject().Key("state").String(read.state).Key("reason");
+    if (read.reason.empty())
+        json.Null();
+    else
+        json.String(read.reason);
+    json.EndObject();
+    json.Key("exit_status").Int(exitStatus);
     json.Key("findings").BeginArray();
     for (const lumbrix_analysis::Finding& finding : report.findings) {
         json.BeginObject()
             .Key("line")
             .Int(finding.line)
             .Key("severity")
-            .String(SeverityName(finding.severity));
-        json.Key("text").String(finding.text).EndObject();
+            .String(SeverityName(finding.severity))
+            .Key("code")
+            .String(finding.code);
+        json.Key("text").String(finding.text);
+        json.Key("accepted");
+        if (finding.acceptedAt != 0)
+            json.Int(finding.acceptedAt);
+        else
+            json.Null();
+        json.EndObject();
+    }
+    json.EndArray();
+    json.Key("unlisted_findings").BeginArray();
+    for (const lumbrix_analysis::UnlistedFindings& more : report.unlisted) {
+        json.BeginObject().Key("code").String(more.code);
+        json.Key("count").Int(static_cast<std::int64_t>(more.count));
+        json.Key("accepted").Int(static_cast<std::int64_t>(more.accepted));
+        json.Key("severity").String(more.error ? "error" : "warning").EndObject();
     }
     json.EndArray();
     json.Key("dde_commands").BeginArray();
@@ -215,22 +261,22 @@ int Run(const std::vector<std::string>& args, Platform& platform, std::ostream& 
     }
     if (path.empty()) return tools::UsageError(err, kProgram, "give the path of a Lumbrix.dat");
 
+    // A file that cannot be checked: said on standard error, and with --json
+    // as the one object too, so that a pipeline always gets one.
+    const auto notChecked = [&](const char* state, const std::string& reason) {
+        err << kProgram << ": " << (state == std::string("not_checked") ? "" : path + ": ") << reason << "\n";
+        if (asJson) out << ToJson(path, ReadState{state, reason}, 2, {}, nullptr) << "\n";
+        return 2;
+    };
     std::string bytes;
     std::string why;
-    if (!platform.ReadFile(path, lumbrix_analysis::kMaxProfileBytes + 1, bytes, why)) {
-        err << kProgram << ": " << path << ": " << why << "\n";
-        return 2;
-    }
-    if (bytes.size() > lumbrix_analysis::kMaxProfileBytes) {
-        err << kProgram << ": " << path << ": larger than " << lumbrix_analysis::kMaxProfileBytes
-            << " bytes: not read\n";
-        return 2;
-    }
+    if (!platform.ReadFile(path, lumbrix_analysis::kMaxProfileBytes + 1, bytes, why))
+        return notChecked("cannot_read", why);
+    if (bytes.size() > lumbrix_analysis::kMaxProfileBytes)
+        return notChecked("too_large", "larger than " + std::to_string(lumbrix_analysis::kMaxProfileBytes) +
+                                           " bytes: not read");
     lumbrix_analysis::DryRunRegistry* registry = nullptr;
-    if (dryRun && (registry = platform.DryRunRegistry(why)) == nullptr) {
-        err << kProgram << ": " << why << "\n";
-        return 2;
-    }
+    if (dryRun && (registry = platform.DryRunRegistry(why)) == nullptr) return notChecked("not_checked", why);
 
     // Every look-up in the file spends the check's budget; the dry run's
     // spends a step for each read of the file (found through the index, each
@@ -262,7 +308,9 @@ int Run(const std::vector<std::string>& args, Platform& platform, std::ostream& 
         found.registry = registry;
     }
     if (asJson)
-        out << ToJson(path, report, registry ? &found : nullptr) << "\n";
+        out << ToJson(path, ReadState{}, lumbrix_analysis::ExitStatusOf(report), report,
+                      registry ? &found : nullptr)
+            << "\n";
     else
         PrintWords(out, path, report, registry ? &found : nullptr);
     return lumbrix_analysis::ExitStatusOf(report);

@@ -68,6 +68,9 @@ int Clean(const char* iniPath) {
     lumbrix::win32::Win32ProfileReader profile;
     lumbrix::CRegCleaner cleaner(registry, profile);
     cleaner.CleanRegistry(iniPath);
+    // The calls as the bound counts them, for a test to hold the dry run's against.
+    std::printf("calls=%lu bound_reached=%d\n", static_cast<unsigned long>(cleaner.Bound().Made()),
+                cleaner.Bound().Reached() ? 1 : 0);
     return 0;
 }
 

@@ -19,7 +19,8 @@ void DeleteLeavesBackwards(HKEY key);
 bool TempFilePath(const char* name, char (&path)[MAX_PATH]);
 bool WriteText(const char* path, const std::string& text);
 double Seconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to);
-// CRegCleaner::CleanRegistry over the file, as Lumbrix.exe runs it.
+// CRegCleaner::CleanRegistry over the file, as Lumbrix.exe runs it; prints
+// the calls it made.
 int Clean(const char* iniPath);
 
 // The modes other than `clean`.

@@ -2,7 +2,8 @@
 // registry and profile adapters, inside a Wine prefix.
 //
 //   regclean_runner clean INI_PATH
-//       runs CRegCleaner::CleanRegistry over the file (a full Windows path).
+//       runs CRegCleaner::CleanRegistry over the file (a full Windows path) and
+//       prints "calls=N bound_reached=0|1": its calls as the bound counts them.
 //   regclean_runner selfcheck SUBKEY
 //       checks, below HKEY_CURRENT_USER\SUBKEY (made and removed here), the
 //       behaviour of the Registry and ProfileReader adapters that the

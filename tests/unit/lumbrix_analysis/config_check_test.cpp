@@ -3,6 +3,7 @@
 // engine runs.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,9 +41,10 @@ lumbrix_analysis::ConfigReport Check(const std::string& content) {
 std::vector<std::string> FindingLines(const lumbrix_analysis::ConfigReport& report) {
     std::vector<std::string> lines;
     for (const lumbrix_analysis::Finding& f : report.findings)
-        lines.push_back(std::to_string(f.line) +
-                        (f.severity == lumbrix_analysis::Severity::Error ? ": error: " : ": warning: ") +
-                        f.text);
+        lines.push_back(
+            std::to_string(f.line) +
+            (f.severity == lumbrix_analysis::Severity::Error ? ": error [" : ": warning [") + f.code + "]: " +
+            f.text + (f.acceptedAt != 0 ? " (accepted by line " + std::to_string(f.acceptedAt) + ")" : ""));
     return lines;
 }
 
@@ -66,174 +68,233 @@ TEST(ConfigCheck, FindingsByLineWithTheirSeverity) {
         {__LINE__, "", {}, 0},
         {__LINE__,
          "[Program Group]\nFoldName=[x]\n[FoldItem]\nNumOfFoldItem=1\n0=a,b\n",
-         {"2: error: the CreateGroup command is not sent: the group name holds '[' or ']', which would end "
+         {"2: error [group-not-sent]: the CreateGroup command is not sent: the group name holds '[' or ']', "
+          "which would end "
           "the "
           "command early; no item command is sent either"},
          2},
         {__LINE__,
          "[Program Group]\nFoldName=" + longName + "\n[FoldItem]\nNumOfFoldItem=-1\n",
-         {"2: error: the CreateGroup command is not sent: the group name would be 256 characters long, more "
+         {"2: error [group-not-sent]: the CreateGroup command is not sent: the group name would be 256 "
+          "characters long, more "
           "than "
           "the 255 a command can hold; no item command is sent either"},
          2},
         {__LINE__,
          "[Program Group]\nFoldName=" + std::string(300, 'g') + "\n[FoldItem]\nNumOfFoldItem=-1\n",
-         {"2: warning: FoldName is 300 characters long and is cut to 255",
-          "2: error: the CreateGroup command is not sent: the group name would be 272 characters long, more "
+         {"2: warning [value-cut]: FoldName is 300 characters long and is cut to 255",
+          "2: error [group-not-sent]: the CreateGroup command is not sent: the group name would be 272 "
+          "characters long, more "
           "than "
           "the 255 a command can hold; no item command is sent either"},
          2},
         {__LINE__,
          "[Program Group]\nFoldName=G\n[FoldItem]\nNumOfFoldItem=3\n0=a,b\n2=c,d\n",
-         {"4: warning: the item list ends at item 1 (missing or NULL): 2 of the 3 items NumOfFoldItem "
+         {"4: warning [item-list-ends]: the item list ends at item 1 (missing or NULL): 2 of the 3 items "
+          "NumOfFoldItem "
           "declares are "
           "not made",
-          "6: warning: item 2 is never read: the list ended at item 1"},
+          "6: warning [item-never-read]: item 2 is never read: the list ended at item 1"},
          1},
         {__LINE__,
          "[Program Group]\nFoldName=G\n[FoldItem]\nNumOfFoldItem=2\n0=a,b\n1=NULL\n",
-         {"6: warning: the item list ends at item 1 (missing or NULL): 1 of the 2 items NumOfFoldItem "
+         {"6: warning [item-list-ends]: the item list ends at item 1 (missing or NULL): 1 of the 2 items "
+          "NumOfFoldItem "
           "declares are "
           "not made"},
          1},
         {__LINE__,
          "[Program Group]\nFoldName=G\n[FoldItem]\nNumOfFoldItem=1\n0=" + std::string(300, 'c') + ",n\n",
-         {"5: warning: the command line of item 0 is 300 characters long and is cut to 255",
-          "5: error: the AddItem command of item 0 is not sent: it would be 268 characters long, more than "
+         {"5: warning [field-cut]: the command line of item 0 is 300 characters long and is cut to 255",
+          "5: error [item-not-sent]: the AddItem command of item 0 is not sent: it would be 268 characters "
+          "long, more than "
           "the 255 "
           "a command can hold"},
          2},
         {__LINE__,
-         Rule("Del_RootKey=hkey_current_user\nDel_StartKey=S\nDel_Type=3\n"),
-         {"4: warning: Del_RootKey \"hkey_current_user\" is not a root key name (they are compared exactly, "
-          "upper "
-          "case): rule 0 runs under HKEY_LOCAL_MACHINE"},
-         1},
-        {__LINE__, Rule("Del_RootKey=HKEY_LOCAL_MACHINE\nDel_StartKey=S\nDel_Type=3\n"), {}, 0},
+         Rule("Del_RootKey=hkey_current_user\nDel_StartKey=S\nDel_Type=3\nDel_CheckItem=Owner\nDel_"
+              "CheckValue=Acme\n"),
+         {"4: error [root-not-exact]: Del_RootKey \"hkey_current_user\" is not a root key name (they are "
+          "compared exactly, "
+          "upper case): rule 0 runs under HKEY_LOCAL_MACHINE and deletes there"},
+         2},
+        {__LINE__,
+         Rule("Del_RootKey=HKEY_LOCAL_MACHINE\nDel_StartKey=S\nDel_Type=3\nDel_CheckItem=Owner\nDel_"
+              "CheckValue=Acme\n"),
+         {},
+         0},
         // Keys below HKEY_LOCAL_MACHINE\Software are elsewhere for the 32-bit Lumbrix on 64-bit Windows;
         // HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE\SYSTEM are the same for every build.
         {__LINE__,
          Rule("Del_RootKey=HKEY_LOCAL_MACHINE\nDel_StartKey=SOFTWARE\\Vendor\nDel_CheckParentKey=Old\n"
               "Del_DoubleCheck=0\nDel_Type=3\n"),
-         {"5: warning: rule 0 acts on HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor, which the 32-bit Lumbrix on "
+         {"5: warning [redirected-32-bit]: rule 0 acts on HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor, which the "
+          "32-bit Lumbrix on "
           "64-bit Windows reaches as HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\Vendor (the 32-bit "
           "registry view)"},
          1},
         {__LINE__,
          Rule("Del_RootKey=HKEY_LOCAL_MACHINE\nDel_CheckParentKey=software\\Vendor\nDel_DoubleCheck=0\n"
               "Del_Type=3\n"),
-         {"5: warning: rule 0 acts on HKEY_LOCAL_MACHINE\\software\\Vendor, which the 32-bit Lumbrix on "
+         {"5: warning [redirected-32-bit]: rule 0 acts on HKEY_LOCAL_MACHINE\\software\\Vendor, which the "
+          "32-bit Lumbrix on "
           "64-bit Windows reaches as HKEY_LOCAL_MACHINE\\software\\WOW6432Node\\Vendor (the 32-bit "
           "registry view)"},
          1},
         {__LINE__,
          Rule("Del_RootKey=HKEY_CLASSES_ROOT\nDel_StartKey=CLSID\nDel_CheckItem=Owner\nDel_CheckValue=Acme\n"
               "Del_Type=3\n"),
-         {"5: warning: rule 0 acts on HKEY_CLASSES_ROOT\\CLSID, which the 32-bit Lumbrix on 64-bit Windows "
+         {"5: warning [redirected-32-bit]: rule 0 acts on HKEY_CLASSES_ROOT\\CLSID, which the 32-bit Lumbrix "
+          "on 64-bit Windows "
           "reaches as HKEY_CLASSES_ROOT\\WOW6432Node\\CLSID (the 32-bit registry view)"},
          1},
         {__LINE__,
-         Rule("Del_RootKey=HKEY_Local_Machine\nDel_StartKey=Software\\Vendor\nDel_Type=3\n"),
-         {"4: warning: Del_RootKey \"HKEY_Local_Machine\" is not a root key name (they are compared exactly, "
-          "upper case): rule 0 runs under HKEY_LOCAL_MACHINE",
-          "5: warning: rule 0 acts on HKEY_LOCAL_MACHINE\\Software\\Vendor, which the 32-bit Lumbrix on "
+         Rule("Del_RootKey=HKEY_Local_Machine\nDel_StartKey=Software\\Vendor\nDel_Type=3\nDel_CheckItem="
+              "Owner\nDel_CheckValue=Acme\n"),
+         {"4: error [root-not-exact]: Del_RootKey \"HKEY_Local_Machine\" is not a root key name (they are "
+          "compared exactly, "
+          "upper case): rule 0 runs under HKEY_LOCAL_MACHINE and deletes there",
+          "5: warning [redirected-32-bit]: rule 0 acts on HKEY_LOCAL_MACHINE\\Software\\Vendor, which the "
+          "32-bit Lumbrix on "
           "64-bit Windows reaches as HKEY_LOCAL_MACHINE\\Software\\WOW6432Node\\Vendor (the 32-bit "
           "registry view)"},
-         1},
-        {__LINE__, Rule("Del_RootKey=HKEY_CURRENT_USER\nDel_StartKey=Software\\Vendor\nDel_Type=3\n"), {}, 0},
-        {__LINE__, Rule("Del_RootKey=HKEY_LOCAL_MACHINE\nDel_StartKey=SYSTEM\\Vendor\nDel_Type=3\n"), {}, 0},
+         2},
+        // A rule that deletes nothing is moved too, but does nothing there.
         {__LINE__,
-         Rule("Del_RootKey=HKEY_LOCAL_MACHINE\nDel_StartKey=Software\\Classes\\.vnd\nDel_Type=3\n"),
+         Rule("Del_RootKey=HKCU\nDel_StartKey=S\nDel_Type=0\n"),
+         {"4: warning [root-not-exact]: Del_RootKey \"HKCU\" is not a root key name (they are compared "
+          "exactly, "
+          "upper case): rule 0 runs under HKEY_LOCAL_MACHINE",
+          "6: warning [deletes-nothing]: rule 0 deletes nothing: Del_Type 0 is none of 1, 2, 3"},
+         1},
+        {__LINE__,
+         Rule("Del_RootKey=HKEY_CURRENT_USER\nDel_StartKey=Software\\Vendor\nDel_Type=3\nDel_CheckItem="
+              "Owner\nDel_CheckValue=Acme\n"),
+         {},
+         0},
+        {__LINE__,
+         Rule("Del_RootKey=HKEY_LOCAL_MACHINE\nDel_StartKey=SYSTEM\\Vendor\nDel_Type=3\nDel_CheckItem="
+              "Owner\nDel_CheckValue=Acme\n"),
+         {},
+         0},
+        {__LINE__,
+         Rule("Del_RootKey=HKEY_LOCAL_MACHINE\nDel_StartKey=Software\\Classes\\.vnd\nDel_Type=3\nDel_"
+              "CheckItem=Owner\nDel_CheckValue=Acme\n"),
          {},
          0},
         // A rule that deletes nothing is told so, and nothing more.
         {__LINE__,
          Rule("Del_RootKey=HKEY_LOCAL_MACHINE\nDel_StartKey=Software\\Vendor\nDel_Type=0\n"),
-         {"6: warning: rule 0 deletes nothing: Del_Type 0 is none of 1, 2, 3"},
+         {"6: warning [deletes-nothing]: rule 0 deletes nothing: Del_Type 0 is none of 1, 2, 3"},
          1},
         {__LINE__,
          Rule("Del_RootKey=HKEY_CURRENT_USER\nDel_StartKey=S\nDel_CheckParentKey=P\nDel_Type=2\n"),
-         {"7: warning: rule 0 deletes nothing: Del_Type 2 with an empty Del_CheckSubKey"},
+         {"7: warning [deletes-nothing]: rule 0 deletes nothing: Del_Type 2 with an empty Del_CheckSubKey"},
          1},
         {__LINE__,
          Rule("Del_RootKey=HKEY_CURRENT_USER\nDel_StartKey=S\nDel_Type=0\n"),
-         {"6: warning: rule 0 deletes nothing: Del_Type 0 is none of 1, 2, 3"},
+         {"6: warning [deletes-nothing]: rule 0 deletes nothing: Del_Type 0 is none of 1, 2, 3"},
          1},
         {__LINE__,
          Rule("Del_RootKey=HKEY_CURRENT_USER\nDel_StartKey=S\nDel_CheckParentKey=P\nDel_DoubleCheck=0\n"),
-         {"3: warning: rule 0 deletes nothing: Del_Type 1 with Del_ItemNum 0 names no value"},
+         {"3: warning [deletes-nothing]: rule 0 deletes nothing: Del_Type 1 with Del_ItemNum 0 names no "
+          "value"},
          1},
         {__LINE__,
          Rule("Del_RootKey=HKEY_CURRENT_USER\nDel_StartKey=S\nDel_DoubleCheck=0\nDel_Type=3\n"),
-         {"7: warning: rule 0 deletes nothing: Del_Type 3 without a parent key would delete the start key, "
+         {"7: warning [deletes-nothing]: rule 0 deletes nothing: Del_Type 3 without a parent key would "
+          "delete the start key, "
           "which "
           "is never done"},
          1},
         {__LINE__,
          Rule("Del_RootKey=HKEY_CURRENT_USER\nDel_StartKey=\\Software\\S\nDel_Type=3\n"),
-         {"3: error: rule 0 can never apply: the key path \"HKEY_CURRENT_USER\\\\Software\\S\" starts with a "
+         {"3: error [path-never-opens]: rule 0 can never apply: the key path "
+          "\"HKEY_CURRENT_USER\\\\Software\\S\" starts with a "
           "backslash and never opens"},
          2},
         {__LINE__,
          Rule("Del_RootKey=HKEY_CURRENT_USER\nDel_StartKey=S\nDel_CheckParentKey=P\nDel_ItemNum=2\nDel_Item0="
               "a\n"),
-         {"7: warning: Del_Item1 is missing or empty: rule 0 deletes the unnamed (default) value there"},
+         {"7: warning [unnamed-value]: Del_Item1 is missing or empty: rule 0 deletes the unnamed (default) "
+          "value there"},
          1},
         // Names missing one after another are one finding, however high the count.
         {__LINE__,
          Rule("Del_RootKey=HKEY_USERS\nDel_StartKey=S\nDel_CheckParentKey=P\nDel_DoubleCheck=0\nDel_ItemNum="
               "5\n"
               "Del_Item0=a\nDel_Item4=b\n"),
-         {"8: warning: Del_Item1 to Del_Item3 are missing or empty: rule 0 deletes the unnamed (default) "
+         {"8: warning [unnamed-value]: Del_Item1 to Del_Item3 are missing or empty: rule 0 deletes the "
+          "unnamed (default) "
           "value "
           "there"},
          1},
         {__LINE__,
          Rule("Del_RootKey=HKEY_USERS\nDel_StartKey=S\nDel_CheckParentKey=P\nDel_DoubleCheck=0\nDel_Type=3\n"
               "Del_CheckItem=Owner\nDel_CheckValue=\"\"\n"),
-         {"9: warning: Del_CheckItem is not used: rule 0 has Del_DoubleCheck 0 and deletes without a check",
-          "10: warning: Del_CheckValue is not used: rule 0 has Del_DoubleCheck 0 and deletes without a "
+         {"9: warning [check-unused]: Del_CheckItem is not used: rule 0 has Del_DoubleCheck 0 and deletes "
+          "without a check",
+          "10: warning [check-unused]: Del_CheckValue is not used: rule 0 has Del_DoubleCheck 0 and deletes "
+          "without a "
           "check"},
          1},
         {__LINE__,
          Rule("Del_RootKey=HKEY_USERS\nDel_StartKey=" + std::string(256, 's') +
               "\nDel_CheckValue=" + std::string(300, 'v') + "\nDel_Type=3\n"),
-         {"5: warning: Del_StartKey is 256 characters long and is cut to 255",
-          "6: error: Del_CheckValue is 300 characters long and is cut to 255: the check never matches the "
+         {"5: warning [value-cut]: Del_StartKey is 256 characters long and is cut to 255",
+          "6: error [check-value-cut]: Del_CheckValue is 300 characters long and is cut to 255: the check "
+          "never matches the "
           "value "
           "meant"},
          2},
         {__LINE__,
          Rule("Del_RootKey=HKEY_USERS\nDel_StartKey=S\nDel_ItemNum=3\nDel_Item0=\"\"\nDel_Item1=" +
               std::string(256, 'n') + "\nDel_Item2=x\n"),
-         {"7: warning: Del_Item0 is missing or empty: rule 0 deletes the unnamed (default) value there",
-          "8: warning: Del_Item1 is 256 characters long and is cut to 255"},
-         1},
+         {"3: error [walk-without-check]: rule 0 walks every subkey of HKEY_USERS\\S without Del_CheckItem "
+          "or Del_CheckValue: "
+          "it acts on each subkey whose unnamed value is an empty text",
+          "7: warning [unnamed-value]: Del_Item0 is missing or empty: rule 0 deletes the unnamed (default) "
+          "value there",
+          "8: warning [value-cut]: Del_Item1 is 256 characters long and is cut to 255"},
+         2},
         {__LINE__,
          "[Del_Registry]\nDel_RegNum=4\n[Del_Registry_0]\nDel_RootKey=HKEY_USERS\nDel_Type=3\n",
-         {"2: warning: rules 1 to 3 have no sections: each walks every subkey of HKEY_LOCAL_MACHINE and "
-          "deletes "
-          "nothing"},
-         1},
+         {
+             "2: warning [rule-without-section]: rules 1 to 3 have no sections: each walks every subkey of "
+             "HKEY_LOCAL_MACHINE and "
+             "deletes "
+             "nothing",
+             "3: error [walk-without-check]: rule 0 walks every subkey of HKEY_USERS without Del_CheckItem "
+             "or Del_CheckValue: "
+             "it acts on each subkey whose unnamed value is an empty text",
+         },
+         2},
         {__LINE__,
          "[Del_Registry]\nDel_RegNum=1\n[Del_Registry_0]\nDel_RootKey=HKEY_USERS\nDel_Type=3\n"
          "[Del_Registry_1]\n[del_registry_01]\n",
-         {"6: warning: rule 1 is never run: Del_RegNum is 1",
-          "7: warning: section del_registry_01 is never read: rule numbers have no leading zeros"},
-         1},
+         {"3: error [walk-without-check]: rule 0 walks every subkey of HKEY_USERS without Del_CheckItem or "
+          "Del_CheckValue: "
+          "it acts on each subkey whose unnamed value is an empty text",
+          "6: warning [rule-never-run]: rule 1 is never run: Del_RegNum is 1",
+          "7: warning [rule-leading-zeros]: section del_registry_01 is never read: rule numbers have no "
+          "leading zeros"},
+         2},
         {__LINE__,
          "[Del_Registry]\nDel_RegNum=2147483647\n",
-         {"2: warning: Del_RegNum 2147483647 counts as 1000",
-          "2: warning: rules 0 to 999 have no sections: each walks every subkey of HKEY_LOCAL_MACHINE and "
+         {"2: warning [count-over-limit]: Del_RegNum 2147483647 counts as 1000",
+          "2: warning [rule-without-section]: rules 0 to 999 have no sections: each walks every subkey of "
+          "HKEY_LOCAL_MACHINE and "
           "deletes "
           "nothing",
-          "2: warning: the clean-up reaches Lumbrix's bound of 300,000 calls (reads of the file, registry "
+          "2: warning [bound-reachable]: the clean-up reaches Lumbrix's bound of 300,000 calls (reads of the "
+          "file, registry "
           "calls) when the keys walked hold 97 subkeys each (1000 walking rules, 3,000 calls a subkey): "
           "Lumbrix then stops deleting"},
          1},
         {__LINE__,
          "\xEF\xBB\xBF[Program Group]\nFoldName=NULL\n",
-         {"1: warning: the file starts with a UTF-8 byte-order mark: Wine converts its text, Windows may "
+         {"1: warning [utf8-bom]: the file starts with a UTF-8 byte-order mark: Wine converts its text, "
+          "Windows may "
           "read the "
           "mark as part of the first line; save it in the ANSI code page"},
          1},
@@ -244,6 +305,285 @@ TEST(ConfigCheck, FindingsByLineWithTheirSeverity) {
         EXPECT_EQ(FindingLines(report), c.findings);
         EXPECT_EQ(lumbrix_analysis::ExitStatusOf(report), c.exitStatus);
     }
+}
+
+// Each finding as "LINE: SEVERITY [CODE]", with the accepting line when accepted.
+std::vector<std::string> FindingCodes(const lumbrix_analysis::ConfigReport& report) {
+    std::vector<std::string> codes;
+    for (const lumbrix_analysis::Finding& f : report.findings)
+        codes.push_back(std::to_string(f.line) +
+                        (f.severity == lumbrix_analysis::Severity::Error ? ": error [" : ": warning [") +
+                        f.code + "]" +
+                        (f.acceptedAt != 0 ? " accepted by " + std::to_string(f.acceptedAt) : ""));
+    return codes;
+}
+
+// The mistakes packagers make, each reported at the line that holds it, with
+// the code and the severity of what Lumbrix does with it, and the words that
+// say so.
+TEST(ConfigCheck, PackagersMistakesAtTheLineThatHoldsThem) {
+    const std::string group = "[Program Group]\nFoldName=Acme\n[FoldItem]\n";
+    const std::string walk = "Del_RootKey=HKEY_CURRENT_USER\nDel_StartKey=Software\\Acme\n";
+    const struct {
+        int line;
+        std::string file;
+        std::vector<std::string> codes;
+        const char* words;  // in the text of one of them
+    } rows[] = {
+        // A misspelt section: its keys are never read, and the section meant is missing.
+        {__LINE__,
+         "[Program Grup]\nFoldName=Acme\n",
+         {"1: error [unknown-section]"},
+         "section [Program Grup] is no section Lumbrix reads: its 1 key is never read; it looks like "
+         "[Program Group], which the file does not have"},
+        // The same beside the right one: only a section too many.
+        {__LINE__,
+         "[Program Group]\nFoldName=NULL\n[Program Grup]\nFoldName=Acme\n",
+         {"3: warning [unknown-section]"},
+         "it looks like [Program Group]"},
+        {__LINE__,
+         "[Vendor]\nVersion=1\n",
+         {"1: warning [unknown-section]"},
+         "section [Vendor] is no section Lumbrix reads: its 1 key is never read"},
+        {__LINE__,
+         Rule("Del_RootKey=HKEY_USERS\nDel_Type=0\n") + "[Del_Registy_0]\nDel_Type=3\n",
+         {"5: warning [deletes-nothing]", "6: warning [unknown-section]"},
+         "section [Del_Registy_0] is no section Lumbrix reads: its 1 key is never read; it looks like "
+         "[Del_Registry_0]"},
+        // Misspelt keys: the key meant takes its default.
+        {__LINE__,
+         "[Program Group]\nFoldNme=Acme\n",
+         {"2: error [unknown-key]"},
+         "FoldNme is no key Lumbrix reads in [Program Group]: it is never read; it looks like FoldName, "
+         "which the "
+         "section does not have, so Lumbrix takes that key's default"},
+        {__LINE__,
+         Rule("Del_RootKey=HKEY_CURRENT_USER\nDel_StartKey=S\nDel_CheckParentKey=P\nDel_DoubleCheck=0\n"
+              "Del_Type=3\nDel_Typ=3\n"),
+         {"9: warning [unknown-key]"},
+         "it looks like Del_Type"},
+        {__LINE__,
+         Rule("Del_RootKey=HKEY_CURRENT_USER\nDel_StartKey=S\nDel_CheckParentKey=P\nDel_DoubleCheck=0\n"
+              "Del_Typ=3\n"),
+         {"3: warning [deletes-nothing]", "8: error [unknown-key]"},
+         "Del_Type 1 with Del_ItemNum 0"},
+        {__LINE__,
+         "[Program Group]\nFoldName=G\nDisplayFolder=0\n",
+         {"3: warning [unknown-key]"},
+         "DisplayFolder is no key Lumbrix reads in [Program Group] (Lumbrix reads DisplayFolder from "
+         "[FoldItem], "
+         "not from here): it is never read"},
+        {__LINE__,
+         group + "NumOfFoldItem=2\n0=C:\\a.exe,A\n01=C:\\b.exe,B\n",
+         {"4: warning [item-list-ends]", "6: error [unknown-key]"},
+         "the item list ends at item 1"},
+        {__LINE__,
+         "x=1\n[Program Group]\nFoldName=NULL\n",
+         {"1: warning [unknown-key]"},
+         "x stands before any section header: Lumbrix never reads it"},
+        // Not a number: Lumbrix reads what digits it starts with, or 0.
+        {__LINE__,
+         group + "NumOfFoldItem=abc\n",
+         {"4: error [not-a-number]"},
+         "NumOfFoldItem \"abc\" is not a number: Lumbrix reads it as 0, so no group is made"},
+        {__LINE__,
+         Rule(walk + "Del_CheckItem=V\nDel_CheckValue=1\nDel_DoubleCheck=yes\nDel_CheckParentKey=P\n"
+                     "Del_Type=3\n"),
+         {"6: warning [check-unused]", "7: warning [check-unused]", "8: error [not-a-number]"},
+         "Del_DoubleCheck \"yes\" is not a number: Lumbrix reads it as 0, so the rule "
+         "deletes without a check"},
+        {__LINE__,
+         Rule(walk + "Del_CheckParentKey=P\nDel_DoubleCheck=0\nDel_Type=3 ; the key\n"),
+         {"8: warning [not-a-number]"},
+         "Del_Type \"3 ; the key\" is not a number: Lumbrix reads it as 3, from the "
+         "digits it starts with"},
+        // An item with arguments: the shell refuses the AddItem.
+        {__LINE__,
+         group + "NumOfFoldItem=1\n0=C:\\Acme\\help.exe /x,Help\n",
+         {"5: error [item-arguments]"},
+         "the program of item 0 has arguments (\"/x\"): the shell makes no item of a command line with "
+         "arguments, and refuses the AddItem"},
+        {__LINE__,
+         group + "NumOfFoldItem=1\n0=\"C:\\Program Files (x86)\\Acme\\a.exe\" -q,A\n",
+         {"5: error [item-arguments]"},
+         "(\"-q\")"},
+        {__LINE__,
+         group + "NumOfFoldItem=3\n0=\"C:\\Program Files (x86)\\Acme\\a.exe\",A\n1=notepad.exe,N\n"
+                 "2=C:\\Acme - Tools\\t.exe,T\n",
+         {},
+         ""},
+        {__LINE__,
+         group + "NumOfFoldItem=1\n0=C:\\Acme\\setup /quiet,Setup\n",
+         {"5: error [item-arguments]"},
+         "(\"/quiet\")"},
+        // A comma in the item's path.
+        {__LINE__,
+         group + "NumOfFoldItem=1\n0=C:\\Acme\\a,b.exe,Name\n",
+         {"5: error [item-comma]"},
+         "item 0 holds 2 commas: Lumbrix splits it at the first two, so the shell gets "
+         "[AddItem(C:\\Acme\\a,b.exe)] "
+         "and \",Name\" is dropped"},
+        // A key given twice: the platform's reader takes the first.
+        {__LINE__,
+         Rule(walk + "Del_CheckParentKey=P\nDel_DoubleCheck=0\nDel_Type=3\nDel_Type=2\n"),
+         {"9: error [duplicate-key]"},
+         "Del_Type is given again in [Del_Registry_0]: Lumbrix reads the first, \"3\" on "
+         "line 8, and never this one, \"2\""},
+        {__LINE__,
+         Rule(walk + "Del_CheckParentKey=P\nDel_DoubleCheck=0\nDel_Type=3\ndel_type = 3\n"),
+         {"9: warning [duplicate-key]"},
+         "Del_Type is given again in [Del_Registry_0]: Lumbrix reads the first, \"3\" on line 8, and never "
+         "this one, \"3\""},
+        {__LINE__,
+         "[Program Group]\nFoldName=NULL\n[program group]\nFoldName=Acme\n",
+         {"3: error [duplicate-section]"},
+         "section [program group] is given again (first on line 1): Lumbrix reads only the first, so the 1 "
+         "key "
+         "here is never read"},
+        // A header without ']': its line and what follows belong to the section before.
+        {__LINE__,
+         Rule(walk + "Del_CheckParentKey=P\nDel_DoubleCheck=0\nDel_Type=3\n", "2") +
+             "[Del_Registry_1\nDel_RootKey=HKEY_CURRENT_USER\n",
+         {"2: warning [rule-without-section]", "9: error [header-without-bracket]",
+          "10: warning [duplicate-key]"},
+         "rule 1 has no section Del_Registry_1"},
+        {__LINE__,
+         "[Program Group\nFoldName=Acme\n",
+         {"1: error [header-without-bracket]", "2: warning [unknown-key]"},
+         "[Program Group has no ']': Lumbrix takes it for a key of the part before any section, not a "
+         "section "
+         "header, and the keys after it for keys of the part before any section too"},
+        {__LINE__,
+         "[Program Group]\nFoldName\n",
+         {"2: warning [key-without-equals]"},
+         "FoldName has no '=': Lumbrix reads it as missing, and takes its default"},
+        // A walk with no check item and no check value.
+        {__LINE__,
+         Rule(walk + "Del_Type=3\n"),
+         {"3: error [walk-without-check]"},
+         "rule 0 walks every subkey of HKEY_CURRENT_USER\\Software\\Acme without Del_CheckItem or "
+         "Del_CheckValue: it "
+         "acts on each subkey whose unnamed value is an empty text"},
+        {__LINE__,
+         Rule(walk + "Del_Type=3\nDel_CheckValue=\n"),
+         {"3: warning [walk-without-check]"},
+         "with an empty Del_CheckItem and Del_CheckValue"},
+        // A wrong root name moves a deletion to HKEY_LOCAL_MACHINE.
+        {__LINE__,
+         Rule("Del_RootKey=HKCU\nDel_StartKey=S\nDel_CheckParentKey=P\nDel_DoubleCheck=0\nDel_Type=3\n"),
+         {"4: error [root-not-exact]"},
+         "rule 0 runs under HKEY_LOCAL_MACHINE and deletes there"},
+        // Value names and items past their counts.
+        {__LINE__,
+         Rule(walk + "Del_CheckParentKey=P\nDel_DoubleCheck=0\nDel_ItemNum=1\nDel_Item0=a\nDel_Item1=b\n"),
+         {"10: warning [value-name-never-read]"},
+         "Del_Item1 is never read: Del_ItemNum is 1"},
+        {__LINE__,
+         Rule(walk + "Del_CheckParentKey=P\nDel_DoubleCheck=0\nDel_Type=3\nDel_Item0=a\n"),
+         {"9: warning [value-name-never-read]"},
+         "Del_Item0 is never read: Del_Type 3 deletes no listed values"},
+        {__LINE__,
+         group + "NumOfFoldItem=1\n0=C:\\a.exe,A\n1=C:\\b.exe,B\n",
+         {"6: warning [item-never-read]"},
+         "item 1 is never read: NumOfFoldItem is 1, so the items are 0 to 0"},
+        // Comments are no keys to the checker (Lumbrix never asks for a name with ';').
+        {__LINE__, "; notes\n[Program Group]\n; FoldName=old\nFoldName=NULL\n", {}, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE("row at line " + std::to_string(row.line));
+        const lumbrix_analysis::ConfigReport report = Check(row.file);
+        EXPECT_EQ(FindingCodes(report), row.codes);
+        std::string texts;
+        for (const lumbrix_analysis::Finding& f : report.findings) texts += f.text + "\n";
+        EXPECT_NE(texts.find(row.words), std::string::npos) << texts;
+    }
+}
+
+// A comment line accepts the findings of its codes on the next line that
+// holds a section or a key: they count for nothing in the exit status. One
+// that accepts nothing is a finding itself.
+TEST(ConfigCheck, ACommentLineAcceptsAFindingOnTheNextLine) {
+    const std::string items = "[Program Group]\nFoldName=Acme\n[FoldItem]\n";
+    const struct {
+        int line;
+        std::string file;
+        std::vector<std::string> codes;
+        int exitStatus;
+    } rows[] = {
+        {__LINE__,
+         items + "; lumbrix-check: accept item-list-ends (written at install time)\nNumOfFoldItem=1\n",
+         {"5: warning [item-list-ends] accepted by 4"},
+         0},
+        // Blank and comment lines between: the next entry still.
+        {__LINE__,
+         items + ";lumbrix-check: accept item-list-ends\n\n; why\nNumOfFoldItem=1\n",
+         {"7: warning [item-list-ends] accepted by 4"},
+         0},
+        // Two codes in one comment; only the one found is used, the other said.
+        {__LINE__,
+         items + "; LUMBRIX-CHECK: accept not-a-number, item-list-ends\nNumOfFoldItem=1\n",
+         {"4: warning [accept-unused]", "5: warning [item-list-ends] accepted by 4"},
+         1},
+        // Another code, or another line: not accepted.
+        {__LINE__,
+         items + "; lumbrix-check: accept item-comma\nNumOfFoldItem=1\n",
+         {"4: warning [accept-unused]", "5: warning [item-list-ends]"},
+         1},
+        {__LINE__,
+         items + "; lumbrix-check: accept item-list-ends\nDisplayFolder=1\nNumOfFoldItem=1\n",
+         {"4: warning [accept-unused]", "6: warning [item-list-ends]"},
+         1},
+        {__LINE__,
+         items + "; lumbrix-check: accept no-such-code\nNumOfFoldItem=1\n",
+         {"4: warning [accept-unused]", "5: warning [item-list-ends]"},
+         1},
+        // A finding on a section's line is accepted before the header, not after it.
+        {__LINE__,
+         Rule("; lumbrix-check: accept walk-without-check\n", "1") +
+             "Del_RootKey=HKEY_CURRENT_USER\nDel_StartKey=S\nDel_Type=3\n",
+         {"3: error [walk-without-check]", "4: warning [accept-unused]"},
+         2},
+        // An error accepted is accepted too: the file says it means it.
+        {__LINE__,
+         "[Del_Registry]\nDel_RegNum=1\n; lumbrix-check: accept walk-without-check\n[Del_Registry_0]\n"
+         "Del_RootKey=HKEY_CURRENT_USER\nDel_StartKey=S\nDel_Type=3\n",
+         {"4: error [walk-without-check] accepted by 3"},
+         0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE("row at line " + std::to_string(row.line));
+        const lumbrix_analysis::ConfigReport report = Check(row.file);
+        EXPECT_EQ(FindingCodes(report), row.codes);
+        EXPECT_EQ(lumbrix_analysis::ExitStatusOf(report), row.exitStatus);
+    }
+    EXPECT_EQ(FindingLines(Check(items + "; lumbrix-check: accept item-comma\nNumOfFoldItem=1\n"))[0],
+              "4: warning [accept-unused]: nothing to accept: no finding item-comma on line 5");
+}
+
+// Findings of one code past the first ten are counted, not listed, and still
+// decide the exit status; what is listed is bounded whatever the file.
+TEST(ConfigCheck, FindingsOfOneCodePastTheFirstTenAreCounted) {
+    std::string file = "[Del_Registry]\nDel_RegNum=1\n[Del_Registry_0]\nDel_Type=0\n";
+    for (int n = 1000000; n < 1100000; ++n) file += "[Del_Registry_" + std::to_string(n) + "]\n";
+    file += "[Program Group\n";
+    const lumbrix_analysis::ConfigReport report = Check(file);
+    ASSERT_EQ(report.unlisted.size(), 1u);
+    EXPECT_EQ(report.unlisted[0].code, "rule-never-run");
+    EXPECT_EQ(report.unlisted[0].count, 100000u - lumbrix_analysis::kListedPerCode);
+    EXPECT_FALSE(report.unlisted[0].error);
+    std::size_t neverRun = 0;
+    for (const lumbrix_analysis::Finding& f : report.findings) neverRun += f.code == "rule-never-run";
+    EXPECT_EQ(neverRun, lumbrix_analysis::kListedPerCode);
+    EXPECT_EQ(report.findings.back().code, "header-without-bracket");
+    EXPECT_EQ(lumbrix_analysis::ExitStatusOf(report), 2);
+
+    // Counted errors still decide it: ten duplicate sections listed, the others counted as errors.
+    std::string twice = "[Program Group]\nFoldName=NULL\n";
+    for (int n = 0; n < 20; ++n) twice += "[Program Group]\nFoldName=Acme\n";
+    const lumbrix_analysis::ConfigReport again = Check(twice);
+    ASSERT_EQ(again.unlisted.size(), 1u);
+    EXPECT_EQ(again.unlisted[0].count, 10u);
+    EXPECT_TRUE(again.unlisted[0].error);
 }
 
 // The most calls a file's clean-up can make: the fixed calls of its rules,
@@ -270,12 +610,14 @@ TEST(ConfigCheck, TheMostWorkOfTheCleanupAndWhetherItCanReachTheBound) {
         {__LINE__, Rule(walk + "Del_Type=3\n"), 12, 4, 1, 74997, ""},
         // The check's sub key opened twice more a subkey, and a read and a deletion per value name.
         {__LINE__, Rule(walk + "Del_CheckSubKey=C\nDel_ItemNum=1000\n"), 12, 2005, 1, 150,
-         "2: warning: the clean-up reaches Lumbrix's bound of 300,000 calls (reads of the file, registry "
+         "2: warning [bound-reachable]: the clean-up reaches Lumbrix's bound of 300,000 calls (reads of the "
+         "file, registry "
          "calls) when the keys walked hold 150 subkeys each (1 walking rule, 2,005 calls a subkey): Lumbrix "
          "then stops deleting"},
         // No walk: 300 rules of nine reads, two opens and 1,000 value names.
         {__LINE__, manyRules, 1 + 300 * 2011, 0, 0, 0,
-         "2: warning: the clean-up can make 603,301 calls (reads of the file, registry calls) before any "
+         "2: warning [bound-reachable]: the clean-up can make 603,301 calls (reads of the file, registry "
+         "calls) before any "
          "walked subkey: Lumbrix stops deleting at its bound of 300,000 calls, so the later rules may not "
          "run"},
     };
@@ -441,8 +783,18 @@ TEST(ConfigCheck, WorkDoesNotGrowWithEntriesNoLookUpAsksFor) {
     std::size_t paddedSpent = 0;
     const lumbrix_analysis::ConfigReport plain = Check(head + rules, codePage, &plainSpent);
     const lumbrix_analysis::ConfigReport padded = Check(head + padding + rules, codePage, &paddedSpent);
-    EXPECT_EQ(FindingLines(plain), std::vector<std::string>{});
-    EXPECT_EQ(FindingLines(padded), std::vector<std::string>{});
+    // The padding is all the findings say: keys and sections that Lumbrix never reads, ten of a
+    // kind listed and the others counted.
+    const auto counted = [](const lumbrix_analysis::ConfigReport& report) {
+        std::map<std::string, std::size_t> all;
+        for (const lumbrix_analysis::Finding& finding : report.findings) ++all[finding.code];
+        for (const lumbrix_analysis::UnlistedFindings& more : report.unlisted) all[more.code] += more.count;
+        return all;
+    };
+    EXPECT_EQ(counted(plain), (std::map<std::string, std::size_t>{{"unknown-key", 20000}}));
+    EXPECT_EQ(counted(padded),
+              (std::map<std::string, std::size_t>{{"unknown-key", 20000}, {"unknown-section", 20000}}));
+    EXPECT_EQ(padded.findings.size(), 2 * lumbrix_analysis::kListedPerCode);
     EXPECT_EQ(padded.rules.size(), static_cast<std::size_t>(kRules));
     EXPECT_EQ(paddedSpent, plainSpent);
     // Each read of the file, and each look-up of a section or a key, is one step.
@@ -466,10 +818,10 @@ TEST(ConfigCheck, ACheckStoppedByItsBudgetSaysSo) {
     const lumbrix_analysis::ConfigReport report =
         lumbrix_analysis::CheckConfig(text, reader, "C:\\app\\Lumbrix.dat", codePage, budget);
     ASSERT_FALSE(report.findings.empty());
-    EXPECT_EQ(
-        FindingLines(report)[0],
-        "0: error: checking the file takes more than 100000 steps (reads of the file, entries compared by "
-        "look-ups in it): not checked further");
+    EXPECT_EQ(FindingLines(report)[0],
+              "0: error [check-stopped]: checking the file takes more than 100000 steps (reads of the file, "
+              "entries compared by "
+              "look-ups in it): not checked further");
     EXPECT_EQ(lumbrix_analysis::ExitStatusOf(report), 2);
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -53,19 +54,19 @@ TEST(DryRunRegistry, RecordsOnlyWhatWouldGoAndTakesItAsGoneAfterwards) {
         {__LINE__, Op::DeleteValue, "Missing", false, ""},
         {__LINE__, Op::DeleteValue, "", true, "value HKEY_CURRENT_USER\\Software\\App\\(unnamed)"},
         {__LINE__, Op::DeleteKey, "Parent", false, ""},  // has subkeys
-        {__LINE__, Op::DeleteKey, "Parent\\Child1", false,
+        {__LINE__, Op::DeleteKey, "Parent\\Child1", true,
          "key HKEY_CURRENT_USER\\Software\\App\\Parent\\Child1"},
         {__LINE__, Op::DeleteKey, "parent\\CHILD1", false, ""},  // gone already
         {__LINE__, Op::Open, "PARENT\\child1", false, ""},
         {__LINE__, Op::Open, "Parent\\Child2", true, ""},
         {__LINE__, Op::DeleteKey, "Parent", false, ""},  // Child2 is left
-        {__LINE__, Op::DeleteKey, "Parent\\Child2", false,
+        {__LINE__, Op::DeleteKey, "Parent\\Child2", true,
          "key HKEY_CURRENT_USER\\Software\\App\\Parent\\Child2"},
-        {__LINE__, Op::DeleteKey, "Parent", false, "key HKEY_CURRENT_USER\\Software\\App\\Parent"},
+        {__LINE__, Op::DeleteKey, "Parent", true, "key HKEY_CURRENT_USER\\Software\\App\\Parent"},
         {__LINE__, Op::Open, "Parent", false, ""},
         {__LINE__, Op::Open, "Parent\\Child2", false, ""},  // below a gone key
         {__LINE__, Op::DeleteKey, "Missing", false, ""},
-        {__LINE__, Op::DeleteKey, "Leaf", false, "key HKEY_CURRENT_USER\\Software\\App\\Leaf"},
+        {__LINE__, Op::DeleteKey, "Leaf", true, "key HKEY_CURRENT_USER\\Software\\App\\Leaf"},
     };
     std::vector<std::string> expected;
     for (const Step& step : steps) {
@@ -253,7 +254,7 @@ TEST(DryRunRegistry, AValueRecordedAsGoneCannotBeRead) {
     real.SetString(cu, "Software\\App\\Leaf", "V", "x");
     RegKey leaf = lumbrix::kNoRegKey;
     ASSERT_TRUE(dry.OpenKey(app, "Leaf", leaf));
-    EXPECT_FALSE(dry.DeleteKey(app, "Leaf"));  // recorded; the key stays for the walk
+    EXPECT_TRUE(dry.DeleteKey(app, "Leaf"));  // recorded; the key itself stays
     size = buffer.size();
     EXPECT_FALSE(dry.QueryValue(leaf, "V", buffer, size));
     std::string name;
@@ -327,6 +328,203 @@ TEST(DryRunRegistry, ALongListIsCutAndTheRestCounted) {
     EXPECT_EQ(dry.ValuesDeleted(), 2000u);
     EXPECT_EQ(dry.KeysDeleted(), 0u);
     EXPECT_EQ(dry.Describe(dry.Deletions().back()), "value HKEY_CURRENT_USER\\Software\\K0\\V999");
+}
+
+}  // namespace
+}  // namespace lumbrix_test
+
+namespace lumbrix_test {
+namespace {
+
+// The Registry port with every call written down as the clean-up made it and
+// as it was answered, keys by the order they were opened in: two runs that
+// make the same calls and get the same answers write the same lines.
+class CallLog : public lumbrix::Registry {
+public:
+    explicit CallLog(lumbrix::Registry& inner) : m_inner(inner) {}
+    RegKey Root(RegistryRoot root) override {
+        const RegKey key = m_inner.Root(root);
+        m_names[key] = "root" + std::to_string(static_cast<int>(root));
+        return key;
+    }
+    bool OpenKey(RegKey key, const std::string& path, RegKey& result) override {
+        const bool opened = m_inner.OpenKey(key, path, result);
+        if (opened && result != key) m_names[result] = "key" + std::to_string(++m_opened);
+        Write("OpenKey(" + Name(key) + "," + path + ")", opened, opened ? Name(result) : "");
+        return opened;
+    }
+    bool EnumKey(RegKey key, std::uint32_t index, std::string& name) override {
+        const bool named = m_inner.EnumKey(key, index, name);
+        Write("EnumKey(" + Name(key) + "," + std::to_string(index) + ")", named, named ? name : "");
+        return named;
+    }
+    bool QueryValue(RegKey key, const std::string& name, lumbrix::RegValueBuffer& buffer,
+                    std::uint32_t& size) override {
+        const bool read = m_inner.QueryValue(key, name, buffer, size);
+        Write("QueryValue(" + Name(key) + "," + name + ")", read, "");
+        return read;
+    }
+    bool DeleteValue(RegKey key, const std::string& name) override {
+        const bool deleted = m_inner.DeleteValue(key, name);
+        Write("DeleteValue(" + Name(key) + "," + name + ")", deleted, "");
+        return deleted;
+    }
+    bool DeleteKey(RegKey key, const std::string& path) override {
+        const bool deleted = m_inner.DeleteKey(key, path);
+        Write("DeleteKey(" + Name(key) + "," + path + ")", deleted, "");
+        return deleted;
+    }
+    void CloseKey(RegKey key) override {
+        m_calls.push_back("CloseKey(" + Name(key) + ")");
+        m_inner.CloseKey(key);
+    }
+    const std::vector<std::string>& Calls() const { return m_calls; }
+
+private:
+    std::string Name(RegKey key) const {
+        const auto it = m_names.find(key);
+        return it == m_names.end() ? "?" : it->second;
+    }
+    void Write(const std::string& call, bool answer, const std::string& out) {
+        m_calls.push_back(call + (answer ? " -> " + out : " fails"));
+    }
+
+    lumbrix::Registry& m_inner;
+    std::map<RegKey, std::string> m_names;
+    int m_opened = 0;
+    std::vector<std::string> m_calls;
+};
+
+// The clean-up over the dry run makes Lumbrix's calls, call for call, and
+// gets its answers, over a registry that it only reads: a key it recorded as
+// deleted is gone from its parent's subkeys too, whether a walk deleted it or
+// a rule named it by its path, before the walk reached it or after. The same
+// holds when the bound ends the run, wherever it falls: the same last call,
+// the same deletions.
+TEST(DryRunRegistry, MakesLumbrixsCallsCallForCallUpToTheBound) {
+    const RegistryRoot cu = RegistryRoot::CurrentUser;
+    const auto rule = [](int n, const std::string& body) {
+        return "[Del_Registry_" + std::to_string(n) + "]\nDel_RootKey=HKEY_CURRENT_USER\n" + body;
+    };
+    const std::string walk =
+        "Del_StartKey=Software\\W\nDel_CheckItem=Marker\nDel_CheckValue=yes\nDel_Type=3\n";
+    const auto named = [](const std::string& parent) {
+        return "Del_StartKey=Software\\W\nDel_CheckParentKey=" + parent + "\nDel_DoubleCheck=0\nDel_Type=3\n";
+    };
+    // W\A to W\E, all passing the check but C; D has a subkey of its own.
+    const auto build = [&](FakeRegistry& r) {
+        for (const char* key : {"A", "B", "D", "E"})
+            r.SetString(cu, std::string("Software\\W\\") + key, "Marker", "yes");
+        r.SetString(cu, "Software\\W\\C", "Marker", "no");
+        r.AddKey(cu, "Software\\W\\D\\Child");
+    };
+    const struct {
+        int line;
+        std::vector<std::string> rules;
+    } rows[] = {
+        // Two keys named by their paths, then a walk that must not meet them.
+        {__LINE__, {named("A"), named("c"), walk}},
+        // A walk, then another over what the first left.
+        {__LINE__, {walk, walk}},
+        // A walk, a key the first walk passed over deleted by its path, a walk again.
+        {__LINE__, {walk, named("C"), walk}},
+        // D's subkey by path: then the walk deletes D too.
+        {__LINE__,
+         {"Del_StartKey=Software\\W\nDel_CheckParentKey=D\nDel_CheckSubKey=Child\nDel_DoubleCheck=0\n"
+          "Del_Type=2\n",
+          walk, walk}},
+        // A walk of type 2 with an empty sub key deletes nothing: nothing is passed over.
+        {__LINE__,
+         {"Del_StartKey=Software\\W\nDel_Type=2\nDel_CheckItem=Marker\nDel_CheckValue=yes\n", walk}},
+    };
+    for (const auto& row : rows) {
+        std::string ini = "[Del_Registry]\nDel_RegNum=" + std::to_string(row.rules.size()) + "\n";
+        for (std::size_t n = 0; n < row.rules.size(); ++n) ini += rule(static_cast<int>(n), row.rules[n]);
+        FakeProfile profile;
+        profile.SetFile("C:\\setup\\Lumbrix.dat", ini);
+        // Without a bound, then with bounds that fall at every call of the run.
+        std::uint32_t whole = 0;
+        for (std::uint32_t limit = lumbrix::kMaxCleanupCalls; limit > 0;
+             limit = limit == lumbrix::kMaxCleanupCalls ? whole : limit - 1) {
+            SCOPED_TRACE(testing::Message() << "row at line " << row.line << ", bound " << limit);
+            FakeRegistry real;
+            build(real);
+            CallLog lumbrix(real);
+            lumbrix::CRegCleaner engine(lumbrix, profile, limit);
+            engine.CleanRegistry("C:\\setup\\Lumbrix.dat");
+
+            FakeRegistry untouched;
+            build(untouched);
+            const auto before = untouched.Snapshot();
+            FakeInspector inspector(untouched);
+            lumbrix_analysis::DryRunRegistry dry(untouched, inspector);
+            CallLog dryRun(dry);
+            lumbrix::CRegCleaner checker(dryRun, profile, limit);
+            checker.CleanRegistry("C:\\setup\\Lumbrix.dat");
+
+            EXPECT_EQ(dryRun.Calls(), lumbrix.Calls());
+            EXPECT_EQ(checker.Bound().Made(), engine.Bound().Made());
+            EXPECT_EQ(checker.Bound().Reached(), engine.Bound().Reached());
+            EXPECT_EQ(untouched.Snapshot(), before);
+            FakeRegistry carried;
+            build(carried);
+            EXPECT_TRUE(CarryOut(dry, carried));
+            EXPECT_EQ(carried.Snapshot(), real.Snapshot());
+            if (limit == lumbrix::kMaxCleanupCalls) {
+                EXPECT_FALSE(engine.Bound().Reached());
+                whole = engine.Bound().Made();
+            }
+            if (HasFailure()) break;
+        }
+    }
+}
+
+// Where the run has named a key's subkeys once, naming them again asks the
+// registry once a name, as Lumbrix does; a gone subkey is passed over by one
+// call of the dry run's own, once.
+TEST(DryRunRegistry, AGoneSubkeyIsPassedOverOnceARun) {
+    FakeRegistry real;
+    const RegistryRoot cu = RegistryRoot::CurrentUser;
+    for (const char* key : {"A", "B", "C"}) real.AddKey(cu, std::string("Software\\W\\") + key);
+    FakeInspector inspector(real);
+    lumbrix_analysis::DryRunRegistry dry(real, inspector);
+    lumbrix_analysis::WorkBudget budget(1000);
+    dry.ChargeInspectorTo(&budget);
+    RegKey w = lumbrix::kNoRegKey;
+    ASSERT_TRUE(dry.OpenKey(dry.Root(cu), "Software\\W", w));
+    ASSERT_TRUE(dry.DeleteKey(w, "B"));  // not yet named by the walk: its place is learnt on the way
+    const struct {
+        int line;
+        std::uint32_t index;
+        const char* name;  // "" when no subkey is named
+        int realCalls;     // the registry's EnumKey calls it took
+        std::size_t spent;
+    } steps[] = {
+        {__LINE__, 0, "A", 1, 3}, {__LINE__, 1, "C", 2, 4},  // B passed over: one call more
+        {__LINE__, 2, "", 1, 4},  {__LINE__, 2, "", 0, 4},   // the end is known
+        {__LINE__, 1, "C", 1, 4}, {__LINE__, 0, "A", 1, 4},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.line);
+        const int before = real.EnumCalls();
+        std::string name;
+        EXPECT_EQ(dry.EnumKey(w, step.index, name), step.name[0] != '\0');
+        if (step.name[0] != '\0') {
+            EXPECT_EQ(name, step.name);
+        }
+        EXPECT_EQ(real.EnumCalls() - before, step.realCalls);
+        EXPECT_EQ(budget.Spent(), step.spent);
+    }
+    // A deleted once named: the names after it move down, at no call more.
+    ASSERT_TRUE(dry.DeleteKey(w, "a"));
+    std::string name;
+    const int before = real.EnumCalls();
+    EXPECT_TRUE(dry.EnumKey(w, 0, name));
+    EXPECT_EQ(name, "C");
+    EXPECT_FALSE(dry.EnumKey(w, 1, name));
+    EXPECT_EQ(real.EnumCalls() - before, 1);
+    dry.CloseKey(w);
+    EXPECT_EQ(real.OpenHandleCount(), 0u);
 }
 
 }  // namespace
