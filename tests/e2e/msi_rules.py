@@ -17,7 +17,9 @@ something else than the source means:
 - a deferred, rollback or commit action outside InstallInitialize..InstallFinalize;
 - a RemoveRegistry row, or a Registry row that removes a key ("-", "*", "+"), on a key the
   package does not own;
-- a component with more than one PE file, or whose key path is not one of its files;
+- a component with more than one PE file, or whose key path is not one of its files; a row of
+  RemoveFile, IniFile, Registry or RemoveRegistry whose component the package does not have (it
+  would never be acted on);
 - an action of the package not in the declaration, or declared and missing."""
 import re
 import subprocess
@@ -58,7 +60,9 @@ def tables(package):
 def read_intent(path):
     """actions.txt: {action: {execution, context, needs, return, undoes, reads}}."""
     intent = {}
-    for line in open(path, encoding="utf-8"):
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().splitlines()
+    for line in lines:
         if not line.strip() or line.startswith("#"):
             continue
         action, execution, context, needs, ret, undoes, reads = line.split()
@@ -150,6 +154,14 @@ def violations(package, intent, owned_keys=()):
         if row.get("Name") in ("-", "*", "+") and row["Key"].lower() not in owned:
             found.append("Registry %s: %r removes the key %s, which the package does not own"
                          % (row["Registry"], row["Name"], row["Key"]))
+
+    components = {row["Component"] for row in export(package, "Component")}
+    for table, key in (("RemoveFile", "FileKey"), ("IniFile", "IniFile"), ("Registry", "Registry"),
+                       ("RemoveRegistry", "RemoveRegistry")):
+        for row in export(package, table):
+            if row["Component_"] not in components:
+                found.append("%s %s: belongs to the component %s, which the package does not have"
+                             % (table, row[key], row["Component_"]))
 
     files = export(package, "File")
     for component in export(package, "Component"):

@@ -342,6 +342,9 @@ UINT DecideAction(MSIHANDLE install) {
         return ERROR_INSTALL_FAILURE;
     }
     ToolRun run;
+    // Not run: no earlier run's results stay beside the decision that says so.
+    if (!data->testRan && DeleteResults(data->machineKey) > 0)
+        Log(install, "GraphicsDecision: an earlier run's results removed below " + data->machineKey);
     if (data->testRan) {
         if (!MoveResults(install, data->userKey, data->machineKey)) return ERROR_INSTALL_FAILURE;
         std::string output;
