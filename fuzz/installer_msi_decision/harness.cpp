@@ -31,8 +31,9 @@ void CheckDecideData(std::string_view text, int status, bool toolRan) {
     if (!data) return;
     const std::string onProblem = data->onProblem == graphics_decision::OnProblem::Fail ? "fail" : "record";
     const std::string context = data->testRan ? "user" : "system";
-    Require(onProblem + "|" + context + "|" + data->tool + "|" + data->machineKey + "|" + data->userKey == text,
-            "the parsed data does not give back its text");
+    Require(
+        onProblem + "|" + context + "|" + data->tool + "|" + data->machineKey + "|" + data->userKey == text,
+        "the parsed data does not give back its text");
     graphics_decision::ToolRun run;
     if (toolRan) run.status = status;
     const graphics_decision::Decision decision = graphics_decision::Decide(*data, run);
@@ -73,7 +74,8 @@ void CheckInputs(std::string_view text) {
     const auto decide = graphics_decision::ParseDecideData(texts->decide, why);
     Require(decide && decide->tool == in.installDir + "orvanta-result.exe", "a taken folder shifts the data");
     const auto record = graphics_decision::ParseRecordData(texts->record, why);
-    Require(record && record->checker == in.installDir + "Cleanup\\lumbrix-check.exe", "a taken folder shifts the data");
+    Require(record && record->checker == in.installDir + "Cleanup\\lumbrix-check.exe",
+            "a taken folder shifts the data");
 }
 
 void CheckOutputLines(std::string_view output, std::size_t maxLines, std::size_t maxLine) {

@@ -28,7 +28,8 @@ bool Covered(const std::set<std::string>& keys, std::string folded, bool self) {
 // The registry folds the case of value names: A-Z and the Latin-1 letters
 // the dry run's code page folds alike.
 char16_t FoldUnit(char16_t c) {
-    if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return static_cast<char16_t>(c + 32);
+    if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
+        return static_cast<char16_t>(c + 32);
     return c;
 }
 
@@ -47,7 +48,8 @@ public:
 
     bool Key(const std::string& path) {
         const std::u16string wide = m_source.Widen(path);
-        if (wide.empty() || HasLineEnd(wide)) return Fail("the key '" + path + "' cannot be written in the format");
+        if (wide.empty() || HasLineEnd(wide))
+            return Fail("the key '" + path + "' cannot be written in the format");
         Append(u"\r\n[" + wide + u"]\r\n");
         ++m_summary.keys;
         return Bounded();
@@ -148,7 +150,8 @@ bool WriteTree(Writer& writer, RecordSource& source, const std::string& path) {
     while (!stack.empty()) {
         auto [key, depth] = std::move(stack.back());
         stack.pop_back();
-        if (depth > kMaxRecordDepth) return writer.Fail("'" + key + "' lies deeper than the registry nests keys");
+        if (depth > kMaxRecordDepth)
+            return writer.Fail("'" + key + "' lies deeper than the registry nests keys");
         std::vector<RecordedValue> values;
         std::vector<std::string> subkeys;
         std::string why;
@@ -159,7 +162,8 @@ bool WriteTree(Writer& writer, RecordSource& source, const std::string& path) {
             if (!writer.Value(key, value)) return false;
         if (stack.size() + subkeys.size() > kMaxRecordKeys)
             return writer.Fail("the record would hold more than " + std::to_string(kMaxRecordKeys) + " keys");
-        for (auto it = subkeys.rbegin(); it != subkeys.rend(); ++it) stack.emplace_back(key + "\\" + *it, depth + 1);
+        for (auto it = subkeys.rbegin(); it != subkeys.rend(); ++it)
+            stack.emplace_back(key + "\\" + *it, depth + 1);
     }
     return true;
 }

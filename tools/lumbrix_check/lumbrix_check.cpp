@@ -279,9 +279,9 @@ int Run(const std::vector<std::string>& args, Platform& platform, std::ostream& 
         out << ToJson(path, report, registry ? &found : nullptr) << "\n";
     else
         PrintWords(out, path, report, registry ? &found : nullptr);
-    if (!recordPath.empty() && (platform.RecordSource() == nullptr ||
-                                !WriteDeletionRecord(recordPath, *registry, !found.run.completed,
-                                                     *platform.RecordSource(), err)))
+    if (!recordPath.empty() &&
+        (platform.RecordSource() == nullptr ||
+         !WriteDeletionRecord(recordPath, *registry, !found.run.completed, *platform.RecordSource(), err)))
         return kRecordNotWritten;
     return lumbrix_analysis::ExitStatusOf(report);
 }

@@ -5,8 +5,8 @@
 
 namespace lumbrix_check {
 
-bool WriteDeletionRecord(const std::string& path, const lumbrix_analysis::DryRunRegistry& dryRun, bool stopped,
-                         lumbrix_analysis::RecordSource& source, std::ostream& err) {
+bool WriteDeletionRecord(const std::string& path, const lumbrix_analysis::DryRunRegistry& dryRun,
+                         bool stopped, lumbrix_analysis::RecordSource& source, std::ostream& err) {
     std::u16string text;
     lumbrix_analysis::RecordSummary summary;
     std::string why;
@@ -24,7 +24,8 @@ bool WriteDeletionRecord(const std::string& path, const lumbrix_analysis::DryRun
         out.close();
         if (!out) {
             std::remove(partial.c_str());
-            err << "lumbrix-check: no record written to " << path << ": " << partial << " cannot be written\n";
+            err << "lumbrix-check: no record written to " << path << ": " << partial
+                << " cannot be written\n";
             return false;
         }
     }
@@ -34,8 +35,8 @@ bool WriteDeletionRecord(const std::string& path, const lumbrix_analysis::DryRun
         err << "lumbrix-check: no record written to " << path << ": it cannot be replaced\n";
         return false;
     }
-    err << "lumbrix-check: recorded " << summary.keys << " keys and " << summary.values << " values in " << path
-        << "\n";
+    err << "lumbrix-check: recorded " << summary.keys << " keys and " << summary.values << " values in "
+        << path << "\n";
     return true;
 }
 

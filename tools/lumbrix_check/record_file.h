@@ -15,7 +15,7 @@ inline constexpr int kRecordNotWritten = 3;
 
 // Writes the record to `path` whole (through a file beside it, then renamed),
 // or nothing; says on `err` why not. True when written.
-bool WriteDeletionRecord(const std::string& path, const lumbrix_analysis::DryRunRegistry& dryRun, bool stopped,
-                         lumbrix_analysis::RecordSource& source, std::ostream& err);
+bool WriteDeletionRecord(const std::string& path, const lumbrix_analysis::DryRunRegistry& dryRun,
+                         bool stopped, lumbrix_analysis::RecordSource& source, std::ostream& err);
 
 }  // namespace lumbrix_check

@@ -2,7 +2,7 @@
 
 namespace graphics_decision {
 
-const char* const kResultValues[7] = {"Running",  "ScrollFlag",  "ScrollResult", "MoveFlag",
+const char* const kResultValues[7] = {"Running",    "ScrollFlag",  "ScrollResult", "MoveFlag",
                                       "MoveResult", "NothingFlag", "NothingResult"};
 
 namespace {
@@ -15,8 +15,8 @@ constexpr char kItemRest[] = "Orvanta.exe\",Graphics adapter test";
 constexpr std::size_t kMaxSid = 184;
 
 // Exactly `count` fields, or nothing: no field holds the separator.
-std::optional<std::vector<std::string>> SplitFields(std::string_view text, std::size_t count, const char* what,
-                                                    std::string& why) {
+std::optional<std::vector<std::string>> SplitFields(std::string_view text, std::size_t count,
+                                                    const char* what, std::string& why) {
     std::vector<std::string> fields;
     for (;;) {
         const std::size_t at = text.find(kSeparator);
@@ -25,8 +25,8 @@ std::optional<std::vector<std::string>> SplitFields(std::string_view text, std::
         text.remove_prefix(at + 1);
     }
     if (fields.size() != count) {
-        why = std::string(what) + " has " + std::to_string(fields.size()) + " of its " + std::to_string(count) +
-              " fields";
+        why = std::string(what) + " has " + std::to_string(fields.size()) + " of its " +
+              std::to_string(count) + " fields";
         return std::nullopt;
     }
     return fields;
@@ -83,8 +83,10 @@ bool InstallDirAccepted(const std::string& installDir, const std::string& progra
         return false;
     }
     for (const char c : installDir) {
-        if (static_cast<unsigned char>(c) < 0x20 || std::string_view(",[]|\"/*?<>").find(c) != std::string::npos) {
-            why = named + " holds a character the package refuses (, [ ] | \" / * ? < > or a control character)";
+        if (static_cast<unsigned char>(c) < 0x20 ||
+            std::string_view(",[]|\"/*?<>").find(c) != std::string::npos) {
+            why = named +
+                  " holds a character the package refuses (, [ ] | \" / * ? < > or a control character)";
             return false;
         }
     }
@@ -96,8 +98,9 @@ bool InstallDirAccepted(const std::string& installDir, const std::string& progra
         const std::string_view component = rest.substr(0, slash);
         if (component.empty() || component == "." || component == ".." || component.back() == '.' ||
             component.back() == ' ') {
-            why = named + " is not named by its full path (an empty, '.' or '..' component, or one ending in "
-                          "a dot or a blank)";
+            why = named +
+                  " is not named by its full path (an empty, '.' or '..' component, or one ending in "
+                  "a dot or a blank)";
             return false;
         }
         rest.remove_prefix(slash + 1);
@@ -226,12 +229,15 @@ Decision Decide(const DecideData& data, const ToolRun& run) {
                 "desktop; the package is installed and the decision recorded",
                 false};
     }
-    if (!run.status) return {"no outcome", "Decision: the graphics test gave no outcome (" + run.why + ")" + kRecorded, false};
+    if (!run.status)
+        return {"no outcome", "Decision: the graphics test gave no outcome (" + run.why + ")" + kRecorded,
+                false};
     const int status = *run.status;
     switch (status) {
         case kSuccessful:
             return {"successful",
-                    "Decision: the graphics adapter suits the modem " + Status(status) + "; the package is installed",
+                    "Decision: the graphics adapter suits the modem " + Status(status) +
+                        "; the package is installed",
                     false};
         case kProblem:
             return {"problem",
@@ -245,14 +251,16 @@ Decision Decide(const DecideData& data, const ToolRun& run) {
                     false};
         case kNoDriver:
             return {"no driver",
-                    "Decision: no driver was found, so the graphics adapter was not tested " + Status(status) +
-                        kRecorded,
+                    "Decision: no driver was found, so the graphics adapter was not tested " +
+                        Status(status) + kRecorded,
                     false};
         case kDriverRefused:
             return {"driver refused",
-                    "Decision: the driver refused to start the graphics test " + Status(status) + kRecorded, false};
+                    "Decision: the driver refused to start the graphics test " + Status(status) + kRecorded,
+                    false};
         default:
-            return {"no outcome", "Decision: the graphics test gave no outcome " + Status(status) + kRecorded, false};
+            return {"no outcome", "Decision: the graphics test gave no outcome " + Status(status) + kRecorded,
+                    false};
     }
 }
 

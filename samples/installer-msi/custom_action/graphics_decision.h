@@ -22,15 +22,15 @@ enum class OnProblem {
 // The properties the immediate action CheckInputs reads, as the installer
 // gives them.
 struct Inputs {
-    std::string graphicsProblem;  // GRAPHICSPROBLEM
-    std::string installDir;       // INSTALLDIR, ending in a backslash
-    std::string programFiles;     // ProgramFilesFolder (ProgramFiles64Folder for a 64-bit package)
-    std::string context;          // GraphicsTestContext: "user", or "system" as LocalSystem
-    std::string userSid;          // UserSID, the installing account's
-    std::string packageKey;       // PackageKey: the package's key below HKEY_LOCAL_MACHINE
-    std::string userGroupFolder;  // UserGroupFolder and CommonGroupFolder: where the shell
+    std::string graphicsProblem;    // GRAPHICSPROBLEM
+    std::string installDir;         // INSTALLDIR, ending in a backslash
+    std::string programFiles;       // ProgramFilesFolder (ProgramFiles64Folder for a 64-bit package)
+    std::string context;            // GraphicsTestContext: "user", or "system" as LocalSystem
+    std::string userSid;            // UserSID, the installing account's
+    std::string packageKey;         // PackageKey: the package's key below HKEY_LOCAL_MACHINE
+    std::string userGroupFolder;    // UserGroupFolder and CommonGroupFolder: where the shell
     std::string commonGroupFolder;  // may make the program group, each ending in a backslash
-    std::string stamp;            // the time, for the clean-up record's name: "20270104-175700"
+    std::string stamp;              // the time, for the clean-up record's name: "20270104-175700"
 };
 
 // The data of each deferred and rollback action, fields joined by '|'. No

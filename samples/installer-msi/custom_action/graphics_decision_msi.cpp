@@ -40,8 +40,8 @@ struct MsiHandleCloser {
     void operator()(MSIHANDLE handle) const { ::MsiCloseHandle(handle); }
 };
 using UniqueMsiHandle = common::UniqueHandle<MSIHANDLE, MsiHandleCloser>;
-using graphics_decision::ToolRun;
 using common::win32::UniqueHkey;
+using graphics_decision::ToolRun;
 
 // Bounds on what crosses from the package and from the tool.
 constexpr DWORD kMaxActionData = 4096;
@@ -137,7 +137,6 @@ ToolRun RunTool(const std::string& program, std::string commandLine, std::string
     return run;
 }
 
-
 // Splits "ROOT\key" into the root's key and the subkey; false for an unknown root.
 bool SplitKey(const std::string& rootAndKey, HKEY& root, std::string& subkey) {
     const std::size_t slash = rootAndKey.find('\\');
@@ -180,14 +179,15 @@ void DeleteEmptyKeys(std::string rootAndKey, const std::string& stop) {
         UniqueHkey key;
         DWORD subkeys = 1, values = 1;
         if (OpenKey(rootAndKey, KEY_READ, key, false) != ERROR_SUCCESS ||
-            ::RegQueryInfoKeyA(key.Get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr,
-                               nullptr, nullptr, nullptr) != ERROR_SUCCESS ||
+            ::RegQueryInfoKeyA(key.Get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values,
+                               nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS ||
             subkeys != 0 || values != 0)
             return;
         key.Reset();
         HKEY root = nullptr;
         std::string subkey;
-        if (!SplitKey(rootAndKey, root, subkey) || ::RegDeleteKeyA(root, subkey.c_str()) != ERROR_SUCCESS) return;
+        if (!SplitKey(rootAndKey, root, subkey) || ::RegDeleteKeyA(root, subkey.c_str()) != ERROR_SUCCESS)
+            return;
         rootAndKey.erase(rootAndKey.rfind('\\'));
     }
 }
@@ -312,8 +312,8 @@ UINT CheckInputsAction(MSIHANDLE install) {
     SYSTEMTIME now = {};
     ::GetSystemTime(&now);
     char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%04u%02u%02u-%02u%02u%02u", now.wYear, now.wMonth, now.wDay, now.wHour,
-                  now.wMinute, now.wSecond);
+    std::snprintf(stamp, sizeof stamp, "%04u%02u%02u-%02u%02u%02u", now.wYear, now.wMonth, now.wDay,
+                  now.wHour, now.wMinute, now.wSecond);
     in.stamp = stamp;
     std::string why;
     const auto texts = graphics_decision::CheckInputs(in, why);
@@ -367,8 +367,9 @@ UINT RecordAction(MSIHANDLE install) {
         return ERROR_INSTALL_FAILURE;
     }
     std::string output;
-    const ToolRun run = RunTool(
-        data->checker, "\"" + data->checker + "\" --record \"" + data->record + "\" \"" + data->dat + "\"", output);
+    const ToolRun run =
+        RunTool(data->checker,
+                "\"" + data->checker + "\" --record \"" + data->record + "\" \"" + data->dat + "\"", output);
     LogTool(install, "lumbrix-check: ", output, run);
     // 0, 1 and 2 are the file's findings, which do not stop Lumbrix; without
     // the record its deletions could not be undone.

@@ -19,7 +19,8 @@ constexpr char kProgramFiles[] = "C:\\Program Files (x86)\\";
 constexpr char kDir[] = "C:\\Program Files (x86)\\Example Modem\\";
 constexpr char kMachine[] = "HKEY_LOCAL_MACHINE\\Software\\ExampleVendor\\ExampleModem";
 constexpr char kUser[] = "HKEY_USERS\\S-1-5-21-1-2-3-1000\\Software\\ExampleVendor\\ExampleModem";
-const std::string kUserGroup = "C:\\users\\u\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Example Modem\\";
+const std::string kUserGroup =
+    "C:\\users\\u\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Example Modem\\";
 const std::string kCommonGroup = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Example Modem\\";
 
 graphics_decision::Inputs Standard() {
@@ -87,8 +88,10 @@ TEST(GraphicsDecision, CheckInputsRefusesWhatWouldChangeWhatRunsOrWhere) {
     };
     const std::string dir = "INSTALLDIR '";
     const Case cases[] = {
-        {__LINE__, [](auto& in) { in.graphicsProblem = "Fail"; }, "GRAPHICSPROBLEM is 'Fail', neither record nor fail"},
-        {__LINE__, [](auto& in) { in.graphicsProblem = ""; }, "GRAPHICSPROBLEM is '', neither record nor fail"},
+        {__LINE__, [](auto& in) { in.graphicsProblem = "Fail"; },
+         "GRAPHICSPROBLEM is 'Fail', neither record nor fail"},
+        {__LINE__, [](auto& in) { in.graphicsProblem = ""; },
+         "GRAPHICSPROBLEM is '', neither record nor fail"},
         // The separator of the actions' data: no property's text shifts a field.
         {__LINE__, [](auto& in) { in.graphicsProblem = "record|user|C:\\windows\\system32\\reg.exe"; },
          "GRAPHICSPROBLEM is 'record|user|C:\\windows\\system32\\reg.exe', neither record nor fail"},
@@ -96,33 +99,42 @@ TEST(GraphicsDecision, CheckInputsRefusesWhatWouldChangeWhatRunsOrWhere) {
         {__LINE__, [](auto& in) { in.userSid = "S-1-5-21|x"; }, "UserSID 'S-1-5-21|x' is not a SID"},
         {__LINE__, [](auto& in) { in.userSid = ""; }, "UserSID '' is not a SID"},
         {__LINE__, [](auto& in) { in.installDir = "C:\\users\\Public\\Modem\\"; },
-         "INSTALLDIR 'C:\\users\\Public\\Modem\\' is not a folder inside C:\\Program Files (x86)\\, which only "
+         "INSTALLDIR 'C:\\users\\Public\\Modem\\' is not a folder inside C:\\Program Files (x86)\\, which "
+         "only "
          "administrators can change"},
         {__LINE__, [](auto& in) { in.installDir = kProgramFiles; },
-         "INSTALLDIR 'C:\\Program Files (x86)\\' is not a folder inside C:\\Program Files (x86)\\, which only "
+         "INSTALLDIR 'C:\\Program Files (x86)\\' is not a folder inside C:\\Program Files (x86)\\, which "
+         "only "
          "administrators can change"},
         {__LINE__, [](auto& in) { in.installDir = "C:\\Program Files (x86) Old\\x\\"; },
-         "INSTALLDIR 'C:\\Program Files (x86) Old\\x\\' is not a folder inside C:\\Program Files (x86)\\, which "
+         "INSTALLDIR 'C:\\Program Files (x86) Old\\x\\' is not a folder inside C:\\Program Files (x86)\\, "
+         "which "
          "only administrators can change"},
         {__LINE__, [](auto& in) { in.installDir = "C:\\Program Files (x86)\\..\\Users\\Public\\"; },
          "INSTALLDIR 'C:\\Program Files (x86)\\..\\Users\\Public\\' is not named by its full path (an empty, "
          "'.' or '..' component, or one ending in a dot or a blank)"},
         {__LINE__, [](auto& in) { in.installDir = "C:\\Program Files (x86)\\a\\\\b\\"; },
-         "INSTALLDIR 'C:\\Program Files (x86)\\a\\\\b\\' is not named by its full path (an empty, '.' or '..' "
+         "INSTALLDIR 'C:\\Program Files (x86)\\a\\\\b\\' is not named by its full path (an empty, '.' or "
+         "'..' "
          "component, or one ending in a dot or a blank)"},
         {__LINE__, [](auto& in) { in.installDir = "C:\\Program Files (x86)\\Modem. \\"; },
-         "INSTALLDIR 'C:\\Program Files (x86)\\Modem. \\' is not named by its full path (an empty, '.' or '..' "
+         "INSTALLDIR 'C:\\Program Files (x86)\\Modem. \\' is not named by its full path (an empty, '.' or "
+         "'..' "
          "component, or one ending in a dot or a blank)"},
         {__LINE__, [](auto& in) { in.installDir = "C:\\Program Files (x86)\\Example, Modem\\"; },
-         "INSTALLDIR 'C:\\Program Files (x86)\\Example, Modem\\' holds a character the package refuses (, [ ] | "
+         "INSTALLDIR 'C:\\Program Files (x86)\\Example, Modem\\' holds a character the package refuses (, [ "
+         "] | "
          "\" / * ? < > or a control character)"},
         {__LINE__, [](auto& in) { in.installDir = "C:\\Program Files (x86)\\[x]\\"; },
-         "INSTALLDIR 'C:\\Program Files (x86)\\[x]\\' holds a character the package refuses (, [ ] | \" / * ? < > "
+         "INSTALLDIR 'C:\\Program Files (x86)\\[x]\\' holds a character the package refuses (, [ ] | \" / * "
+         "? < > "
          "or a control character)"},
         {__LINE__, [](auto& in) { in.installDir = "C:\\Program Files (x86)\\a|b\\"; },
-         "INSTALLDIR 'C:\\Program Files (x86)\\a|b\\' holds a character the package refuses (, [ ] | \" / * ? < > "
+         "INSTALLDIR 'C:\\Program Files (x86)\\a|b\\' holds a character the package refuses (, [ ] | \" / * "
+         "? < > "
          "or a control character)"},
-        {__LINE__, [](auto& in) { in.installDir = "C:\\Program Files (x86)\\" + std::string(186, 'x') + "\\"; },
+        {__LINE__,
+         [](auto& in) { in.installDir = "C:\\Program Files (x86)\\" + std::string(186, 'x') + "\\"; },
          "INSTALLDIR 'C:\\Program Files (x86)\\" + std::string(186, 'x') +
              "\\' is too long for the group's item (at most 209 characters)"},
         {__LINE__, [](auto& in) { in.userGroupFolder = ""; },
@@ -155,7 +167,8 @@ TEST(GraphicsDecision, ActionDataThatThePackageNeverGivesIsRefused) {
         std::string why;
     };
     const Case decide[] = {
-        {__LINE__, "record|user|t.exe|" + std::string(kMachine), "the custom action's data has 4 of its 5 fields"},
+        {__LINE__, "record|user|t.exe|" + std::string(kMachine),
+         "the custom action's data has 4 of its 5 fields"},
         {__LINE__, "record|user|t.exe|" + std::string(kMachine) + "|" + user + "|x",
          "the custom action's data has 6 of its 5 fields"},
         {__LINE__, "Fail|user|t.exe|" + std::string(kMachine) + "|" + user,
@@ -210,40 +223,94 @@ TEST(GraphicsDecision, DecisionTellsEachOutcomeApartAndFailsOnlyForAProblemUnder
     };
     const std::string installed = "; the package is installed and the decision recorded";
     const Case cases[] = {
-        {__LINE__, OnProblem::Fail, true, {0, ""}, "successful",
-         "Decision: the graphics adapter suits the modem (orvanta-result exit status 0); the package is installed",
+        {__LINE__,
+         OnProblem::Fail,
+         true,
+         {0, ""},
+         "successful",
+         "Decision: the graphics adapter suits the modem (orvanta-result exit status 0); the package is "
+         "installed",
          false},
-        {__LINE__, OnProblem::Record, true, {1, ""}, "problem",
+        {__LINE__,
+         OnProblem::Record,
+         true,
+         {1, ""},
+         "problem",
          "Decision: the graphics adapter has a problem (orvanta-result exit status 1)" + installed +
              " (GRAPHICSPROBLEM=record)",
          false},
-        {__LINE__, OnProblem::Fail, true, {1, ""}, "problem",
-         "Decision: the graphics adapter has a problem (orvanta-result exit status 1); the installation fails and "
+        {__LINE__,
+         OnProblem::Fail,
+         true,
+         {1, ""},
+         "problem",
+         "Decision: the graphics adapter has a problem (orvanta-result exit status 1); the installation "
+         "fails and "
          "is rolled back (GRAPHICSPROBLEM=fail)",
          true},
         // Nothing else says the adapter is at fault: none of these fails the installation.
-        {__LINE__, OnProblem::Fail, true, {2, ""}, "no outcome",
-         "Decision: the graphics test gave no outcome (orvanta-result exit status 2)" + installed, false},
-        {__LINE__, OnProblem::Fail, true, {3, ""}, "cannot tell",
-         "Decision: the driver could not tell whether the graphics adapter suits the modem (orvanta-result exit "
-         "status 3)" + installed,
+        {__LINE__,
+         OnProblem::Fail,
+         true,
+         {2, ""},
+         "no outcome",
+         "Decision: the graphics test gave no outcome (orvanta-result exit status 2)" + installed,
          false},
-        {__LINE__, OnProblem::Fail, true, {4, ""}, "no driver",
-         "Decision: no driver was found, so the graphics adapter was not tested (orvanta-result exit status 4)" +
+        {__LINE__,
+         OnProblem::Fail,
+         true,
+         {3, ""},
+         "cannot tell",
+         "Decision: the driver could not tell whether the graphics adapter suits the modem (orvanta-result "
+         "exit "
+         "status 3)" +
              installed,
          false},
-        {__LINE__, OnProblem::Fail, true, {5, ""}, "driver refused",
+        {__LINE__,
+         OnProblem::Fail,
+         true,
+         {4, ""},
+         "no driver",
+         "Decision: no driver was found, so the graphics adapter was not tested (orvanta-result exit status "
+         "4)" +
+             installed,
+         false},
+        {__LINE__,
+         OnProblem::Fail,
+         true,
+         {5, ""},
+         "driver refused",
          "Decision: the driver refused to start the graphics test (orvanta-result exit status 5)" + installed,
          false},
-        {__LINE__, OnProblem::Fail, true, {64, ""}, "no outcome",
-         "Decision: the graphics test gave no outcome (orvanta-result exit status 64)" + installed, false},
-        {__LINE__, OnProblem::Fail, true, {-1073741819, ""}, "no outcome",
-         "Decision: the graphics test gave no outcome (orvanta-result exit status -1073741819)" + installed, false},
-        {__LINE__, OnProblem::Fail, true, {std::nullopt, "orvanta-result did not end within 60 s"}, "no outcome",
-         "Decision: the graphics test gave no outcome (orvanta-result did not end within 60 s)" + installed, false},
+        {__LINE__,
+         OnProblem::Fail,
+         true,
+         {64, ""},
+         "no outcome",
+         "Decision: the graphics test gave no outcome (orvanta-result exit status 64)" + installed,
+         false},
+        {__LINE__,
+         OnProblem::Fail,
+         true,
+         {-1073741819, ""},
+         "no outcome",
+         "Decision: the graphics test gave no outcome (orvanta-result exit status -1073741819)" + installed,
+         false},
+        {__LINE__,
+         OnProblem::Fail,
+         true,
+         {std::nullopt, "orvanta-result did not end within 60 s"},
+         "no outcome",
+         "Decision: the graphics test gave no outcome (orvanta-result did not end within 60 s)" + installed,
+         false},
         // As LocalSystem the test was not run; the tool's status is not looked at.
-        {__LINE__, OnProblem::Fail, false, {1, ""}, "not run",
-         "Decision: the graphics test was not run: the installation runs as LocalSystem, on no user's desktop" +
+        {__LINE__,
+         OnProblem::Fail,
+         false,
+         {1, ""},
+         "not run",
+         "Decision: the graphics test was not run: the installation runs as LocalSystem, on no user's "
+         "desktop" +
              installed,
          false},
     };

@@ -50,7 +50,8 @@ public:
             if (values.size() == maxValues || bytes.size() > maxData) return false;
             const auto type = types.find(below + "\\" + name);
             // Without a type: a text the A functions wrote, which the W functions read in UTF-16.
-            if (type == types.end()) bytes = Wide(bytes.substr(0, bytes.size() - 1)).substr(0, bytes.size() * 2);
+            if (type == types.end())
+                bytes = Wide(bytes.substr(0, bytes.size() - 1)).substr(0, bytes.size() * 2);
             values.push_back({Widen(name), type == types.end() ? lumbrix_analysis::kRegSz : type->second,
                               std::vector<std::uint8_t>(bytes.begin(), bytes.end())});
         }
@@ -128,7 +129,8 @@ TEST_F(DeletionRecordTest, WritesEveryTypeSoThatRegImportGivesBackTheSameTypeAnd
     };
     const Case cases[] = {
         {"", lumbrix_analysis::kRegSz, Wide("unnamed"), "@=\"unnamed\""},
-        {"Quote\"d\\", lumbrix_analysis::kRegSz, Wide("C:\\a \"b\""), "\"Quote\\\"d\\\\\"=\"C:\\\\a \\\"b\\\"\""},
+        {"Quote\"d\\", lumbrix_analysis::kRegSz, Wide("C:\\a \"b\""),
+         "\"Quote\\\"d\\\\\"=\"C:\\\\a \\\"b\\\"\""},
         {"Empty", lumbrix_analysis::kRegSz, Wide(""), "\"Empty\"=\"\""},
         // Not regedit's quoted form: no terminating zero, a zero inside, a line end, an odd length.
         {"Unterminated", lumbrix_analysis::kRegSz, std::string("a\0", 2), "\"Unterminated\"=hex(1):61,00"},
@@ -139,14 +141,16 @@ TEST_F(DeletionRecordTest, WritesEveryTypeSoThatRegImportGivesBackTheSameTypeAnd
         {"Expand", 2, Wide("%X%"), "\"Expand\"=hex(2):25,00,58,00,25,00,00,00"},
         {"Binary", 3, std::string("\x01\xff", 2), "\"Binary\"=hex:01,ff"},
         {"No bytes", 3, "", "\"No bytes\"=hex:"},
-        {"Dword", lumbrix_analysis::kRegDword, std::string("\x78\x56\x34\x12", 4), "\"Dword\"=dword:12345678"},
+        {"Dword", lumbrix_analysis::kRegDword, std::string("\x78\x56\x34\x12", 4),
+         "\"Dword\"=dword:12345678"},
         {"Short dword", lumbrix_analysis::kRegDword, std::string("\x01", 1), "\"Short dword\"=hex(4):01"},
         {"Multi", 7, std::string("a\0\0\0\0\0", 6), "\"Multi\"=hex(7):61,00,00,00,00,00"},
         {"Qword", 11, std::string(8, '\x01'), "\"Qword\"=hex(b):01,01,01,01,01,01,01,01"},
         {"None", 0, std::string("\x00", 1), "\"None\"=hex(0):00"},
         {"Big type", 0x12345, "", "\"Big type\"=hex(12345):"},
     };
-    std::string expected = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Types]\r\n";
+    std::string expected =
+        "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Types]\r\n";
     for (const Case& c : cases) {
         real.SetValue(kRoot, "Software\\Types", c.name, c.bytes);
         source.types["Software\\Types\\" + std::string(c.name)] = c.type;
@@ -173,11 +177,14 @@ TEST_F(DeletionRecordTest, IsRefusedRatherThanIncomplete) {
     EXPECT_EQ(Record(), "refused: 'HKEY_CURRENT_USER\\Software\\App' cannot be read: error 5");
     source.unreadable.clear();
     EXPECT_EQ(Record(),
-              "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\App]\r\n\"Value\"=\"1\"\r\n")
+              "Windows Registry Editor Version "
+              "5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\App]\r\n\"Value\"=\"1\"\r\n")
         << "a value found by its name in any case";
 
     dry.DeleteKey(app, "Odd\nName");
-    EXPECT_EQ(Record(), "refused: the key 'HKEY_CURRENT_USER\\Software\\App\\Odd\nName' cannot be written in the format");
+    EXPECT_EQ(
+        Record(),
+        "refused: the key 'HKEY_CURRENT_USER\\Software\\App\\Odd\nName' cannot be written in the format");
     dry.CloseKey(app);
 }
 
@@ -188,12 +195,15 @@ TEST_F(DeletionRecordTest, IsRefusedWhenTheDryRunListsFewerDeletionsThanItCounts
     for (std::size_t i = 0; i <= lumbrix_analysis::kMaxListedDeletions; ++i)
         ASSERT_TRUE(dry.DeleteValue(many, "V" + std::to_string(i)));
     dry.CloseKey(many);
-    EXPECT_EQ(Record(), "refused: the clean-up deletes more than the 1000 keys and values a dry run lists, so the "
-                        "record would be incomplete");
+    EXPECT_EQ(Record(),
+              "refused: the clean-up deletes more than the 1000 keys and values a dry run lists, so the "
+              "record would be incomplete");
 }
 
 TEST(DeletionRecordFile, IsUtf16LittleEndianWithAByteOrderMark) {
-    EXPECT_EQ(lumbrix_analysis::RecordFileBytes(u"A\u00e9\u4e2d"), std::string("\xff\xfe" "A\0\xe9\0\x2d\x4e", 8));
+    EXPECT_EQ(lumbrix_analysis::RecordFileBytes(u"A\u00e9\u4e2d"), std::string("\xff\xfe"
+                                                                               "A\0\xe9\0\x2d\x4e",
+                                                                               8));
 }
 
 }  // namespace
