@@ -344,7 +344,7 @@ class InstallerSampleTest(unittest.TestCase):
                     raise
 
     def check_refused(self, folder, reason):
-        # Silent: exit code 3 and nothing written.
+        # Silent: exit code 20 and nothing written.
         result = self.s.run(self.installer, ["/S"] + folder_args(folder), timeout=INSTALL_TIMEOUT)
         self.assertEqual(result.returncode, REFUSED_EXIT_CODE)
         self.assert_nothing_installed(folder)
