@@ -337,6 +337,13 @@ class InstallerMsiTest(unittest.TestCase):
                 self.assertIn("Rollback: restored what the clean-up deleted from %s\\Cleanup\\%s"
                               % (INSTALL_DIR, re.search(r"Lumbrix clean-up \d{8}-\d{6}\.reg", "\n".join(log)).group(0)),
                               account)
+            after = self.vendor_tree()
+            sys.stderr.write("The registry before and after (%s view):\n%s" % (OWN, "".join(
+                "  %s\n%s" % (key, "".join("    %s = %s %s\n" % (name or "(unnamed)", kind, data.hex())
+                                            for name, (kind, data) in sorted(values.items())))
+                for key, values in sorted(before[OWN].items()))))
+            sys.stderr.write("after: %s\n" % ("the same, key by key and value by value" if after == before
+                                               else after[OWN]))
             self.assert_only_the_planted_values_left(before)
             self.assertFalse(self.install_dir.exists(), sorted(p.name for p in self.install_dir.rglob("*")))
             return

@@ -296,7 +296,9 @@ class InstallerSampleTest(unittest.TestCase):
         joins with single blanks."""
         command = self.s.reg_query(UNINSTALL_KEY, "QuietUninstallString", view=OWN).text
         program, _, args = command[1:].partition('" ')
-        result = self.s.run(self.s.linux_path(program), args.split(" "), timeout=UNINSTALL_TIMEOUT)
+        # By its Windows path, as Add/Remove Programs runs it (its Linux path, which Wine turns
+        # into a Z: path, would exceed MAX_PATH in the longest folder).
+        result = self.s.run(program, args.split(" "), timeout=UNINSTALL_TIMEOUT)
         self.assertEqual(result.returncode, 0, result.stderr[-2000:])
         self.assertFalse((self.s.linux_path(install_dir) / "Orvanta.exe").exists(), "returned before its work")
 
