@@ -35,8 +35,8 @@ bool WriteDeletionRecord(const std::string& path, const lumbrix_analysis::DryRun
         err << "lumbrix-check: no record written to " << path << ": it cannot be replaced\n";
         return false;
     }
-    err << "lumbrix-check: recorded " << summary.keys << " keys and " << summary.values << " values in "
-        << path << "\n";
+    err << "lumbrix-check: recorded " << summary.keys << (summary.keys == 1 ? " key" : " keys") << " and "
+        << summary.values << (summary.values == 1 ? " value" : " values") << " in " << path << "\n";
     return true;
 }
 
