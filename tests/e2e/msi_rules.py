@@ -14,7 +14,8 @@ something else than the source means:
   public property (a user's text that would steer what runs elevated);
 - a rollback action scheduled after an action it undoes (it would not be in the script when that
   one fails), or that names nothing it undoes;
-- a deferred, rollback or commit action outside InstallInitialize..InstallFinalize;
+- a deferred, rollback or commit action outside InstallInitialize..InstallFinalize; an immediate
+  action that can fail the installation after RemoveExistingProducts removed the older version;
 - a RemoveRegistry row, or a Registry row that removes a key ("-", "*", "+"), on a key the
   package does not own;
 - a component with more than one PE file, or whose key path is not one of its files; a row of
@@ -137,6 +138,17 @@ def violations(package, intent, owned_keys=()):
                 elif name in sequence and sequence[name] > sequence[undone]:
                     found.append("%s: a rollback action at %d, after %s (%d), which it undoes"
                                  % (name, sequence[name], undone, sequence[undone]))
+    # RemoveExistingProducts before InstallInitialize removes the older version at once, outside
+    # the script: an action that can still fail the installation after it leaves neither version.
+    removal = sequence.get("RemoveExistingProducts")
+    if removal is not None and removal < sequence.get("InstallInitialize", 0):
+        for name, want in sorted(intent.items()):
+            at = sequence.get(name)
+            if (name in actions and want["execution"] == "immediate" and want["return"] == "check"
+                    and int(actions[name]["Type"]) & 0x3F != 51 and at is not None
+                    and removal < at < sequence["InstallInitialize"]):
+                found.append("%s: can fail the installation at %d, after RemoveExistingProducts (%d) removed the "
+                             "older version" % (name, at, removal))
     # The data of a deferred action set from a user's text.
     for name, row in sorted(actions.items()):
         if int(row["Type"]) & 0x3F == 51 and row.get("Source") in deferred_names:

@@ -263,6 +263,9 @@ class InstallerMsiTest(unittest.TestCase):
              "RunLumbrixGroup: needs the user's desktop or shell but runs as LocalSystem in session 0"),
             ("UPDATE `InstallExecuteSequence` SET `Sequence` = 6485 WHERE `Action` = 'RestoreCleanupOnRollback'",
              "RestoreCleanupOnRollback: a rollback action at 6485, after RunLumbrixCleanup (6480), which it undoes"),
+            ("UPDATE `InstallExecuteSequence` SET `Sequence` = 1450 WHERE `Action` = 'CheckInputs'",
+             "CheckInputs: can fail the installation at 1450, after RemoveExistingProducts (1401) removed the older "
+             "version"),
             ("UPDATE `InstallExecuteSequence` SET `Sequence` = 6700 WHERE `Action` = 'RecordCleanup'",
              "RecordCleanup: a deferred action at 6700, outside InstallInitialize..InstallFinalize"),
             ("UPDATE `CustomAction` SET `Target` = '/A /R HKEY_LOCAL_MACHINE\\[PACKAGEKEY] x' WHERE `Action` = 'RunOrvanta'",
