@@ -1,11 +1,13 @@
-// The sample MSI package's custom actions over untrusted text: the actions'
-// data (CustomActionData, which a package can carry anything in) and the
-// output of the tool they run, which becomes log lines.
+// The sample MSI package's custom actions over untrusted text: the
+// installation folder a user gives, the actions' data (CustomActionData,
+// which a package can carry anything in) and the output of the tool they
+// run, which becomes log lines.
 //
 // Besides the sanitizers' checks it requires that
 //  - data that parses splits back into exactly the text it came from, a
 //    decision fails the installation only for a problem under "fail", and
 //    its words are one line;
+//  - a folder CheckInputs takes gives data whose fields read back whole;
 //  - rollback data that parses names two folders ending in a backslash and a
 //    shortcut that is a plain file name;
 //  - the log lines are at most the line bound long, hold no line end, and
@@ -22,15 +24,16 @@ namespace {
 
 using fuzz::Require;
 
-void CheckActionData(std::string_view text, int status, bool toolRan) {
+void CheckDecideData(std::string_view text, int status, bool toolRan) {
     std::string why;
-    const auto data = graphics_decision::ParseActionData(text, why);
+    const auto data = graphics_decision::ParseDecideData(text, why);
     Require(data.has_value() == why.empty(), "the data neither parsed nor said why");
     if (!data) return;
     const std::string onProblem = data->onProblem == graphics_decision::OnProblem::Fail ? "fail" : "record";
     const std::string context = data->testRan ? "user" : "system";
-    Require(onProblem + "|" + context + "|" + data->tool + "|" + data->resultKey == text,
-            "the parsed data does not give back its text");
+    Require(
+        onProblem + "|" + context + "|" + data->tool + "|" + data->machineKey + "|" + data->userKey == text,
+        "the parsed data does not give back its text");
     graphics_decision::ToolRun run;
     if (toolRan) run.status = status;
     const graphics_decision::Decision decision = graphics_decision::Decide(*data, run);
@@ -43,7 +46,7 @@ void CheckActionData(std::string_view text, int status, bool toolRan) {
 
 void CheckRollbackData(std::string_view text) {
     std::string why;
-    const auto data = graphics_decision::ParseRollbackData(text, why);
+    const auto data = graphics_decision::ParseUndoGroupData(text, why);
     Require(data.has_value() == why.empty(), "the rollback data neither parsed nor said why");
     if (!data) return;
     Require(data->groupFolders.size() == 2, "not two group folders");
@@ -51,6 +54,28 @@ void CheckRollbackData(std::string_view text) {
         Require(!folder.empty() && folder.back() == '\\', "a group folder that does not end in a backslash");
     Require(!data->shortcut.empty() && data->shortcut.find_first_of("\\/:") == std::string::npos,
             "a shortcut that is not a plain file name");
+}
+
+// Inputs that CheckInputs takes give data whose fields read back whole.
+void CheckInputs(std::string_view text) {
+    graphics_decision::Inputs in;
+    in.graphicsProblem = "record";
+    in.installDir = std::string(text);
+    in.programFiles = "C:\\Program Files\\";
+    in.context = "user";
+    in.userSid = "S-1-5-21-1";
+    in.packageKey = "Software\\V";
+    in.userGroupFolder = in.commonGroupFolder = "C:\\g\\";
+    in.stamp = "1";
+    std::string why;
+    const auto texts = graphics_decision::CheckInputs(in, why);
+    Require(texts.has_value() == why.empty(), "the inputs neither taken nor refused with a reason");
+    if (!texts) return;
+    const auto decide = graphics_decision::ParseDecideData(texts->decide, why);
+    Require(decide && decide->tool == in.installDir + "orvanta-result.exe", "a taken folder shifts the data");
+    const auto record = graphics_decision::ParseRecordData(texts->record, why);
+    Require(record && record->checker == in.installDir + "Cleanup\\lumbrix-check.exe",
+            "a taken folder shifts the data");
 }
 
 void CheckOutputLines(std::string_view output, std::size_t maxLines, std::size_t maxLine) {
@@ -77,8 +102,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int status = static_cast<int>(input.U32());
     const bool toolRan = input.Bool();
     const std::string_view text = input.Rest();
-    CheckActionData(text, status, toolRan);
+    CheckDecideData(text, status, toolRan);
     CheckRollbackData(text);
+    CheckInputs(text);
     CheckOutputLines(text, maxLines, maxLine);
     return 0;
 }

@@ -1,6 +1,7 @@
 ; modem-package.nsi - a sample installer for a modem driver package, to start from.
 ;
-; It installs Orvanta, Lumbrix and Lumbrix.dat, has Lumbrix make the program group
+; It installs Orvanta, Lumbrix, lumbrix-check and Lumbrix.dat, records what Lumbrix's
+; clean-up will delete (lumbrix-check --record), has Lumbrix make the program group
 ; and clean what an older package left in the registry, runs Orvanta unattended
 ; against the modem driver, reads the outcome back, decides from it, and leaves an
 ; uninstaller that removes what it installed. Installing the driver itself is left
@@ -15,12 +16,21 @@
 ;   -DDIST=folder        where the programs are (default dist/ARCH of this tree; a
 ;                        relative path starts from the folder of this file)
 ;   -DOUT=file           the installer to write (default ExampleModem-ARCH.exe beside this file)
+;   -DVERSION=x.y.z      the version Add/Remove Programs shows (default that of the tree)
 ;
 ; Run: ExampleModem-i686.exe [/S] [/D=folder]   (/S silent; /D the installation folder,
-; last and unquoted). Exit code: 0 every graphics test that ran was successful, 1 a test
-; reported a problem or could not run, 2 the test left no outcome, 3 the installation
-; folder was refused and nothing was installed (see CheckInstallDir). Everything the
-; installer read and decided is in <installation folder>\install.log.
+; last and unquoted). Exit code (NSIS itself exits 1 when the user cancels and 2 when a
+; script aborts, so the outcomes start at 10, each 10 + orvanta-result's exit status):
+;   0 every graphics test that ran was successful
+;   11 a test reported a problem with the graphic card (verdict 1)
+;   12 the test left no outcome (it did not finish, or recorded nothing readable)
+;   13 the driver could not tell (verdict 3, or one it never defines), and no problem
+;   14 no driver was found (every test's flag -1)
+;   15 the driver refused to start a test (flag -2), and no problem
+;   20 the installation folder was refused and nothing was installed (see CheckInstallDir)
+; Everything the installer read and decided is in <installation folder>\install.log, and
+; what the clean-up deleted in <installation folder>\Lumbrix clean-up.reg (both stay
+; after uninstalling; `reg import` of the record restores what went, docs/installer.md).
 ;
 ; The installation folder. The installer runs elevated, and it runs Lumbrix and Orvanta
 ; from the folder it installs them in, where Lumbrix also reads the rules by which it
@@ -78,6 +88,9 @@ ManifestDPIAware true
 !ifndef DRIVER_NAME
   !define DRIVER_NAME modemsim
 !endif
+!ifndef VERSION
+  !define /file VERSION "../../VERSION"
+!endif
 
 !define PRODUCT "Example Modem"
 !define GROUP "Example Modem"                   ; the program group Lumbrix makes
@@ -98,6 +111,15 @@ ManifestDPIAware true
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\ExampleModem"
 !define RESULT_FILE "orvanta-result.bin"
 !define LOG_FILE "install.log"
+!define RECORD "Lumbrix clean-up"               ; .reg, then " 2.reg", ... (none replaced)
+!define PUBLISHER "Example Vendor"
+; The exit codes (see the top of this file).
+!define EXIT_PROBLEM 11
+!define EXIT_NO_OUTCOME 12
+!define EXIT_CANNOT_TELL 13
+!define EXIT_NO_DRIVER 14
+!define EXIT_REFUSED 15
+!define EXIT_FOLDER_REFUSED 20
 
 !if "${ARCH}" == "x86_64"
   Target amd64-unicode
@@ -125,17 +147,23 @@ UninstPage uninstConfirm
 UninstPage instfiles
 
 Var Log         ; the handle of install.log
-Var Outcome     ; 0 successful, 1 a problem, 2 no outcome: the installer's exit code
+Var Outcome     ; the installer's exit code: 0 or one of EXIT_*
+Var Rank        ; how much the outcome outweighs others: 0 successful, 1 cannot tell,
+                ; 2 refused, 3 a problem, 4 no outcome (a problem never hides a missing one)
+Var Tested      ; the tests that were not skipped
+Var NoDriver    ; of them, those whose flag says no driver was found (-1)
+Var Record      ; the clean-up's record
 
 !macro Log TEXT
   FileWrite $Log "${TEXT}$\r$\n"
   DetailPrint "${TEXT}"
 !macroend
 
-; The outcome gets at least LEVEL (a problem never hides a missing outcome).
-!macro AtLeast LEVEL
-  ${If} $Outcome < ${LEVEL}
-    StrCpy $Outcome ${LEVEL}
+; The outcome becomes CODE if RANK outweighs what it is.
+!macro Outweigh CODE RANK
+  ${If} $Rank < ${RANK}
+    StrCpy $Rank ${RANK}
+    StrCpy $Outcome ${CODE}
   ${EndIf}
 !macroend
 
@@ -144,31 +172,35 @@ Var Outcome     ; 0 successful, 1 a problem, 2 no outcome: the installer's exit 
   ClearErrors
   ReadRegDWORD $1 HKLM "${RESULT_KEY}" "${VALUE}Flag"
   ReadRegDWORD $2 HKLM "${RESULT_KEY}" "${VALUE}Result"
+  ${If} $1 <> 1
+    IntOp $Tested $Tested + 1
+  ${EndIf}
   ${If} ${Errors}
     !insertmacro Log "${TEXT}: no flag or verdict recorded"
-    !insertmacro AtLeast 2
+    !insertmacro Outweigh ${EXIT_NO_OUTCOME} 4
   ${ElseIf} $1 = 1
     !insertmacro Log "${TEXT}: skipped"
   ${ElseIf} $1 = -1
     !insertmacro Log "${TEXT}: no driver was found (flag -1)"
-    !insertmacro AtLeast 1
+    IntOp $NoDriver $NoDriver + 1
+    !insertmacro Outweigh ${EXIT_REFUSED} 2
   ${ElseIf} $1 = -2
-    !insertmacro Log "${TEXT}: the driver did not accept the test (flag -2)"
-    !insertmacro AtLeast 1
+    !insertmacro Log "${TEXT}: the driver refused to start the test (flag -2)"
+    !insertmacro Outweigh ${EXIT_REFUSED} 2
   ${ElseIf} $1 <> 0
     !insertmacro Log "${TEXT}: flag $1, which Orvanta never records"
-    !insertmacro AtLeast 1
+    !insertmacro Outweigh ${EXIT_CANNOT_TELL} 1
   ${ElseIf} $2 = 0
     !insertmacro Log "${TEXT}: successful (verdict 0)"
   ${ElseIf} $2 = 1
     !insertmacro Log "${TEXT}: a problem with the graphic card (verdict 1)"
-    !insertmacro AtLeast 1
+    !insertmacro Outweigh ${EXIT_PROBLEM} 3
   ${ElseIf} $2 = 3
     !insertmacro Log "${TEXT}: cannot tell whether the graphic card caused a problem (verdict 3)"
-    !insertmacro AtLeast 1
+    !insertmacro Outweigh ${EXIT_CANNOT_TELL} 1
   ${Else}
     !insertmacro Log "${TEXT}: undefined verdict $2"
-    !insertmacro AtLeast 1
+    !insertmacro Outweigh ${EXIT_CANNOT_TELL} 1
   ${EndIf}
 !macroend
 
@@ -280,7 +312,7 @@ Function .onInit
   Pop $0
   ${If} $0 != ""
     MessageBox MB_ICONSTOP "$0" /SD IDOK
-    SetErrorLevel 3
+    SetErrorLevel ${EXIT_FOLDER_REFUSED}
     Quit
   ${EndIf}
 FunctionEnd
@@ -300,6 +332,7 @@ Section "Install"
   SetOutPath "$INSTDIR"
   File "${DIST}/Orvanta.exe"
   File "${DIST}/Lumbrix.exe"
+  File "${DIST}/lumbrix-check.exe"
   File "Lumbrix.dat"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   FileOpen $Log "$INSTDIR\${LOG_FILE}" w
@@ -307,21 +340,46 @@ Section "Install"
 
   ; The package's own key, which says where it is: the vendor's key gets nothing of it.
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
   WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+  ; A fleet tool waits for this one: with _?= the uninstaller runs in place, not as a copy
+  ; that it starts and leaves running (it then cannot delete itself: see the uninstaller).
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S _?=$INSTDIR'
+
+  ; What Lumbrix's clean-up will delete, recorded before it runs by lumbrix-check's dry run
+  ; (the same rules, the same registry view) in regedit's format; an earlier record is never
+  ; replaced. Without a record Lumbrix does not run: its deletions could not be undone.
+  StrCpy $Record "$INSTDIR\${RECORD}.reg"
+  StrCpy $1 1
+  ${DoWhile} ${FileExists} $Record
+    IntOp $1 $1 + 1
+    StrCpy $Record "$INSTDIR\${RECORD} $1.reg"
+  ${Loop}
+  ClearErrors
+  ExecWait '"$INSTDIR\lumbrix-check.exe" --record "$Record" "$INSTDIR\Lumbrix.dat"' $0
 
   ; Lumbrix: the program group with Orvanta as its item (ITEM), then the clean-up rules of
   ; Lumbrix.dat. It always ends with exit code 0; where the shell offers no DDE it first
   ; shows "Cannot connect with DDEML" and waits for the user.
   WriteINIStr "$INSTDIR\Lumbrix.dat" "Program Group" "FoldName" "${GROUP}"
   WriteINIStr "$INSTDIR\Lumbrix.dat" "FoldItem" "0" '${ITEM}'
-  ClearErrors
-  ExecWait '"$INSTDIR\Lumbrix.exe"' $0
   ${If} ${Errors}
-    !insertmacro Log "Lumbrix did not start"
+  ${OrIf} $0 > 2
+  ${OrIfNot} ${FileExists} $Record
+    !insertmacro Log "No record of what the clean-up deletes (lumbrix-check: $0): Lumbrix not run"
   ${Else}
-    !insertmacro Log "Lumbrix ended with exit code $0"
+    !insertmacro Log "What the clean-up deletes is recorded in $Record"
+    ClearErrors
+    ExecWait '"$INSTDIR\Lumbrix.exe"' $0
+    ${If} ${Errors}
+      !insertmacro Log "Lumbrix did not start"
+    ${Else}
+      !insertmacro Log "Lumbrix ended with exit code $0"
+    ${EndIf}
   ${EndIf}
 
   ; Orvanta: the graphics test, unattended (/A), recording to the registry (/R) and to the
@@ -341,19 +399,28 @@ Section "Install"
   ; The outcome: the Running mark first (0 while the run is under way, 1 once it has
   ; recorded everything), then each test's flag and verdict.
   StrCpy $Outcome 0
+  StrCpy $Rank 0
+  StrCpy $Tested 0
+  StrCpy $NoDriver 0
   ClearErrors
   ReadRegDWORD $1 HKLM "${RESULT_KEY}" "Running"
   ${If} ${Errors}
     !insertmacro Log "Running mark: none, the graphics test recorded nothing"
-    StrCpy $Outcome 2
+    !insertmacro Outweigh ${EXIT_NO_OUTCOME} 4
   ${ElseIf} $1 <> 1
     !insertmacro Log "Running mark: $1, the graphics test did not finish"
-    StrCpy $Outcome 2
+    !insertmacro Outweigh ${EXIT_NO_OUTCOME} 4
   ${Else}
     !insertmacro Log "Running mark: 1, the graphics test has finished"
     !insertmacro ReadTest "Scroll" "Scroll test"
     !insertmacro ReadTest "Move" "Move test"
     !insertmacro ReadTest "Nothing" "Do-nothing test"
+    ; No driver: every test that was not skipped found none (nothing worse said).
+    ${If} $Rank <= 2
+    ${AndIf} $NoDriver > 0
+    ${AndIf} $NoDriver = $Tested
+      StrCpy $Outcome ${EXIT_NO_DRIVER}
+    ${EndIf}
   ${EndIf}
   Call LogResultFile
 
@@ -361,12 +428,20 @@ Section "Install"
   ; this one says it (not in a silent run) and makes it its exit code.
   ${If} $Outcome = 0
     !insertmacro Log "Decision: the graphics adapter suits the modem (exit code 0)"
-  ${ElseIf} $Outcome = 1
-    !insertmacro Log "Decision: the graphics adapter has a problem (exit code 1)"
+  ${ElseIf} $Outcome = ${EXIT_PROBLEM}
+    !insertmacro Log "Decision: the graphics adapter has a problem (exit code $Outcome)"
     MessageBox MB_ICONEXCLAMATION "The graphics adapter test found a problem: see $INSTDIR\${LOG_FILE}." /SD IDOK
   ${Else}
-    !insertmacro Log "Decision: the graphics test gave no outcome (exit code 2)"
-    MessageBox MB_ICONEXCLAMATION "The graphics adapter test gave no outcome: see $INSTDIR\${LOG_FILE}." /SD IDOK
+    ${If} $Outcome = ${EXIT_CANNOT_TELL}
+      !insertmacro Log "Decision: the driver could not tell whether the graphics adapter suits the modem (exit code $Outcome)"
+    ${ElseIf} $Outcome = ${EXIT_NO_DRIVER}
+      !insertmacro Log "Decision: no driver was found, so the graphics adapter was not tested (exit code $Outcome)"
+    ${ElseIf} $Outcome = ${EXIT_REFUSED}
+      !insertmacro Log "Decision: the driver refused to start the graphics test (exit code $Outcome)"
+    ${Else}
+      !insertmacro Log "Decision: the graphics test gave no outcome (exit code $Outcome)"
+    ${EndIf}
+    MessageBox MB_ICONEXCLAMATION "The graphics adapter test gave no verdict: see $INSTDIR\${LOG_FILE}." /SD IDOK
   ${EndIf}
   FileClose $Log
   SetErrorLevel $Outcome
@@ -399,11 +474,14 @@ Section "Uninstall"
   ${REG_VIEW}
   Delete "$INSTDIR\Orvanta.exe"
   Delete "$INSTDIR\Lumbrix.exe"
+  Delete "$INSTDIR\lumbrix-check.exe"
   Delete "$INSTDIR\Lumbrix.dat"
   Delete "$INSTDIR\${RESULT_FILE}"
-  Delete "$INSTDIR\${LOG_FILE}"
-  Delete "$INSTDIR\uninstall.exe"
-  RMDir "$INSTDIR"
+  ; install.log and the clean-up's records stay: the account of what the installation did
+  ; and the way to undo its deletions. Run in place (_?=), the uninstaller cannot delete
+  ; itself: it goes at the next restart, and the folder when it is then empty.
+  Delete /REBOOTOK "$INSTDIR\uninstall.exe"
+  RMDir /REBOOTOK "$INSTDIR"
 
   ; Lumbrix asks the shell for a common group; the shell makes it for all users or, where
   ; it cannot, for the user who installed. Its own item goes, then the group if empty.

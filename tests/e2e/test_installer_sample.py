@@ -6,7 +6,10 @@ programs in the x86_64 sessions. Against the simulated modem driver scripted for
 and for a problem verdict, it checks what the installer read and decided (its log and exit code),
 where it installed, the program group Lumbrix made through Wine's shell, the registry view the
 results land in and are read from, and that the uninstaller leaves nothing of it behind and
-nothing else gone: what the vendor keeps beside it under the vendor's key stays. And that the
+nothing else gone: what the vendor keeps beside it under the vendor's key stays; that the record
+of what Lumbrix's clean-up deleted stays too and `reg import` of it restores what went; that its
+exit codes are its own, apart from NSIS's 1 and 2, and its silent uninstall (Add/Remove Programs'
+QuietUninstallString) ends only once its work is done. And that the
 installer refuses, before it writes anything, a folder where someone other than an
 administrator could plant a program, a DLL or Lumbrix.dat, and a folder that Lumbrix could not
 hand to the shell whole as the group item's program."""
@@ -29,8 +32,13 @@ GROUP = "Example Modem"
 SHORTCUT = "Graphics adapter test.lnk"
 VENDOR_KEY = "HKEY_LOCAL_MACHINE\\Software\\ExampleModem"
 UNINSTALL_KEY = "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ExampleModem"
-INSTALLED = ["Lumbrix.dat", "Lumbrix.exe", "Orvanta.exe", "install.log", "orvanta-result.bin",
-             "uninstall.exe"]
+RECORD = "Lumbrix clean-up.reg"
+INSTALLED = sorted(["Lumbrix.dat", "Lumbrix.exe", "Orvanta.exe", "install.log", "orvanta-result.bin",
+                    "uninstall.exe", "lumbrix-check.exe", RECORD])
+# What uninstalling leaves: the account and the record, and the uninstaller itself, which runs
+# in place (_?=) and goes at the next restart.
+KEPT = sorted(["install.log", RECORD, "uninstall.exe"])
+VERSION = (REPO / "VERSION").read_text().strip()
 
 ARCH = session_arch()
 TWO_VIEWS = runs_on_64_bit_windows(ARCH)
@@ -62,7 +70,8 @@ MAKENSIS_TIMEOUT = 120
 
 SUCCESSFUL = {"ScrollFlag": 0, "ScrollResult": 0, "MoveFlag": 0, "MoveResult": 0,
               "NothingFlag": 1, "NothingResult": 0, "Running": 1}
-LOG_START = ["Lumbrix ended with exit code 0",
+LOG_START = ["What the clean-up deletes is recorded in %(dir)s\\" + RECORD,
+             "Lumbrix ended with exit code 0",
              "Orvanta ended with exit code 0",
              "Running mark: 1, the graphics test has finished",
              "Scroll test: successful (verdict 0)"]
@@ -79,11 +88,11 @@ CASES = {
         "Move test: a problem with the graphic card (verdict 1)",
         "Do-nothing test: skipped",
         "Result file: running mark 1",
-        "Decision: the graphics adapter has a problem (exit code 1)"], 1, LONGEST_DIR, True),
+        "Decision: the graphics adapter has a problem (exit code 11)"], 11, LONGEST_DIR, True),
 }
 
 # The exit code of a refused folder, and why the installer says it refuses.
-REFUSED_EXIT_CODE = 3
+REFUSED_EXIT_CODE = 20
 OUTSIDE = (" cannot be the installation folder. Setup runs the programs it installs with "
            "administrator rights, so they must come from a folder that only administrators can "
            "change: choose a folder inside %s, named by its full path." % PROGRAM_FILES)
@@ -179,6 +188,8 @@ class InstallerSampleTest(unittest.TestCase):
         # What version 1.0 of the package left, which the sample's Lumbrix.dat removes, and
         # what the vendor keeps beside the package.
         self.s.reg_add(VENDOR_KEY + "\\Settings", "Version", "REG_SZ", "1.0", view=OWN)
+        self.s.reg_add(VENDOR_KEY + "\\Settings", "Ports", "REG_MULTI_SZ", ["COM1", "COM2"], view=OWN)
+        settings = self.s.reg_query(VENDOR_KEY + "\\Settings", view=OWN)
         for key, value, text in SIBLINGS if siblings else []:
             self.s.reg_add(key, value, "REG_SZ", text, view=OWN)
         self.sim.script(**script)
@@ -190,7 +201,8 @@ class InstallerSampleTest(unittest.TestCase):
         written = (linux_dir / "install.log").read_text("cp1252")
         sys.stderr.write("\n%s installer, %s run: exit code %d, install.log:\n%s"
                          % (ARCH, case, result.returncode, written))
-        self.assertEqual(written.splitlines(), ["Installed in " + install_dir] + log)
+        self.assertEqual(written.splitlines(), ["Installed in " + install_dir] + [
+            line % {"dir": install_dir} if "%(dir)s" in line else line for line in log])
         self.assertEqual(result.returncode, exit_code)
 
         # What it installed where: the session's programs, byte for byte.
@@ -207,10 +219,19 @@ class InstallerSampleTest(unittest.TestCase):
         self.assertEqual(struct.unpack("<7i", data), tuple(recorded[name] for name in ("Running",) + VALUE_NAMES[:6]))
         # Lumbrix's clean-up rule removed the old package's key, in the same view.
         self.assertIsNone(self.s.reg_query(VENDOR_KEY + "\\Settings", view=OWN))
+        # The record of what it deleted: that key, whole, in regedit's format.
+        record = (linux_dir / RECORD).read_bytes().decode("utf-16")
+        self.assertEqual(record, "Windows Registry Editor Version 5.00\r\n\r\n"
+                                 "[HKEY_LOCAL_MACHINE\\Software\\ExampleModem\\Settings]\r\n"
+                                 "\"Ports\"=hex(7):43,00,4f,00,4d,00,31,00,00,00,43,00,4f,00,4d,00,32,00,00,00,00,00\r\n"
+                                 "\"Version\"=\"1.0\"\r\n")
         for value, expected in (("UninstallString", '"%s\\uninstall.exe"' % install_dir),
-                                ("InstallLocation", install_dir)):
+                                ("QuietUninstallString", '"%s\\uninstall.exe" /S _?=%s' % (install_dir, install_dir)),
+                                ("InstallLocation", install_dir), ("DisplayVersion", VERSION),
+                                ("Publisher", "Example Vendor")):
             found = self.s.reg_query(UNINSTALL_KEY, value, view=OWN)
             self.assertEqual(found.text if found else None, expected, value)
+        self.assertEqual(self.s.reg_query(UNINSTALL_KEY, "NoModify", view=OWN).dword, 1)
         if TWO_VIEWS:
             for key in (VENDOR_KEY, UNINSTALL_KEY):
                 self.assertIsNone(self.s.reg_query(key, view=OTHER), "%s in the %s-bit view" % (key, OTHER))
@@ -229,8 +250,8 @@ class InstallerSampleTest(unittest.TestCase):
         elif self.s.find_window(GROUP) is not None:
             sys.stderr.write("note: the group's window is still open after the run\n")
 
-        self.uninstall(install_dir)
-        self.assertFalse(linux_dir.exists(), sorted(p.name for p in linux_dir.glob("*")))
+        self.uninstall_quietly(install_dir)
+        self.assertEqual(sorted(p.name for p in linux_dir.iterdir()), KEPT)
         self.assertFalse(user_group.exists())
         for view in VIEWS:
             self.assertIsNone(self.s.reg_query(UNINSTALL_KEY, view=view), "%s in the %s-bit view" % (UNINSTALL_KEY, view))
@@ -239,6 +260,12 @@ class InstallerSampleTest(unittest.TestCase):
         self.assertEqual(self.registry_below(VENDOR_KEY, OWN), self.registry_of(SIBLINGS if siblings else []))
         if TWO_VIEWS:
             self.assertIsNone(self.s.reg_query(VENDOR_KEY, view=OTHER))
+        # The record restores what the clean-up deleted, types and data, as a support engineer
+        # would: reg import in the package's registry view.
+        restore = self.s.run("reg", ["import", install_dir + "\\" + RECORD] + (["/reg:" + OWN] if TWO_VIEWS else []),
+                             timeout=60)
+        self.assertEqual(restore.returncode, 0, restore.stderr)
+        self.assertEqual(self.s.reg_query(VENDOR_KEY + "\\Settings", view=OWN), settings)
 
     def registry_below(self, key, view):
         """{key: {value: text}} of `key` and every key below it in `view`; {} without it."""
@@ -261,18 +288,19 @@ class InstallerSampleTest(unittest.TestCase):
             tree[key][value] = text
         return tree
 
-    def uninstall(self, install_dir):
-        """Uninstalls silently as the uninstaller does when started from its folder: it copies
-        itself to a temporary folder and runs the copy with _?=<installation folder>, which lets
-        it delete itself. Made here, the copy is a process to wait for, with an exit code.
+    def uninstall_quietly(self, install_dir):
+        """Uninstalls with Add/Remove Programs' QuietUninstallString, as a fleet tool does, and
+        checks that it ended only once its work was done: the programs are gone when it returns.
         The uninstaller takes the rest of its command line after _?= as the folder, unquoted;
         Wine quotes an argument that holds blanks, so the folder goes word by word, which Wine
         joins with single blanks."""
-        copy = self.s.temp_dir() / "uninstall.exe"
-        shutil.copy(self.s.linux_path(install_dir) / "uninstall.exe", copy)
-        self.addCleanup(shutil.rmtree, copy.parent, True)
-        result = self.s.run(copy, ["/S"] + ("_?=" + install_dir).split(" "), timeout=UNINSTALL_TIMEOUT)
+        command = self.s.reg_query(UNINSTALL_KEY, "QuietUninstallString", view=OWN).text
+        program, _, args = command[1:].partition('" ')
+        # By its Windows path, as Add/Remove Programs runs it (its Linux path, which Wine turns
+        # into a Z: path, would exceed MAX_PATH in the longest folder).
+        result = self.s.run(program, args.split(" "), timeout=UNINSTALL_TIMEOUT)
         self.assertEqual(result.returncode, 0, result.stderr[-2000:])
+        self.assertFalse((self.s.linux_path(install_dir) / "Orvanta.exe").exists(), "returned before its work")
 
     def assert_nothing_installed(self, folder):
         self.assertFalse(self.s.linux_path(folder).exists(), "%s was made" % folder)
@@ -318,7 +346,7 @@ class InstallerSampleTest(unittest.TestCase):
                     raise
 
     def check_refused(self, folder, reason):
-        # Silent: exit code 3 and nothing written.
+        # Silent: exit code 20 and nothing written.
         result = self.s.run(self.installer, ["/S"] + folder_args(folder), timeout=INSTALL_TIMEOUT)
         self.assertEqual(result.returncode, REFUSED_EXIT_CODE)
         self.assert_nothing_installed(folder)

@@ -7,6 +7,7 @@
 #include "config_check.h"
 #include "json_writer.h"
 #include "profile_text.h"
+#include "record_file.h"
 #include "tool_args.h"
 #include "work_budget.h"
 
@@ -17,7 +18,7 @@ namespace {
 constexpr char kProgram[] = "lumbrix-check";
 
 constexpr char kUsage[] =
-    "Usage: lumbrix-check [--registry] [--json] [--code-page N] PATH\\Lumbrix.dat\n"
+    "Usage: lumbrix-check [--registry] [--record FILE] [--json] [--code-page N] PATH\\Lumbrix.dat\n"
     "Reads the file as Lumbrix reads it, reports what will not do what was meant as\n"
     "  Lumbrix.dat:LINE: error|warning: text [code]\n"
     "(a comment line '; lumbrix-check: accept CODE' accepts that finding on the next line)\n"
@@ -28,12 +29,17 @@ constexpr char kUsage[] =
     "              every key and value that would be deleted (the first 1000 listed, the\n"
     "              rest counted), and the calls it makes here; nothing is deleted. It reads\n"
     "              the registry view of the Lumbrix.exe of the same build, and says which\n"
+    "  --record FILE  with the dry run, write what it would delete to FILE in regedit's format\n"
+    "              (keys with everything below them, values with their types and data, in\n"
+    "              the dry run's view), for `reg import FILE` to restore; none when it would\n"
+    "              be incomplete (exit status 3)\n"
     "  --json      the same as one JSON object\n"
     "  --code-page N  read the texts in code page N as the machines that run Lumbrix will:\n"
     "              932 (Shift-JIS, two-byte characters) or a single-byte page such as 1252;\n"
     "              the default is this system's ANSI code page (single-byte on Linux)\n"
     "  --help, --version\n"
-    "Exit status: 0 no findings, 1 warnings only, 2 errors (or the file cannot be read).\n";
+    "Exit status: 0 no findings, 1 warnings only, 2 errors (or the file cannot be read),\n"
+    "3 the record (--record) not written.\n";
 
 const char* SeverityName(lumbrix_analysis::Severity severity) {
     return severity == lumbrix_analysis::Severity::Error ? "error" : "warning";
@@ -226,6 +232,7 @@ std::string ToJson(const std::string& path, const ReadState& read, int exitStatu
 int Run(const std::vector<std::string>& args, Platform& platform, std::ostream& out, std::ostream& err) {
     bool asJson = false;
     bool dryRun = false;
+    std::string recordPath;
     std::string path;
     const lumbrix::CodePage* codePage = &platform.CodePage();
     const lumbrix::SingleByteCodePage singleByte;
@@ -244,6 +251,13 @@ int Run(const std::vector<std::string>& args, Platform& platform, std::ostream& 
                                          "code page '" + page + "': give 932 or a single-byte page");
             else
                 codePage = &singleByte;
+            continue;
+        }
+        if (arg == "--record") {
+            if (i + 1 >= args.size() || args[i + 1].empty())
+                return tools::UsageError(err, kProgram, "--record needs a file");
+            recordPath = args[++i];
+            dryRun = true;
             continue;
         }
         if (const auto status = tools::StandardOption(arg, out, kProgram, kUsage)) return *status;
@@ -313,6 +327,10 @@ int Run(const std::vector<std::string>& args, Platform& platform, std::ostream& 
             << "\n";
     else
         PrintWords(out, path, report, registry ? &found : nullptr);
+    if (!recordPath.empty() &&
+        (platform.RecordSource() == nullptr ||
+         !WriteDeletionRecord(recordPath, *registry, !found.run.completed, *platform.RecordSource(), err)))
+        return kRecordNotWritten;
     return lumbrix_analysis::ExitStatusOf(report);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "code_page.h"
+#include "deletion_record.h"
 #include "dry_run_registry.h"
 #include "profile_text.h"
 #include "registry.h"
@@ -31,6 +32,8 @@ public:
     // The view the dry run reads (asked only when there is a dry run).
     virtual tools::RegistryView DryRunView() = 0;
     virtual const lumbrix::CodePage& CodePage() = 0;
+    // What --record reads of the registry (the dry run's view), or null.
+    virtual lumbrix_analysis::RecordSource* RecordSource() { return nullptr; }
 };
 
 int Run(const std::vector<std::string>& args, Platform& platform, std::ostream& out, std::ostream& err);

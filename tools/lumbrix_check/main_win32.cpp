@@ -10,6 +10,7 @@
 #include "dry_run_registry.h"
 #include "lumbrix_check.h"
 #include "read_file.h"
+#include "record_source_win32.h"
 #include "registry_inspector_win32.h"
 #include "registry_view_win32.h"
 #include "registry_win32.h"
@@ -25,6 +26,7 @@ public:
     // The dry run asks for no view, as Lumbrix of the same build does.
     tools::RegistryView DryRunView() override { return tools::ThisProcessRegistryView(); }
     const lumbrix::CodePage& CodePage() override { return m_codePage; }
+    lumbrix_analysis::RecordSource* RecordSource() override { return &m_source; }
 
 private:
     // The dry run reads the real registry and records what it would delete.
@@ -32,6 +34,7 @@ private:
     lumbrix_check::win32::Win32RegistryInspector m_inspector;
     lumbrix_analysis::DryRunRegistry m_registry{m_real, m_inspector};
     lumbrix::win32::Win32CodePage m_codePage;
+    lumbrix_check::win32::Win32RecordSource m_source;
 };
 
 }  // namespace

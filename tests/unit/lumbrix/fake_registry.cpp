@@ -162,6 +162,14 @@ std::string FakeRegistry::ValueLine(RegistryRoot root, const std::string& path,
     return std::string();
 }
 
+std::vector<std::string> FakeRegistry::ValueNames(RegistryRoot root, const std::string& path) const {
+    std::vector<std::string> names;
+    if (auto node = Walk(RootNode(root), path, false)) {
+        for (const auto& value : node->values) names.push_back(value.first);
+    }
+    return names;
+}
+
 std::vector<std::string> FakeRegistry::SubkeyNames(RegistryRoot root, const std::string& path) const {
     std::vector<std::string> names;
     if (auto node = Walk(RootNode(root), path, false)) {

@@ -53,6 +53,7 @@ public:
     std::string KeyLine(RegistryRoot root, const std::string& path) const;
     std::string ValueLine(RegistryRoot root, const std::string& path, const std::string& name) const;
     std::vector<std::string> SubkeyNames(RegistryRoot root, const std::string& path) const;
+    std::vector<std::string> ValueNames(RegistryRoot root, const std::string& path) const;
     bool ReadValue(RegistryRoot root, const std::string& path, const std::string& name,
                    std::string& bytes) const;
     // True when DeleteKey would remove this key: it exists, is not a root,
