@@ -257,17 +257,22 @@ class LumbrixCheckTest(unittest.TestCase):
         self.assertEqual(sorted(self.s.reg_query(k + "\\Walk").subkeys), ["None", "Unnamed"])
 
     def test_the_shipped_templates_pass_the_gate_with_their_accepted_findings(self):
-        for template in ("installer", "installer-msi"):
+        # The NSIS sample's one file, and the MSI sample's two (its group run and its clean-up run).
+        templates = (("installer/Lumbrix.dat", ["item-list-ends", "redirected-32-bit"]),
+                     ("installer-msi/Lumbrix-group.dat", ["item-list-ends"]),
+                     ("installer-msi/Lumbrix-cleanup.dat", ["redirected-32-bit"]))
+        for template, accepted in templates:
             with self.subTest(template):
-                path = self.s.repo / "samples" / template / "Lumbrix.dat"
+                path = self.s.repo / "samples" / template
                 result = self.check_exe(path, "--json")
                 self.assertEqual(result.returncode, 0, result.stdout)
                 report = json.loads(result.stdout)
                 self.assertEqual([(f["code"], f["accepted"] == f["line"] - 1) for f in report["findings"]],
-                                 [("item-list-ends", True), ("redirected-32-bit", True)])
+                                 [(code, True) for code in accepted])
                 text = self.check_exe(path)
                 self.assertEqual(text.returncode, 0)
-                self.assertEqual(len([line for line in text.stdout.splitlines() if ": accepted warning: " in line]), 2)
+                self.assertEqual(len([line for line in text.stdout.splitlines() if ": accepted warning: " in line]),
+                                 len(accepted))
 
     def test_json_says_why_a_file_was_not_read(self):
         large = self.dir / "large.dat"
