@@ -12,8 +12,6 @@ function(add_windows_program)
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/win32/*.cpp)
     list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_MAIN})
     add_library(${ARG_LIBRARY} STATIC ${sources})
-    target_include_directories(${ARG_LIBRARY} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/win32
-                               ${CMAKE_CURRENT_SOURCE_DIR}/res)
     target_link_libraries(${ARG_LIBRARY} PUBLIC ${ARG_LINKS})
     set_project_warnings(${ARG_LIBRARY})
 

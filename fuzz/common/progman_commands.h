@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <string_view>
 
-#include "code_page.h"
-#include "progman_link.h"
+#include "lumbrix/core/code_page.h"
+#include "lumbrix/core/progman_link.h"
 
 namespace fuzz {
 

@@ -16,9 +16,9 @@
 #include <string>
 #include <string_view>
 
-#include "fuzz_check.h"
-#include "fuzz_input.h"
-#include "graphics_decision.h"
+#include "fuzz/common/fuzz_check.h"
+#include "fuzz/common/fuzz_input.h"
+#include "samples/installer-msi/custom_action/graphics_decision.h"
 
 namespace {
 

@@ -38,11 +38,11 @@
 #include <string_view>
 #include <vector>
 
-#include "code_page.h"
-#include "config_check.h"
-#include "fuzz_check.h"
-#include "profile_text.h"
-#include "work_budget.h"
+#include "lumbrix/core/code_page.h"
+#include "tools/lumbrix_analysis/config_check.h"
+#include "fuzz/common/fuzz_check.h"
+#include "tools/lumbrix_analysis/profile_text.h"
+#include "tools/lumbrix_analysis/work_budget.h"
 
 namespace {
 

@@ -15,14 +15,14 @@
 #include <string>
 #include <string_view>
 
-#include "code_page.h"
-#include "fuzz_check.h"
-#include "fuzz_input.h"
-#include "lumbrix_setup.h"
-#include "fake_profile.h"
-#include "progman_commands.h"
-#include "progman_fakes.h"
-#include "progman_link.h"
+#include "lumbrix/core/code_page.h"
+#include "fuzz/common/fuzz_check.h"
+#include "fuzz/common/fuzz_input.h"
+#include "lumbrix/core/lumbrix_setup.h"
+#include "tests/unit/lumbrix/fake_profile.h"
+#include "fuzz/common/progman_commands.h"
+#include "tests/unit/lumbrix/progman_fakes.h"
+#include "lumbrix/core/progman_link.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include <string_view>
 #include <vector>
 
-#include "code_page.h"
-#include "field_splitter.h"
-#include "fuzz_check.h"
-#include "fuzz_input.h"
+#include "lumbrix/core/code_page.h"
+#include "lumbrix/core/field_splitter.h"
+#include "fuzz/common/fuzz_check.h"
+#include "fuzz/common/fuzz_input.h"
 
 namespace {
 

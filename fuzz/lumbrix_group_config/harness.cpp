@@ -17,13 +17,13 @@
 #include <memory>
 #include <string>
 
-#include "code_page.h"
-#include "fake_profile.h"
-#include "fuzz_check.h"
-#include "fuzz_input.h"
-#include "lumbrix_setup.h"
-#include "progman_commands.h"
-#include "progman_fakes.h"
+#include "lumbrix/core/code_page.h"
+#include "tests/unit/lumbrix/fake_profile.h"
+#include "fuzz/common/fuzz_check.h"
+#include "fuzz/common/fuzz_input.h"
+#include "lumbrix/core/lumbrix_setup.h"
+#include "fuzz/common/progman_commands.h"
+#include "tests/unit/lumbrix/progman_fakes.h"
 
 namespace {
 

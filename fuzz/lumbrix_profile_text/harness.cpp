@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "common/case_fold.h"
-#include "fuzz_check.h"
-#include "fuzz_input.h"
-#include "profile_text.h"
+#include "fuzz/common/fuzz_check.h"
+#include "fuzz/common/fuzz_input.h"
+#include "tools/lumbrix_analysis/profile_text.h"
 
 namespace {
 

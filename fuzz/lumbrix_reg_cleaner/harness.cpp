@@ -40,13 +40,13 @@
 #include <vector>
 
 #include "common/case_fold.h"
-#include "dry_run_fakes.h"
-#include "dry_run_registry.h"
-#include "fake_profile.h"
-#include "fake_registry.h"
-#include "fuzz_check.h"
-#include "fuzz_input.h"
-#include "reg_cleaner.h"
+#include "tests/unit/lumbrix_analysis/dry_run_fakes.h"
+#include "tools/lumbrix_analysis/dry_run_registry.h"
+#include "tests/unit/lumbrix/fake_profile.h"
+#include "tests/unit/lumbrix/fake_registry.h"
+#include "fuzz/common/fuzz_check.h"
+#include "fuzz/common/fuzz_input.h"
+#include "lumbrix/core/reg_cleaner.h"
 
 namespace {
 

@@ -20,9 +20,9 @@
 #include <vector>
 
 extern "C" {
-#include "answer.h"
-#include "dispatch.h"
-#include "platform.h"
+#include "modemsim/answer.h"
+#include "modemsim/dispatch.h"
+#include "modemsim/platform.h"
 }
 
 namespace {

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "common/bounded_text.h"
-#include "command_line.h"
-#include "fuzz_check.h"
-#include "fuzz_input.h"
-#include "run_settings.h"
+#include "orvanta/core/command_line.h"
+#include "fuzz/common/fuzz_check.h"
+#include "fuzz/common/fuzz_input.h"
+#include "orvanta/core/run_settings.h"
 
 namespace {
 

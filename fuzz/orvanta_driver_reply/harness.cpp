@@ -15,18 +15,18 @@
 #include <string>
 #include <vector>
 
-#include "allocation_watch.h"
-#include "driver_link.h"
-#include "fake_device_io.h"
-#include "fuzz_check.h"
-#include "fuzz_input.h"
-#include "little_endian.h"
-#include "request_block.h"
-#include "outcome.h"
-#include "run_settings.h"
-#include "scroll_state.h"
-#include "sequencer_host.h"
-#include "sequencer.h"
+#include "fuzz/common/allocation_watch.h"
+#include "orvanta/core/driver_link.h"
+#include "tests/unit/orvanta/fake_device_io.h"
+#include "fuzz/common/fuzz_check.h"
+#include "fuzz/common/fuzz_input.h"
+#include "orvanta/core/little_endian.h"
+#include "orvanta/core/request_block.h"
+#include "orvanta/core/outcome.h"
+#include "orvanta/core/run_settings.h"
+#include "orvanta/core/scroll_state.h"
+#include "orvanta/core/sequencer_host.h"
+#include "orvanta/core/sequencer.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_check.h"
-#include "fuzz_input.h"
-#include "orvanta_result.h"
-#include "outcome_reader.h"
-#include "result_outputs.h"
+#include "fuzz/common/fuzz_check.h"
+#include "fuzz/common/fuzz_input.h"
+#include "tools/orvanta_result/orvanta_result.h"
+#include "tools/orvanta_result/outcome_reader.h"
+#include "orvanta/core/result_outputs.h"
 
 namespace {
 

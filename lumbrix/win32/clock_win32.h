@@ -1,6 +1,6 @@
 #pragma once
 // The Clock port over GetTickCount64 and Sleep.
-#include "clock.h"
+#include "lumbrix/core/clock.h"
 
 namespace lumbrix::win32 {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The CodePage port over the system's ANSI code page (IsDBCSLeadByte).
-#include "code_page.h"
+#include "lumbrix/core/code_page.h"
 
 namespace lumbrix::win32 {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The DDE client port over the platform's DDE management library.
-#include "dde_client.h"
+#include "lumbrix/core/dde_client.h"
 
 namespace lumbrix::win32 {
 

@@ -4,7 +4,7 @@
 // once with exit status 0.
 #include "framework/app.h"
 
-#include "lumbrix_setup.h"
+#include "lumbrix/core/lumbrix_setup.h"
 
 // The configuration file's full path: the program's own path with ".dat".
 extern char g_szConfigPath[lumbrix::kConfigPathSize];

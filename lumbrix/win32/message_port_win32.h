@@ -1,6 +1,6 @@
 #pragma once
 // The MessagePort port over the framework's message box.
-#include "message_port.h"
+#include "lumbrix/core/message_port.h"
 
 namespace lumbrix::win32 {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The ProfileReader port over GetPrivateProfileStringA / GetPrivateProfileIntA.
-#include "profile_reader.h"
+#include "lumbrix/core/profile_reader.h"
 
 namespace lumbrix::win32 {
 

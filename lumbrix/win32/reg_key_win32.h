@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "registry.h"
+#include "lumbrix/core/registry.h"
 
 namespace lumbrix::win32 {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The Registry port over the Win32 registry functions (ANSI).
-#include "registry.h"
+#include "lumbrix/core/registry.h"
 
 namespace lumbrix::win32 {
 

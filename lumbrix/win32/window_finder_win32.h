@@ -1,6 +1,6 @@
 #pragma once
 // The WindowFinder port over FindWindowA and PostMessageA.
-#include "window_finder.h"
+#include "lumbrix/core/window_finder.h"
 
 namespace lumbrix::win32 {
 

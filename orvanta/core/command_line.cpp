@@ -5,7 +5,7 @@
 #include "common/bounded_text.h"
 #include "common/case_fold.h"
 #include "decimal_text.h"
-#include "resource.h"
+#include "orvanta/res/resource.h"
 
 namespace orvanta {
 

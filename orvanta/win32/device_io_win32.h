@@ -1,6 +1,6 @@
 #pragma once
 // The device I/O port over CreateFileA / DeviceIoControl / CloseHandle.
-#include "device_io.h"
+#include "orvanta/core/device_io.h"
 
 namespace orvanta::win32 {
 

@@ -1,6 +1,6 @@
 #include "driver_name_dlg.h"
 
-#include "dialog_values.h"
+#include "orvanta/core/dialog_values.h"
 
 void CDriverNameDlg::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);

@@ -1,8 +1,8 @@
 #pragma once
 // "Driver not found :" dialog: asks for the modem driver's device name.
 #include "framework/dialog.h"
-#include "resource.h"
-#include "run_settings.h"
+#include "orvanta/res/resource.h"
+#include "orvanta/core/run_settings.h"
 
 class CDriverNameDlg : public CDialog {
 public:

@@ -1,7 +1,7 @@
 #include "driver_port_win32.h"
 
 #include "device_io_win32.h"
-#include "driver_link.h"
+#include "orvanta/core/driver_link.h"
 
 namespace orvanta::win32 {
 

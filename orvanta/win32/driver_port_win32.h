@@ -2,7 +2,7 @@
 // The DriverPort port: CDriverLinks over the Win32 device I/O. Each link it
 // makes owns its own Win32DeviceIo: ScrollState holds the link until
 // ExitInstance, after the view and this port are gone.
-#include "driver_port.h"
+#include "orvanta/core/driver_port.h"
 
 namespace orvanta::win32 {
 

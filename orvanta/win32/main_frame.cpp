@@ -1,10 +1,10 @@
 #include "main_frame.h"
 
 #include "orvanta_app.h"
-#include "outcome_recorder.h"
+#include "orvanta/core/outcome_recorder.h"
 #include "outcome_sinks_win32.h"
-#include "pane_text.h"
-#include "resource.h"
+#include "orvanta/core/pane_text.h"
+#include "orvanta/res/resource.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame)
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "framework/doc_view.h"
-#include "run_records.h"
+#include "orvanta/core/run_records.h"
 
 class CMainFrame : public CFrameWnd {
     DECLARE_DYNCREATE(CMainFrame)

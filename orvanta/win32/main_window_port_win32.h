@@ -1,7 +1,7 @@
 #pragma once
 // The MainWindowPort port over the main frame's window and PostQuitMessage.
 #include "main_frame.h"
-#include "main_window_port.h"
+#include "orvanta/core/main_window_port.h"
 
 namespace orvanta::win32 {
 

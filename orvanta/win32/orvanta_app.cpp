@@ -1,6 +1,6 @@
 #include "orvanta_app.h"
 
-#include "command_line.h"
+#include "orvanta/core/command_line.h"
 #include "main_frame.h"
 #include "orvanta_doc.h"
 #include "orvanta_view.h"

@@ -4,7 +4,7 @@
 // It holds the run's records it was made with and hands them to the main
 // frame (the frame's template belongs to it), which hands them on.
 #include "framework/app.h"
-#include "run_records.h"
+#include "orvanta/core/run_records.h"
 
 class COrvantaApp : public CWinApp {
 public:

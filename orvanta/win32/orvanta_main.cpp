@@ -1,8 +1,8 @@
 #include "orvanta_app.h"
 
-#include "outcome.h"
-#include "run_settings.h"
-#include "scroll_state.h"
+#include "orvanta/core/outcome.h"
+#include "orvanta/core/run_settings.h"
+#include "orvanta/core/scroll_state.h"
 
 // The program's one application object, over the process-wide records of the
 // run: the framework's WinMain finds it and runs it.

@@ -1,7 +1,7 @@
 #include "orvanta_view.h"
 
 #include "main_frame.h"
-#include "resource.h"
+#include "orvanta/res/resource.h"
 
 IMPLEMENT_DYNCREATE(COrvantaView)
 

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "framework/doc_view.h"
-#include "sequencer.h"
+#include "orvanta/core/sequencer.h"
 #include "sequencer_host_win32.h"
 
 class COrvantaView : public CView {

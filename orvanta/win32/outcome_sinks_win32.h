@@ -1,7 +1,7 @@
 #pragma once
 // The outcome's outputs on Windows: the result dialog, the registry values
 // and the result file.
-#include "outcome_recorder.h"
+#include "orvanta/core/outcome_recorder.h"
 
 namespace orvanta::win32 {
 

@@ -4,8 +4,8 @@
 #include <cstddef>
 
 #include "framework/dialog.h"
-#include "resource.h"
-#include "result_texts.h"
+#include "orvanta/res/resource.h"
+#include "orvanta/core/result_texts.h"
 
 class CResultDlg : public CDialog {
 public:

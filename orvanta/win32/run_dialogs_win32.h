@@ -1,8 +1,8 @@
 #pragma once
 // The RunDialogs port over CDriverNameDlg and CSettingsDlg, each editing the
 // run's settings it is handed.
-#include "run_dialogs.h"
-#include "run_settings.h"
+#include "orvanta/core/run_dialogs.h"
+#include "orvanta/core/run_settings.h"
 
 namespace orvanta::win32 {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The SequencerClock port over SetTimer / KillTimer on the view, and Sleep.
 #include "framework/wnd.h"
-#include "sequencer_clock.h"
+#include "orvanta/core/sequencer_clock.h"
 
 namespace orvanta::win32 {
 

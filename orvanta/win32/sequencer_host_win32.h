@@ -8,7 +8,7 @@
 #include "outcome_sinks_win32.h"
 #include "run_dialogs_win32.h"
 #include "sequencer_clock_win32.h"
-#include "sequencer_host.h"
+#include "orvanta/core/sequencer_host.h"
 #include "text_pane_port_win32.h"
 
 namespace orvanta::win32 {

@@ -3,7 +3,7 @@
 #include <iterator>
 #include <string>
 
-#include "dialog_values.h"
+#include "orvanta/core/dialog_values.h"
 
 namespace {
 // Each field: its control and the text it edits.

@@ -5,8 +5,8 @@
 #include <cstddef>
 
 #include "framework/dialog.h"
-#include "resource.h"
-#include "run_settings.h"
+#include "orvanta/res/resource.h"
+#include "orvanta/core/run_settings.h"
 
 class CSettingsDlg : public CDialog {
 public:

@@ -1,7 +1,7 @@
 #pragma once
 // The TextPanePort port over the frame's text pane (an edit control).
 #include "main_frame.h"
-#include "text_pane_port.h"
+#include "orvanta/core/text_pane_port.h"
 
 namespace orvanta::win32 {
 

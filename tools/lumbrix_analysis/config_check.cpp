@@ -4,14 +4,14 @@
 #include <optional>
 #include <utility>
 
-#include "cleanup_bound.h"
+#include "lumbrix/core/cleanup_bound.h"
 #include "common/case_fold.h"
-#include "config_limits.h"
+#include "lumbrix/core/config_limits.h"
 #include "entry_check.h"
-#include "field_splitter.h"
-#include "lumbrix_setup.h"
-#include "progman_link.h"
-#include "reg_cleaner.h"
+#include "lumbrix/core/field_splitter.h"
+#include "lumbrix/core/lumbrix_setup.h"
+#include "lumbrix/core/progman_link.h"
+#include "lumbrix/core/reg_cleaner.h"
 #include "registry_redirection.h"
 #include "startup_trace.h"
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "code_page.h"
+#include "lumbrix/core/code_page.h"
 #include "dry_run_cleanup.h"
 #include "findings.h"
 #include "profile_text.h"
-#include "registry.h"
+#include "lumbrix/core/registry.h"
 #include "work_budget.h"
 
 namespace lumbrix_analysis {

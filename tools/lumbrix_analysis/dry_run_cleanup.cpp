@@ -1,7 +1,7 @@
 #include "dry_run_cleanup.h"
 
-#include "cleanup_bound.h"
-#include "reg_cleaner.h"
+#include "lumbrix/core/cleanup_bound.h"
+#include "lumbrix/core/reg_cleaner.h"
 
 namespace lumbrix_analysis {
 

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "findings.h"
-#include "profile_reader.h"
+#include "lumbrix/core/profile_reader.h"
 #include "profile_text.h"
-#include "registry.h"
+#include "lumbrix/core/registry.h"
 #include "work_budget.h"
 
 namespace lumbrix_analysis {

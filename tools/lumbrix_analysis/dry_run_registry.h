@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "registry.h"
+#include "lumbrix/core/registry.h"
 #include "registry_inspector.h"
 #include "work_budget.h"
 

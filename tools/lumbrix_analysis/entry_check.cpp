@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "common/case_fold.h"
-#include "config_limits.h"
-#include "lumbrix_setup.h"
-#include "reg_cleaner.h"
+#include "lumbrix/core/config_limits.h"
+#include "lumbrix/core/lumbrix_setup.h"
+#include "lumbrix/core/reg_cleaner.h"
 
 namespace lumbrix_analysis {
 

@@ -29,7 +29,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "profile_reader.h"
+#include "lumbrix/core/profile_reader.h"
 #include "work_budget.h"
 
 namespace lumbrix_analysis {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "registry.h"
+#include "lumbrix/core/registry.h"
 
 namespace lumbrix_analysis {
 

@@ -7,9 +7,9 @@
 #include <set>
 #include <utility>
 
-#include "cleanup_bound.h"
-#include "lumbrix_setup.h"
-#include "reg_cleaner.h"
+#include "lumbrix/core/cleanup_bound.h"
+#include "lumbrix/core/lumbrix_setup.h"
+#include "lumbrix/core/reg_cleaner.h"
 
 namespace lumbrix_analysis {
 

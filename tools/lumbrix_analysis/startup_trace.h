@@ -14,10 +14,10 @@
 #include <variant>
 #include <vector>
 
-#include "code_page.h"
-#include "profile_reader.h"
+#include "lumbrix/core/code_page.h"
+#include "lumbrix/core/profile_reader.h"
 #include "profile_text.h"
-#include "reg_cleaner.h"
+#include "lumbrix/core/reg_cleaner.h"
 #include "work_budget.h"
 
 namespace lumbrix_analysis {

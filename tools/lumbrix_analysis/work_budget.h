@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <exception>
 
-#include "cleanup_bound.h"
+#include "lumbrix/core/cleanup_bound.h"
 #include "registry_inspector.h"
 
 namespace lumbrix_analysis {

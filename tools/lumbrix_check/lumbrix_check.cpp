@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <memory>
 
-#include "cleanup_bound.h"
-#include "config_check.h"
-#include "json_writer.h"
-#include "profile_text.h"
+#include "lumbrix/core/cleanup_bound.h"
+#include "tools/lumbrix_analysis/config_check.h"
+#include "tools/common/json_writer.h"
+#include "tools/lumbrix_analysis/profile_text.h"
 #include "record_file.h"
-#include "tool_args.h"
-#include "work_budget.h"
+#include "tools/common/tool_args.h"
+#include "tools/lumbrix_analysis/work_budget.h"
 
 namespace lumbrix_check {
 

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "code_page.h"
-#include "deletion_record.h"
-#include "dry_run_registry.h"
-#include "profile_text.h"
-#include "registry.h"
-#include "registry_view.h"
+#include "lumbrix/core/code_page.h"
+#include "tools/lumbrix_analysis/deletion_record.h"
+#include "tools/lumbrix_analysis/dry_run_registry.h"
+#include "tools/lumbrix_analysis/profile_text.h"
+#include "lumbrix/core/registry.h"
+#include "tools/common/registry_view.h"
 
 namespace lumbrix_check {
 

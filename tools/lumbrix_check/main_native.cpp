@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "lumbrix_check.h"
-#include "read_file.h"
+#include "tools/common/read_file.h"
 
 namespace {
 

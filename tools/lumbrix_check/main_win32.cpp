@@ -6,14 +6,14 @@
 
 #include <windows.h>
 
-#include "code_page_win32.h"
-#include "dry_run_registry.h"
+#include "lumbrix/win32/code_page_win32.h"
+#include "tools/lumbrix_analysis/dry_run_registry.h"
 #include "lumbrix_check.h"
-#include "read_file.h"
+#include "tools/common/read_file.h"
 #include "record_source_win32.h"
 #include "registry_inspector_win32.h"
-#include "registry_view_win32.h"
-#include "registry_win32.h"
+#include "tools/common/registry_view_win32.h"
+#include "lumbrix/win32/registry_win32.h"
 
 namespace {
 

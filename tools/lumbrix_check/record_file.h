@@ -4,8 +4,8 @@
 #include <ostream>
 #include <string>
 
-#include "deletion_record.h"
-#include "dry_run_registry.h"
+#include "tools/lumbrix_analysis/deletion_record.h"
+#include "tools/lumbrix_analysis/dry_run_registry.h"
 
 namespace lumbrix_check {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The RecordSource port over the Win32 registry, in this build's own view (no
 // KEY_WOW64_* flag), the view of the Lumbrix.exe of the same build.
-#include "deletion_record.h"
+#include "tools/lumbrix_analysis/deletion_record.h"
 
 namespace lumbrix_check::win32 {
 

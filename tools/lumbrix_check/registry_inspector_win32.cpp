@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "common/win32/unique_hkey.h"
-#include "reg_key_win32.h"
+#include "lumbrix/win32/reg_key_win32.h"
 
 namespace lumbrix_check::win32 {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The RegistryInspector port over the Win32 registry functions (ANSI), for
 // keys that Win32Registry opened.
-#include "registry_inspector.h"
+#include "tools/lumbrix_analysis/registry_inspector.h"
 
 namespace lumbrix_check::win32 {
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "outcome.h"
-#include "result_texts.h"
-#include "xml_text.h"
+#include "orvanta/core/outcome.h"
+#include "orvanta/core/result_texts.h"
+#include "tools/common/xml_text.h"
 
 namespace orvanta_result {
 

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "outcome_reader.h"
-#include "registry_view.h"
+#include "tools/common/registry_view.h"
 
 namespace orvanta_result {
 

@@ -7,7 +7,7 @@
 
 #include "orvanta_result.h"
 #include "result_values_win32.h"
-#include "wide_path_win32.h"
+#include "tools/common/wide_path_win32.h"
 
 namespace {
 

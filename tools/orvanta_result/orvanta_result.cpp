@@ -1,11 +1,11 @@
 #include "orvanta_result.h"
 
-#include "json_writer.h"
+#include "tools/common/json_writer.h"
 #include "junit_report.h"
-#include "read_file.h"
-#include "run_settings.h"
-#include "tool_args.h"
-#include "write_file.h"
+#include "tools/common/read_file.h"
+#include "orvanta/core/run_settings.h"
+#include "tools/common/tool_args.h"
+#include "tools/common/write_file.h"
 
 namespace orvanta_result {
 

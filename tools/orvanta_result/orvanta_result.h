@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "outcome_reader.h"
-#include "registry_view.h"
-#include "result_outputs.h"
+#include "tools/common/registry_view.h"
+#include "orvanta/core/result_outputs.h"
 
 namespace orvanta_result {
 

@@ -2,8 +2,8 @@
 
 #include <cctype>
 
-#include "little_endian.h"
-#include "result_outputs.h"
+#include "orvanta/core/little_endian.h"
+#include "orvanta/core/result_outputs.h"
 
 namespace orvanta_result {
 

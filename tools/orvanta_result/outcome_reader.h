@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "outcome.h"
+#include "orvanta/core/outcome.h"
 
 namespace orvanta_result {
 

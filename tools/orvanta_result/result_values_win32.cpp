@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-#include "registry_view_win32.h"
-#include "wide_path_win32.h"
+#include "tools/common/registry_view_win32.h"
+#include "tools/common/wide_path_win32.h"
 #include "common/win32/registry_root_win32.h"
 #include "common/win32/unique_hkey.h"
 

@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
-#include "driver_link.h"
-#include "driver_request.h"
-#include "device_io_win32.h"
+#include "orvanta/core/driver_link.h"
+#include "orvanta/core/driver_request.h"
+#include "orvanta/win32/device_io_win32.h"
 
 namespace {
 

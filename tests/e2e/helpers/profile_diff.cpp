@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "profile_reader_win32.h"
-#include "profile_text.h"
+#include "lumbrix/win32/profile_reader_win32.h"
+#include "tools/lumbrix_analysis/profile_text.h"
 
 namespace {
 

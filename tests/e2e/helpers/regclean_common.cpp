@@ -4,9 +4,9 @@
 #include <string_view>
 
 #include "common/bounded_text.h"
-#include "profile_reader_win32.h"
-#include "reg_cleaner.h"
-#include "registry_win32.h"
+#include "lumbrix/win32/profile_reader_win32.h"
+#include "lumbrix/core/reg_cleaner.h"
+#include "lumbrix/win32/registry_win32.h"
 
 namespace regclean {
 

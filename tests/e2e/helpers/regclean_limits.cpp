@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "config_limits.h"
+#include "lumbrix/core/config_limits.h"
 #include "regclean_common.h"
 
 namespace regclean {

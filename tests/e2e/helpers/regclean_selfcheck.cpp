@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "regclean_common.h"
-#include "profile_reader_win32.h"
-#include "reg_key_win32.h"
-#include "registry_win32.h"
-#include "window_finder_win32.h"
+#include "lumbrix/win32/profile_reader_win32.h"
+#include "lumbrix/win32/reg_key_win32.h"
+#include "lumbrix/win32/registry_win32.h"
+#include "lumbrix/win32/window_finder_win32.h"
 
 namespace regclean {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics_decision.h"
+#include "samples/installer-msi/custom_action/graphics_decision.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "cleanup_bound.h"
+#include "lumbrix/core/cleanup_bound.h"
 #include "fake_profile.h"
 #include "fake_registry.h"
-#include "reg_cleaner.h"
+#include "lumbrix/core/reg_cleaner.h"
 
 namespace lumbrix_test {
 namespace {

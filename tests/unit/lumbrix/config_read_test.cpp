@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "code_page.h"
+#include "lumbrix/core/code_page.h"
 #include "fake_profile.h"
-#include "lumbrix_setup.h"
+#include "lumbrix/core/lumbrix_setup.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "config_limits.h"
+#include "lumbrix/core/config_limits.h"
 #include "fake_profile.h"
 #include "fake_registry.h"
-#include "reg_cleaner.h"
+#include "lumbrix/core/reg_cleaner.h"
 
 namespace lumbrix_test {
 namespace {

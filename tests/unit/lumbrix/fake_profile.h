@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "profile_reader.h"
-#include "profile_text.h"
+#include "lumbrix/core/profile_reader.h"
+#include "tools/lumbrix_analysis/profile_text.h"
 
 namespace lumbrix_test {
 

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "registry.h"
+#include "lumbrix/core/registry.h"
 
 namespace lumbrix_test {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "code_page.h"
-#include "field_splitter.h"
+#include "lumbrix/core/code_page.h"
+#include "lumbrix/core/field_splitter.h"
 
 namespace {
 

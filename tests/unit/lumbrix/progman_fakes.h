@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "clock.h"
-#include "dde_client.h"
-#include "message_port.h"
-#include "window_finder.h"
+#include "lumbrix/core/clock.h"
+#include "lumbrix/core/dde_client.h"
+#include "lumbrix/core/message_port.h"
+#include "lumbrix/core/window_finder.h"
 
 namespace lumbrix_test {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "code_page.h"
+#include "lumbrix/core/code_page.h"
 #include "fake_profile.h"
-#include "lumbrix_setup.h"
+#include "lumbrix/core/lumbrix_setup.h"
 #include "progman_fakes.h"
-#include "progman_link.h"
+#include "lumbrix/core/progman_link.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 //  - every walk ends (the fake's call budget is never exhausted), every key
 //    opened is closed, and running the rules in one file equals running them
 //    one after another.
-#include "reg_cleaner.h"
+#include "lumbrix/core/reg_cleaner.h"
 
 #include <gtest/gtest.h>
 

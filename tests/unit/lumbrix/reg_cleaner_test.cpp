@@ -2,7 +2,7 @@
 // registry before and after compared, and the handle ledger checked on every
 // row (every key opened is closed once, roots are never closed, no key is open
 // when a rule is loaded).
-#include "reg_cleaner.h"
+#include "lumbrix/core/reg_cleaner.h"
 
 #include <gtest/gtest.h>
 

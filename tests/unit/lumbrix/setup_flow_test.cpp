@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "code_page.h"
+#include "lumbrix/core/code_page.h"
 #include "fake_profile.h"
 #include "fake_registry.h"
-#include "lumbrix_setup.h"
+#include "lumbrix/core/lumbrix_setup.h"
 #include "progman_fakes.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <type_traits>
 
-#include "dde_client.h"
-#include "registry.h"
-#include "window_finder.h"
+#include "lumbrix/core/dde_client.h"
+#include "lumbrix/core/registry.h"
+#include "lumbrix/core/window_finder.h"
 
 namespace {
 

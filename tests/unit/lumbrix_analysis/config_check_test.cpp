@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "code_page.h"
-#include "config_check.h"
-#include "fake_profile.h"
-#include "fake_registry.h"
-#include "profile_text.h"
-#include "reg_cleaner.h"
-#include "work_budget.h"
+#include "lumbrix/core/code_page.h"
+#include "tools/lumbrix_analysis/config_check.h"
+#include "tests/unit/lumbrix/fake_profile.h"
+#include "tests/unit/lumbrix/fake_registry.h"
+#include "tools/lumbrix_analysis/profile_text.h"
+#include "lumbrix/core/reg_cleaner.h"
+#include "tools/lumbrix_analysis/work_budget.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The record of a dry run's deletions: what it holds (each deleted key whole,
 // values deleted alone, every type in regedit's form) and when it refuses to
 // be written rather than be incomplete.
-#include "deletion_record.h"
+#include "tools/lumbrix_analysis/deletion_record.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "dry_run_fakes.h"
-#include "fake_registry.h"
+#include "tests/unit/lumbrix/fake_registry.h"
 
 namespace lumbrix_test {
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 // The dry run over the in-memory registry: its inspector, and the deletions
 // it recorded carried out on a registry, to compare with the real engine's.
-#include "dry_run_registry.h"
-#include "fake_registry.h"
+#include "tools/lumbrix_analysis/dry_run_registry.h"
+#include "tests/unit/lumbrix/fake_registry.h"
 
 namespace lumbrix_test {
 

@@ -1,7 +1,7 @@
 // The dry run's decisions against an in-memory registry: which deletions it
 // records, what it then takes as gone, and that the registry itself is never
 // changed.
-#include "dry_run_registry.h"
+#include "tools/lumbrix_analysis/dry_run_registry.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "dry_run_fakes.h"
-#include "fake_profile.h"
-#include "fake_registry.h"
-#include "reg_cleaner.h"
+#include "tests/unit/lumbrix/fake_profile.h"
+#include "tests/unit/lumbrix/fake_registry.h"
+#include "lumbrix/core/reg_cleaner.h"
 
 namespace lumbrix_test {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "profile_text.h"
+#include "tools/lumbrix_analysis/profile_text.h"
 
 namespace {
 

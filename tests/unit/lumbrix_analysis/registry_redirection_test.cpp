@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "registry_redirection.h"
+#include "tools/lumbrix_analysis/registry_redirection.h"
 
 namespace {
 

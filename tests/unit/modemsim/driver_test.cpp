@@ -12,9 +12,9 @@
 #include "fake_kernel.h"
 
 extern "C" {
-#include "dispatch.h"
-#include "log_writer.h"
-#include "platform.h"
+#include "modemsim/dispatch.h"
+#include "modemsim/log_writer.h"
+#include "modemsim/platform.h"
 NTSTATUS NTAPI DriverEntry(PDRIVER_OBJECT driver, PUNICODE_STRING registryPath);
 }
 

@@ -1,8 +1,8 @@
 #include "fake_kernel.h"
 
 extern "C" {
-#include "platform.h"
-#include "script_registry.h"
+#include "modemsim/platform.h"
+#include "modemsim/script_registry.h"
 }
 
 #include <pthread.h>

@@ -13,7 +13,7 @@
 #include <vector>
 
 extern "C" {
-#include "kernel_standin.h"
+#include "modemsim/kernel_standin.h"
 }
 
 namespace modemsim::test {

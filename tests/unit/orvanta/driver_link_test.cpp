@@ -1,4 +1,4 @@
-#include "driver_link.h"
+#include "orvanta/core/driver_link.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <new>
 
 #include "fake_device_io.h"
-#include "little_endian.h"
-#include "request_block.h"
+#include "orvanta/core/little_endian.h"
+#include "orvanta/core/request_block.h"
 
 namespace orvanta {
 namespace {

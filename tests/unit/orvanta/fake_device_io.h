@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "device_io.h"
+#include "orvanta/core/device_io.h"
 
 namespace orvanta::test {
 

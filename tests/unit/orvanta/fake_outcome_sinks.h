@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "outcome_recorder.h"
+#include "orvanta/core/outcome_recorder.h"
 
 namespace orvanta::test {
 

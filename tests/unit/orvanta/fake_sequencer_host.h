@@ -14,13 +14,13 @@
 #include <utility>
 #include <vector>
 
-#include "dialog_values.h"
-#include "driver_link.h"
+#include "orvanta/core/dialog_values.h"
+#include "orvanta/core/driver_link.h"
 #include "fake_device_io.h"
 #include "fake_outcome_sinks.h"
-#include "little_endian.h"
-#include "request_block.h"
-#include "sequencer_host.h"
+#include "orvanta/core/little_endian.h"
+#include "orvanta/core/request_block.h"
+#include "orvanta/core/sequencer_host.h"
 
 namespace orvanta::test {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fake_outcome_sinks.h"
-#include "outcome_recorder.h"
+#include "orvanta/core/outcome_recorder.h"
 
 namespace orvanta {
 namespace {

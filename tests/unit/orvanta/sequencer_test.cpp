@@ -1,4 +1,4 @@
-#include "sequencer.h"
+#include "orvanta/core/sequencer.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
+#include "orvanta/core/command_line.h"
 #include "fake_sequencer_host.h"
-#include "little_endian.h"
+#include "orvanta/core/little_endian.h"
 
 namespace orvanta {
 namespace {

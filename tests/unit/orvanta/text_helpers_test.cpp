@@ -3,9 +3,9 @@
 #include <climits>
 #include <string>
 
-#include "decimal_text.h"
-#include "dialog_values.h"
-#include "pane_text.h"
+#include "orvanta/core/decimal_text.h"
+#include "orvanta/core/dialog_values.h"
+#include "orvanta/core/pane_text.h"
 
 namespace orvanta {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "outcome_reader.h"
-#include "result_outputs.h"
+#include "tools/orvanta_result/outcome_reader.h"
+#include "orvanta/core/result_outputs.h"
 
 namespace {
 
