@@ -29,6 +29,8 @@ refuse_untrusted enter.sh "$dir" "$dir/qemu" "$root" "$root/usr" "$root/etc"
 SESSION_RUNTIME=emulated
 SESSION_HOST=""
 SESSION_TARGET=$root
+# private_binfmt.py gives the session a user namespace of its own (root in it).
+SESSION_OWN_USER_NS=1
 
 session_create() {
     # The keeper is the machine's Perl, outside the chroot: the namespace's own

@@ -28,6 +28,7 @@ refuse_untrusted enter.sh "$dir" "$root" "$root/usr" "$root/etc"
 SESSION_RUNTIME=wow64
 SESSION_HOST=/run/orvanta-host
 SESSION_TARGET=""
+SESSION_OWN_USER_NS=0
 
 session_create() {
     keeper_state=$1
@@ -48,6 +49,6 @@ session_create() {
     done
     setsid bwrap --proc /proc --dev-bind /dev /dev --dir /run --bind / "$SESSION_HOST" --bind /tmp /tmp "$@" \
         --setenv PATH /usr/bin:/bin --chdir / -- \
-        /usr/bin/perl "$SESSION_HOST$SESSION_KEEPER" "$keeper_state" </dev/null >/dev/null 2>&1 &
+        /usr/bin/perl "$SESSION_HOST$SESSION_KEEPER" "$SESSION_HOST$keeper_state" </dev/null >/dev/null 2>&1 &
 }
 enter_session "$@"
