@@ -1,4 +1,6 @@
 #!/bin/sh
+# Removes the machine-wide binfmt handler and cache folder that an earlier recipe of this project left.
+#
 # Removes what an earlier recipe of this project left on the machine: a
 # qemu-i386 binfmt handler registered for the whole machine, pointing into its
 # cache folder /var/cache/orvanta-wine32 (or $ORVANTA_WINE32_DIR), and that

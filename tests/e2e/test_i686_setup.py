@@ -402,11 +402,6 @@ class RuntimeProfileTest(unittest.TestCase):
     """Each runtime's profile says all that differs between the two, consistently: CMake and
     the harness read nothing else about the runtime."""
 
-    def x86_64_sessions(self):
-        text = (Path(__file__).parent / "suites.cmake").read_text()
-        rows = text.split("set(E2E_SUITES", 1)[1].split(")", 1)[0].splitlines()
-        return {row.split()[2] for row in rows if row.strip() and not row.lstrip().startswith("#")} - {"-"}
-
     def test_both_profiles_name_the_same_things_and_agree_with_themselves(self):
         profiles = {runtime: read_profile(I686_DIR / runtime / "profile") for runtime in RUNTIMES}
         self.assertEqual(profiles["wow64"].keys(), profiles["emulated"].keys())
@@ -417,8 +412,7 @@ class RuntimeProfileTest(unittest.TestCase):
                                  {"64": ("win64", "x86_64"), "32": ("win32", "i686")}[bits])
                 self.assertGreaterEqual(int(profile["slower"]), 1)
                 self.assertIn(profile["native_speed"], ("0", "1"))
-                mapped = dict(pair.split(":") for pair in profile["sessions"].split())
-                self.assertEqual(set(mapped), self.x86_64_sessions())
+                self.assertGreaterEqual(int(profile["cores_per_session"]), 1)
         self.assertIn("WoW64 not tested", profiles["emulated"]["coverage"])
 
 

@@ -1,4 +1,6 @@
 #!/bin/sh
+# Runs a command of the emulated 32-bit Wine root in its Wine session's namespaces, as if it ran on the machine.
+#
 # Runs a command of the emulated 32-bit Wine root (wine, wineserver, ...) as if it
 # ran on the machine: same working directory, same paths. Every call of one Wine
 # session (one prefix) runs in that session's namespaces (../session_namespace.sh),

@@ -1,4 +1,6 @@
 #!/bin/sh
+# Runs a command of the WoW64 Wine root in its Wine session's namespace, as if it ran on the machine.
+#
 # Runs a command of the WoW64 Wine root (wine, wineserver, ...) as if it ran on
 # the machine: same working directory, same paths. Every call of one Wine
 # session (one prefix) runs in that session's mount namespace
