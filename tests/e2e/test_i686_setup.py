@@ -487,6 +487,53 @@ class OldSetupRemovalTest(unittest.TestCase):
         self.assertEqual(said.split("left:")[0].strip(), "")
 
 
+@unittest.skipUnless(os.geteuid() == 0, "the set-up runs as root")
+class OldSessionStateRemovalTest(unittest.TestCase):
+    """The sessions' state folder that earlier versions kept in /tmp goes once no keeper of
+    theirs runs from it; a folder that is not root's private one of session files stays."""
+
+    def remove(self, folder):
+        env = dict(os.environ, ORVANTA_OLD_SESSION_STATE=str(folder), ORVANTA_WINE32_DIR=str(folder) + "-none")
+        return subprocess.run([str(I686_DIR / "remove-old-setup.sh")], env=env, capture_output=True, text=True,
+                              timeout=60)
+
+    def test_only_roots_folder_of_session_files_with_no_keeper_goes(self):
+        work = Path(tempfile.mkdtemp(prefix="old-state-"))
+        self.addCleanup(shutil.rmtree, work, ignore_errors=True)
+
+        def folder(name, files=("wow64-1.lock", "wow64-1.bound", "emulated-2.pid"), mode=0o700):
+            made = work / name
+            made.mkdir()
+            for file in files:
+                (made / file).write_text("")
+            os.chmod(made, mode)
+            return made
+
+        keeper_folder = folder("with-keeper")
+        keeper = subprocess.Popen(["perl", "-e", "$0 = shift; sleep 60",
+                                   "orvanta-session-keeper %s/wow64-1" % keeper_folder])
+        self.addCleanup(keeper.wait, 30)
+        self.addCleanup(keeper.kill)
+        deadline = time.monotonic() + 30
+        while not Path("/proc/%d/cmdline" % keeper.pid).read_bytes().startswith(b"orvanta-session-keeper"):
+            self.assertLess(time.monotonic(), deadline)
+            time.sleep(0.05)
+        link = work / "link"
+        link.symlink_to(folder("linked"))
+        for case, path, goes in [
+            ("session files only", folder("plain"), True),
+            ("another file beside them", folder("foreign", files=("wow64-1.lock", "notes.txt")), False),
+            ("open to others", folder("open", mode=0o755), False),
+            ("a link", link, False),
+            ("a keeper still runs from it", keeper_folder, False),
+        ]:
+            with self.subTest(case):
+                removed = self.remove(path)
+                self.assertEqual(removed.returncode, 0, removed.stderr)
+                self.assertEqual(not os.path.lexists(path), goes, removed.stdout)
+                self.assertEqual("removed the Wine sessions' state" in removed.stdout, goes)
+
+
 class MachineLeftAsItWasTest(unittest.TestCase):
     def test_a_32_bit_program_runs_and_leaves_no_handler_and_no_mount(self):
         if i686_runtime() != "emulated":
