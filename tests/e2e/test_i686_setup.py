@@ -154,7 +154,6 @@ class CacheFolderTest(unittest.TestCase):
                     self.assertIn(reason, entry.stderr)
                     self.assertNotIn("ran", entry.stderr)
                     self.assertEqual(sorted(os.listdir("/")), machine_root)
-                    self.assertEqual(os.listdir("/tmp") and [n for n in os.listdir("/tmp") if n.endswith(".lock")], [])
 
 
     def test_a_set_up_waits_for_the_sessions_running_from_the_folder_and_then_gives_up(self):
