@@ -153,9 +153,10 @@ class InstallerMsiTest(unittest.TestCase):
         self.addCleanup(shutil.rmtree, log.parent, True)
         command = list(args) + ["/qn", "/l*v", self.s.c_path(log)]
         result = self.s.run("msiexec", command, timeout=timeout)
-        # msiexec opens its log before it does anything else: a run that ended with no log
-        # and no word did nothing, like the console tools' runs that Wine now and then ends
-        # before they start (Session.run_console_tool), and is repeated once the same way.
+        # msiexec makes its log before it opens the package (an empty one for a package that
+        # does not exist): a run that ended with no log and no word did nothing, like the
+        # console tools' runs that Wine now and then ends before they start
+        # (Session.run_console_tool), and is repeated once the same way.
         if not log.is_file() and not result.stdout and not result.stderr:
             sys.stderr.write("harness: msiexec %s ended with status %d, no output and no log; run again\n"
                              % (" ".join(args), result.returncode))
