@@ -43,5 +43,6 @@ set(E2E_SUITES
     startup_imports    files      -         300
     tool_file_reads    files      -         300
     orvanta_result_junit files      -         120
+    e2e_sizing         files      -         300
 )
 set(E2E_SUITE_COLUMNS 4)
