@@ -43,12 +43,14 @@ cross-i686: deps
 	cmake -S . -B build/i686 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
 	cmake --build build/i686 -j $(JOBS)
 
-# The end-to-end groups each have their own Wine session and spend most of their
-# time waiting on Wine and the simulated driver, so more tests run at once than
-# there are cores. CTest ends with the time per group (its label time summary).
-# The cores' unit tests built by cross-i686 run there too, as 32-bit Windows
-# programs on the i686 programs' Wine (label unit-i686).
-TEST_JOBS ?= 8
+# The end-to-end files each have a Wine session and spend much of their time
+# waiting on Wine and the simulated driver: CTest's slots are half-cores, twice
+# the cores this run may use (nproc honours `taskset`), and each file claims
+# one, Orvanta's timing suites two (tests/e2e/CMakeLists.txt). CTest ends with
+# the time per group (its label time summary). The cores' unit tests built by
+# cross-i686 run there too, as 32-bit Windows programs on the i686 programs'
+# Wine (label unit-i686).
+TEST_JOBS ?= $(shell echo $$((2 * $$(nproc))))
 
 # The last line says which runtime ran the i686 suites (scripts/i686/coverage.sh).
 test: all i686-env

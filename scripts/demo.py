@@ -7,7 +7,10 @@
    Program Manager DDE server, its window closed, the clean-up rules applied.
 
 Everything runs in a private Wine prefix on a private X display that this
-script makes and ends (build/demo-session, or build/demo-session-i686).
+script makes and ends (build/demo-session, or build/demo-session-i686); the
+prefix is deleted at the end (a second run makes a new one), and what is worth
+keeping is copied to build/demo (build/demo-i686): the result file, its JUnit
+report and a picture of Orvanta's window. The closing lines say where.
 With ARCH=i686 in the environment (make demo ARCH=i686) the 32-bit programs,
 the ones users install, run on the Wine of scripts/i686/: as on 64-bit Windows
 under WoW64, or emulated where the processor runs 64-bit user code only.
@@ -37,6 +40,12 @@ def say(text=""):
     print(text, flush=True)
 
 
+def on_linux(path):
+    """Where a file is, as this machine's shell names it."""
+    path = Path(path)
+    return path.relative_to(REPO) if path.is_relative_to(REPO) else path
+
+
 def read_back(s, args):
     """The outcome as the modem's installer reads it: orvanta-result, and its exit status."""
     result = s.run(s.exe("orvanta-result.exe"), args, timeout=60)
@@ -61,7 +70,7 @@ def orvanta_run(s):
     picture = s.screenshot(OUT_DIR / "orvanta-under-load.png")
     code = proc.wait(timeout=120)
     say("Orvanta ended by itself with exit status %d after %.1f s." % (code, time.monotonic() - began))
-    say("A picture of the window under load: %s" % picture.relative_to(REPO))
+    say("A picture of the window under load: %s" % on_linux(picture))
 
     say("\nWhat the modem driver received:")
     requests = s.modemsim.log()
@@ -72,10 +81,16 @@ def orvanta_run(s):
 
     say("\nWhat the reading program finds in the registry (orvanta-result --registry %s):" % RESULT_KEY)
     read_back(s, ["--registry", RESULT_KEY])
-    say("\nWhat it finds in the result file %s (%d bytes; orvanta-result --file):"
-        % (s.c_path(result_file), len(result_file.read_bytes())))
-    read_back(s, ["--file", s.c_path(result_file)])
-    return code
+    junit = s.drive_c / "orvanta-result.xml"
+    say("\nWhat it finds in the result file %s (%d bytes; orvanta-result --file, with --junit %s):"
+        % (s.c_path(result_file), len(result_file.read_bytes()), s.c_path(junit)))
+    read_back(s, ["--file", s.c_path(result_file), "--junit", s.c_path(junit)])
+    # The prefix goes at the end: the files worth keeping are copied out of it.
+    kept = []
+    for made in (result_file, junit):
+        if made.is_file():
+            kept.append((s.c_path(made), shutil.copy(made, OUT_DIR / made.name)))
+    return code, kept
 
 
 def lumbrix_run(s):
@@ -138,12 +153,19 @@ def main():
     start_session()
     try:
         s = session()
-        codes = [orvanta_run(s)]
+        code, kept = orvanta_run(s)
+        codes = [code]
         if (s.dist_dir / "Lumbrix.exe").is_file():
             codes.append(lumbrix_run(s))
+        logs = s.dir / "logs"
     finally:
-        stop_session(quiet=True)
-    say("\nDemo finished; the private display and prefix are closed.")
+        stop_session(quiet=True, discard_prefix=True)
+    say("\nDemo finished; the private display is closed and the prefix deleted. What it leaves:")
+    for windows_path, linux_path in kept:
+        say("  %-34s %s" % (on_linux(linux_path), "(%s in the prefix)" % windows_path))
+    say("  %-34s (the picture above)" % on_linux(OUT_DIR / "orvanta-under-load.png"))
+    say("  %-34s (Wine's and Xvfb's logs)" % on_linux(logs))
+    say("A second run replaces them.")
     return 0 if all(c == 0 for c in codes) else 1
 
 

@@ -1,3 +1,5 @@
+# The cache folder's checks and set-up steps that both runtimes' setup.sh and enter.sh share (sourced).
+#
 # What the two set-ups (wow64/, emulated/) and their enter.sh share about the
 # cache folder they live in. Sourced; the set-ups define DIR, RECIPE, log and
 # die first.

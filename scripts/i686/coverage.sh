@@ -1,4 +1,6 @@
 #!/bin/sh
+# Prints the closing line of a test run: which runtime ran the i686 suites on this machine.
+#
 # Prints the one line that ends `make test` and CI: which runtime ran the i686
 # suites here (its profile's words), so that a green run on a machine without
 # 32-bit code does not pass for a run under WoW64.

@@ -1,4 +1,6 @@
 #!/bin/sh
+# Prints how this machine runs the 32-bit programs: wow64 or emulated.
+#
 # Prints how this machine runs the 32-bit programs:
 #
 #   wow64      as on 64-bit Windows: a 64-bit Wine in its WoW64 mode runs their

@@ -1,7 +1,8 @@
 #!/bin/sh
-# The half of enter.sh that runs inside a Wine session's namespace
-# (session_namespace.sh): binds the paths the call needs that the namespace
-# lacks, drops the session's lock and runs the command.
+# The half of enter.sh that runs inside a Wine session's namespace: binds the paths the call needs, then runs it.
+#
+# (session_namespace.sh joins the namespace.) It binds the paths the call needs
+# that the namespace lacks, drops the session's lock and runs the command.
 #
 #   session_join.sh STATE HOST TARGET CWD PATH... -- COMMAND [ARG...]
 #
@@ -50,7 +51,7 @@ while [ "$1" != -- ]; do
     echo "$path" >>"$state.bound"
 done
 shift
-exec 9>&-
+exec 9>&- 7<&- 6<&-
 # Programs inside find the root's own tools, never the wrappers.
 export PATH=/usr/local/bin:/usr/bin:/bin:/usr/local/sbin:/usr/sbin:/sbin
 if [ -n "$target" ]; then

@@ -1,4 +1,6 @@
 #!/bin/sh
+# Sets up the Wine that runs the 32-bit programs here (make i686-env), for this machine's runtime.
+#
 # Sets up what runs the 32-bit programs on this machine: the WoW64 Wine (wow64/)
 # or, on a machine whose processor runs 64-bit user code only, the emulated
 # 32-bit Wine (emulated/); runtime.sh says which. First it removes what an

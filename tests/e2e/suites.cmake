@@ -2,25 +2,25 @@
 #
 #   suite      the file's name without test_ and .py
 #   group      its label's group in the time summary (e2e-<group>-<arch>)
-#   session    the Wine session it runs in on x86_64: three side by side are
-#              what two cores keep up with, so Orvanta's suites, the longest,
-#              are split over two of about equal length and everything else
-#              goes to the third; the i686 runtime's profile maps each to one
-#              of its own (scripts/i686/<runtime>/profile: the same three under
-#              WoW64, two when emulated, where every process keeps a core busy)
-#   timeout    its CTest timeout on x86_64 in seconds; the i686 runtime's
-#              profile says how many times as long i686 gets
+#   pool       the pool of Wine sessions it runs in, on each architecture:
+#              "orvanta" for the files whose checks time Orvanta's test chain
+#              (each claims a core of its own while it runs), "others" for the
+#              rest; CMakeLists.txt beside this file sizes each pool's sessions
+#              from the machine and spreads its files over them
+#   timeout    its CTest timeout on x86_64 in seconds, and its weight when the
+#              files are spread; the i686 runtime's profile says how many times
+#              as long i686 gets
 #
-# A session of "-" means the file needs no Wine (it reads files, builds or
+# A pool of "-" means the file needs no Wine (it reads files, builds or
 # inspects the machine): it runs once, as e2e.test_<suite>, under the group
 # "files". A file without a row, or a row without a file, stops the configure.
 set(E2E_SUITES
-#   suite              group      session   timeout
-    orvanta_sequencer  orvanta    orvanta1  400
-    orvanta_window     orvanta    orvanta1  300
-    orvanta_dialogs    orvanta    orvanta2  300
-    orvanta_recording  orvanta    orvanta2  300
-    orvanta_result     orvanta    orvanta2  300
+#   suite              group      pool      timeout
+    orvanta_sequencer  orvanta    orvanta   400
+    orvanta_window     orvanta    orvanta   300
+    orvanta_dialogs    orvanta    orvanta   300
+    orvanta_recording  orvanta    orvanta   300
+    orvanta_result     orvanta    orvanta   300
     lumbrix_setup      lumbrix    others    300
     lumbrix_check      lumbrix    others    300
     lumbrix_check_dry_run lumbrix others  400
@@ -45,5 +45,6 @@ set(E2E_SUITES
     tool_file_reads    files      -         300
     orvanta_result_junit files      -         120
     shipped_file_resources files    -         300
+    e2e_sizing         files      -         300
 )
 set(E2E_SUITE_COLUMNS 4)

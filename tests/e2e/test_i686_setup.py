@@ -5,6 +5,7 @@ import fcntl
 import os
 import shlex
 import shutil
+import signal
 import stat
 import subprocess
 import tempfile
@@ -119,6 +120,41 @@ class CacheFolderTest(unittest.TestCase):
                 self.assertIn("usr has mode 777", entry.stderr)
                 self.assertNotIn("ran", entry.stderr)
 
+    def test_entry_stops_at_a_sessions_folder_it_cannot_trust(self):
+        # The sessions' state lives below the cache folder; one that is not a private
+        # folder of root's stops the call before anything is made or run, anywhere.
+        def as_file(folder):
+            folder.write_text("")
+
+        def as_link(folder):
+            folder.symlink_to("/tmp")
+
+        def open_to_all(folder):
+            folder.mkdir()
+            os.chmod(folder, 0o755)
+
+        for runtime, (variable, folder_of) in RUNTIMES.items():
+            for make, reason in ((as_file, "sessions is not a folder"), (as_link, "sessions is not a folder"),
+                                 (open_to_all, "sessions has mode 755")):
+                with self.subTest(runtime=runtime, sessions=make.__name__):
+                    cache = self.parent / ("%s-%s" % (runtime, make.__name__))
+                    for folder in (cache / "root" / "usr" / "bin", cache / "root" / "etc", cache / "qemu"):
+                        folder.mkdir(parents=True)
+                    for fake in (cache / "root" / "usr" / "bin" / "wine", cache / "qemu" / "qemu-i386"):
+                        fake.write_text("#!/bin/sh\necho ran >&2\n")
+                        fake.chmod(0o755)
+                    for folder in cache.rglob("*"):
+                        if folder.is_dir():
+                            os.chmod(folder, 0o755)
+                    os.chmod(cache, 0o700)
+                    make(cache / "sessions")
+                    machine_root = sorted(os.listdir("/"))
+                    entry = self.run_script(folder_of / "enter.sh", variable, cache, "wine", "--version")
+                    self.assertEqual(entry.returncode, 126, entry.stderr)
+                    self.assertIn(reason, entry.stderr)
+                    self.assertNotIn("ran", entry.stderr)
+                    self.assertEqual(sorted(os.listdir("/")), machine_root)
+
 
     def test_a_set_up_waits_for_the_sessions_running_from_the_folder_and_then_gives_up(self):
         # Every Wine session holds the cache folder's lock shared while it lives; a set-up
@@ -198,6 +234,128 @@ class PrivateCacheFolderTest(unittest.TestCase):
                 time.sleep(0.1)
 
 
+def session_key(runtime, prefix):
+    """The key of the session of `prefix`, as session_namespace.sh makes it."""
+    text = "%s %s" % (runtime, os.path.realpath(prefix))
+    return subprocess.run(["cksum"], input=text, capture_output=True, text=True, check=True).stdout.split()[0]
+
+
+@unittest.skipUnless(os.geteuid() == 0, "the WoW64 root is entered as root")
+class SessionOwnerTest(unittest.TestCase):
+    """A call joins only a namespace held by root's own keeper: judged by a lock in a folder
+    only root can enter, never by a pid, its namespace's number or its command line, which
+    another user can all have. A keeper killed while its session lives fails the next call,
+    and what a session leaves goes when it ends."""
+
+    def setUp(self):
+        variable, _ = RUNTIMES["wow64"]
+        self.cache = Path(os.environ.get(variable) or "/var/cache/orvanta-wow64")
+        if not (self.cache / "ready").exists():
+            self.skipTest("no finished set-up in %s (make i686-env makes one)" % self.cache)
+        self.prefix = Path(tempfile.mkdtemp(prefix="session-owner-"))
+        self.addCleanup(shutil.rmtree, self.prefix, ignore_errors=True)
+        self.env = dict(os.environ, WINEPREFIX=str(self.prefix))
+        self.state = self.cache / "sessions" / ("wow64-" + session_key("wow64", self.prefix))
+        # The session's files go with it, whatever the case left running.
+        self.addCleanup(self.wait_for_the_sessions_files_to_go)
+
+    def enter(self, *command, **kwargs):
+        return subprocess.run([str(I686_DIR / "wow64" / "enter.sh"), *command], env=self.env, cwd=self.prefix,
+                              stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=120, **kwargs)
+
+    def session_files(self):
+        folder = self.state.parent
+        return sorted(n for n in os.listdir(folder) if n.startswith(self.state.name + ".")) if folder.is_dir() else []
+
+    def wait_for_the_sessions_files_to_go(self):
+        deadline = time.monotonic() + 30
+        while self.session_files() and time.monotonic() < deadline:
+            time.sleep(0.2)
+        self.assertEqual(self.session_files(), [])
+
+    def wait_for(self, path):
+        deadline = time.monotonic() + 30
+        while not (path.exists() and path.read_text().strip()):
+            self.assertLess(time.monotonic(), deadline, "%s did not appear" % path)
+            time.sleep(0.1)
+        return path.read_text().split()
+
+    def test_another_users_process_posing_as_the_keeper_is_never_entered(self):
+        self.assertEqual(self.enter("true").returncode, 0)
+        self.wait_for_the_sessions_files_to_go()
+        # Another user's own program, bound over /bin/sh in a mount namespace of its own,
+        # whose process carries the keeper's command line: what the attack got by forking
+        # until it held a dead keeper's pid.
+        work = Path(tempfile.mkdtemp(prefix="posing-keeper-"))
+        self.addCleanup(shutil.rmtree, work, ignore_errors=True)
+        os.chmod(work, 0o755)
+        planted = work / "sh"
+        planted.write_text("#!/usr/bin/bash\necho planted-shell-ran >&2\ntouch %s/ran-as-$(id -u)\n" % work)
+        planted.chmod(0o755)
+        for path in (work, planted):
+            os.chown(path, NOBODY, NOBODY)
+        as_nobody = ["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups"]
+        # The sessions' folder is root's alone: that user can place nothing there.
+        refused = subprocess.run(as_nobody + ["touch", str(self.state) + ".pid"], capture_output=True, text=True,
+                                 timeout=60, cwd="/")
+        self.assertNotEqual(refused.returncode, 0)
+        self.assertIn("Permission denied", refused.stderr)
+        poser = subprocess.Popen(as_nobody + [
+            "unshare", "--user", "--map-root-user", "--mount", "bash", "-c",
+            'mount --bind "$1" /usr/bin/sh && echo "$$ $(readlink /proc/self/ns/mnt)" && exec perl -e "\\$0 = shift; sleep 120" "$2"',
+            "poser", str(planted), "orvanta-session-keeper %s" % self.state],
+            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, text=True, cwd="/")
+        self.addCleanup(poser.wait, 30)
+        self.addCleanup(poser.kill)
+        pid, namespace = poser.stdout.readline().split()
+        self.assertEqual(os.stat("/proc/" + pid).st_uid, NOBODY)
+        # All that the earlier check trusted, in place: a STATE.pid naming that process
+        # and its namespace (the file a killed keeper left), and the keeper's command line.
+        pid_file = self.state.parent / (self.state.name + ".pid")
+        pid_file.write_text("%s %s\n" % (pid, namespace))
+        self.addCleanup(lambda: pid_file.exists() and pid_file.read_text().split()[0] == pid and pid_file.unlink())
+        deadline = time.monotonic() + 30
+        while True:
+            with open("/proc/%s/cmdline" % pid, "rb") as f:
+                if f.read().rstrip(b"\0").decode() == "orvanta-session-keeper %s" % self.state:
+                    break
+            self.assertLess(time.monotonic(), deadline, "the posing process has not taken the command line")
+            time.sleep(0.05)
+
+        entry = self.enter("sh", "-c", "readlink /proc/self/ns/mnt /proc/self/ns/user")
+        self.assertEqual(entry.returncode, 0, entry.stderr)
+        self.assertNotIn("planted-shell-ran", entry.stderr)
+        self.assertEqual(list(work.glob("ran-as-*")), [])
+        mount_ns, user_ns = entry.stdout.split()
+        self.assertNotEqual(mount_ns, namespace)
+        self.assertEqual(user_ns, os.readlink("/proc/self/ns/user"))
+        self.assertNotEqual(self.wait_for(pid_file)[0], pid)
+
+    def test_a_keeper_killed_while_its_session_lives_fails_the_next_call(self):
+        session = subprocess.Popen([str(I686_DIR / "wow64" / "enter.sh"), "sleep", "60"], env=self.env, cwd=self.prefix,
+                                   stdin=subprocess.DEVNULL)
+        self.addCleanup(session.wait, 30)
+        self.addCleanup(session.kill)
+        keeper, namespace = self.wait_for(self.state.parent / (self.state.name + ".pid"))
+        deadline = time.monotonic() + 30
+        while os.readlink("/proc/%d/ns/mnt" % session.pid) != namespace:
+            self.assertLess(time.monotonic(), deadline, "the call did not join its session")
+            time.sleep(0.05)
+        os.kill(int(keeper), signal.SIGKILL)
+        deadline = time.monotonic() + 10
+        while os.path.exists("/proc/" + keeper) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        refused = self.enter("true")
+        self.assertEqual(refused.returncode, 126, refused.stderr)
+        self.assertIn("would split the session in two", refused.stderr)
+        self.assertIn(namespace, refused.stderr)
+        # Once the session's last process has ended, the next call starts a new one.
+        session.kill()
+        session.wait(30)
+        again = self.enter("readlink", "/proc/self/ns/mnt")
+        self.assertEqual(again.returncode, 0, again.stderr)
+
+
 @unittest.skipUnless(os.geteuid() == 0, "binding into a namespace needs root")
 class SessionJoinTest(unittest.TestCase):
     """What a call binds into its session's namespace, shown in a mount namespace of its own:
@@ -243,11 +401,6 @@ class RuntimeProfileTest(unittest.TestCase):
     """Each runtime's profile says all that differs between the two, consistently: CMake and
     the harness read nothing else about the runtime."""
 
-    def x86_64_sessions(self):
-        text = (Path(__file__).parent / "suites.cmake").read_text()
-        rows = text.split("set(E2E_SUITES", 1)[1].split(")", 1)[0].splitlines()
-        return {row.split()[2] for row in rows if row.strip() and not row.lstrip().startswith("#")} - {"-"}
-
     def test_both_profiles_name_the_same_things_and_agree_with_themselves(self):
         profiles = {runtime: read_profile(I686_DIR / runtime / "profile") for runtime in RUNTIMES}
         self.assertEqual(profiles["wow64"].keys(), profiles["emulated"].keys())
@@ -258,8 +411,7 @@ class RuntimeProfileTest(unittest.TestCase):
                                  {"64": ("win64", "x86_64"), "32": ("win32", "i686")}[bits])
                 self.assertGreaterEqual(int(profile["slower"]), 1)
                 self.assertIn(profile["native_speed"], ("0", "1"))
-                mapped = dict(pair.split(":") for pair in profile["sessions"].split())
-                self.assertEqual(set(mapped), self.x86_64_sessions())
+                self.assertGreaterEqual(int(profile["cores_per_session"]), 1)
         self.assertIn("WoW64 not tested", profiles["emulated"]["coverage"])
 
 
@@ -332,6 +484,53 @@ class OldSetupRemovalTest(unittest.TestCase):
         self.assertEqual(left, [])
         self.assertTrue((self.old / "root").is_dir())
         self.assertEqual(said.split("left:")[0].strip(), "")
+
+
+@unittest.skipUnless(os.geteuid() == 0, "the set-up runs as root")
+class OldSessionStateRemovalTest(unittest.TestCase):
+    """The sessions' state folder that earlier versions kept in /tmp goes once no keeper of
+    theirs runs from it; a folder that is not root's private one of session files stays."""
+
+    def remove(self, folder):
+        env = dict(os.environ, ORVANTA_OLD_SESSION_STATE=str(folder), ORVANTA_WINE32_DIR=str(folder) + "-none")
+        return subprocess.run([str(I686_DIR / "remove-old-setup.sh")], env=env, capture_output=True, text=True,
+                              timeout=60)
+
+    def test_only_roots_folder_of_session_files_with_no_keeper_goes(self):
+        work = Path(tempfile.mkdtemp(prefix="old-state-"))
+        self.addCleanup(shutil.rmtree, work, ignore_errors=True)
+
+        def folder(name, files=("wow64-1.lock", "wow64-1.bound", "emulated-2.pid"), mode=0o700):
+            made = work / name
+            made.mkdir()
+            for file in files:
+                (made / file).write_text("")
+            os.chmod(made, mode)
+            return made
+
+        keeper_folder = folder("with-keeper")
+        keeper = subprocess.Popen(["perl", "-e", "$0 = shift; sleep 60",
+                                   "orvanta-session-keeper %s/wow64-1" % keeper_folder])
+        self.addCleanup(keeper.wait, 30)
+        self.addCleanup(keeper.kill)
+        deadline = time.monotonic() + 30
+        while not Path("/proc/%d/cmdline" % keeper.pid).read_bytes().startswith(b"orvanta-session-keeper"):
+            self.assertLess(time.monotonic(), deadline)
+            time.sleep(0.05)
+        link = work / "link"
+        link.symlink_to(folder("linked"))
+        for case, path, goes in [
+            ("session files only", folder("plain"), True),
+            ("another file beside them", folder("foreign", files=("wow64-1.lock", "notes.txt")), False),
+            ("open to others", folder("open", mode=0o755), False),
+            ("a link", link, False),
+            ("a keeper still runs from it", keeper_folder, False),
+        ]:
+            with self.subTest(case):
+                removed = self.remove(path)
+                self.assertEqual(removed.returncode, 0, removed.stderr)
+                self.assertEqual(not os.path.lexists(path), goes, removed.stdout)
+                self.assertEqual("removed the Wine sessions' state" in removed.stdout, goes)
 
 
 class MachineLeftAsItWasTest(unittest.TestCase):

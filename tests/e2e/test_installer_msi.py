@@ -218,8 +218,18 @@ class InstallerMsiTest(unittest.TestCase):
         """(exit status, the verbose log's lines) of `msiexec ARGS /qn /l*v LOG`."""
         log = self.s.temp_dir() / "msiexec.log"
         self.addCleanup(shutil.rmtree, log.parent, True)
-        result = self.s.run("msiexec", list(args) + ["/qn", "/l*v", self.s.c_path(log)], timeout=timeout)
-        self.assertTrue(log.is_file(), "msiexec wrote no log: %s" % result.stderr[-2000:])
+        command = list(args) + ["/qn", "/l*v", self.s.c_path(log)]
+        result = self.s.run("msiexec", command, timeout=timeout)
+        # msiexec makes its log before it opens the package (an empty one for a package that
+        # does not exist): a run that ended with no log and no word did nothing, like the
+        # console tools' runs that Wine now and then ends before they start
+        # (Session.run_console_tool), and is repeated once the same way.
+        if not log.is_file() and not result.stdout and not result.stderr:
+            sys.stderr.write("harness: msiexec %s ended with status %d, no output and no log; run again\n"
+                             % (" ".join(args), result.returncode))
+            result = self.s.run("msiexec", command, timeout=timeout)
+        self.assertTrue(log.is_file(), "msiexec wrote no log (exit status %d): %s"
+                        % (result.returncode, result.stderr[-2000:]))
         return result.returncode, log.read_text("cp1252", errors="replace").splitlines()
 
     def plant(self, values):

@@ -1,4 +1,6 @@
 #!/bin/sh
+# Runs a command of the emulated 32-bit Wine root in its Wine session's namespaces, as if it ran on the machine.
+#
 # Runs a command of the emulated 32-bit Wine root (wine, wineserver, ...) as if it
 # ran on the machine: same working directory, same paths. Every call of one Wine
 # session (one prefix) runs in that session's namespaces (../session_namespace.sh),
@@ -29,6 +31,8 @@ refuse_untrusted enter.sh "$dir" "$dir/qemu" "$root" "$root/usr" "$root/etc"
 SESSION_RUNTIME=emulated
 SESSION_HOST=""
 SESSION_TARGET=$root
+# private_binfmt.py gives the session a user namespace of its own (root in it).
+SESSION_OWN_USER_NS=1
 
 session_create() {
     # The keeper is the machine's Perl, outside the chroot: the namespace's own

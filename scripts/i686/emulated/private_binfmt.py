@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Runs a command with i386 programs sent to qemu's user-mode emulator, for that
-command and its children only.
+"""Runs a command with i386 programs sent to qemu's user-mode emulator, for it alone.
+
+The emulator serves that command and its children only.
 
     private_binfmt.py QEMU COMMAND [ARG...]
 

@@ -1,4 +1,6 @@
 #!/bin/sh
+# Sets up the emulated 32-bit Wine (i386 root under qemu-user) for a processor that runs no 32-bit code.
+#
 # Sets up what runs the 32-bit programs on a machine whose processor runs
 # 64-bit user code only (runtime.sh beside the parent folder tells): 32-bit Wine
 # in an i386 Debian root whose programs run under qemu's user-mode emulation.

@@ -1,4 +1,6 @@
-/* Preloaded into every process of the 32-bit Wine chroot.
+/* Fills in the trap number that qemu leaves out, so that 32-bit Wine under emulation can catch faults.
+ *
+ * Preloaded into every process of the 32-bit Wine chroot.
  *
  * qemu's user-mode emulation leaves the x86 trap number at -1 in the signal
  * frames it builds, and 32-bit Wine tells faults apart by that number: an

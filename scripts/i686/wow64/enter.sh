@@ -1,4 +1,6 @@
 #!/bin/sh
+# Runs a command of the WoW64 Wine root in its Wine session's namespace, as if it ran on the machine.
+#
 # Runs a command of the WoW64 Wine root (wine, wineserver, ...) as if it ran on
 # the machine: same working directory, same paths. Every call of one Wine
 # session (one prefix) runs in that session's mount namespace
@@ -28,6 +30,7 @@ refuse_untrusted enter.sh "$dir" "$root" "$root/usr" "$root/etc"
 SESSION_RUNTIME=wow64
 SESSION_HOST=/run/orvanta-host
 SESSION_TARGET=""
+SESSION_OWN_USER_NS=0
 
 session_create() {
     keeper_state=$1
@@ -48,6 +51,6 @@ session_create() {
     done
     setsid bwrap --proc /proc --dev-bind /dev /dev --dir /run --bind / "$SESSION_HOST" --bind /tmp /tmp "$@" \
         --setenv PATH /usr/bin:/bin --chdir / -- \
-        /usr/bin/perl "$SESSION_HOST$SESSION_KEEPER" "$keeper_state" </dev/null >/dev/null 2>&1 &
+        /usr/bin/perl "$SESSION_HOST$SESSION_KEEPER" "$SESSION_HOST$keeper_state" </dev/null >/dev/null 2>&1 &
 }
 enter_session "$@"

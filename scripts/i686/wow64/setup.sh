@@ -1,4 +1,6 @@
 #!/bin/sh
+# Sets up the WoW64 Wine (an amd64 Debian root with Wine 10 and the i386 PE DLLs) in the cache folder.
+#
 # Sets up what runs the 32-bit programs here as they run on 64-bit Windows: a
 # 64-bit Wine (9 or later) in its WoW64 mode, which runs 32-bit Windows
 # programs natively with no 32-bit Linux library. It lives in an amd64 Debian
