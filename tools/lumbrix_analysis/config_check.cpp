@@ -129,6 +129,22 @@ void CheckItemFields(Checker& check, const std::string& key, int line, const std
         check.Add(line, Severity::Error, codes::kItemArguments,
                   "the program of item " + key + " has arguments (" + Quoted(arguments) +
                       "): the shell makes no item of a command line with arguments, and refuses the AddItem");
+    // Lumbrix sends the fields as they stand; the shell ends an argument
+    // that does not start with a quote at '(' or ')', and refuses the rest.
+    for (int n = 0; n < 2; ++n) {
+        std::string_view field = fields[n];
+        while (!field.empty() && field.front() == ' ') field.remove_prefix(1);
+        const std::size_t at = field.empty() || field.front() == '"' ? std::string_view::npos
+                                                                     : FindFirstOf(codePage, field, "()");
+        if (at == std::string_view::npos) continue;
+        std::string_view cut = field.substr(0, at);
+        while (!cut.empty() && cut.back() == ' ') cut.remove_suffix(1);
+        check.Add(line, Severity::Error, codes::kItemParenthesis,
+                  std::string(n == 0 ? "the program" : "the display name") + " of item " + key + " holds '" +
+                      field[at] + "' outside quotes: the shell ends an unquoted argument there, at " +
+                      Quoted(std::string(cut)) + ", and refuses the AddItem; put the " +
+                      (n == 0 ? "path" : "name") + " in double quotes");
+    }
 }
 
 void CheckGroup(Checker& check, const StartupTrace& trace, const CodePage& codePage) {

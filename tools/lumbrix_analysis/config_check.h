@@ -48,18 +48,18 @@ struct RuleSummary {
     std::size_t number = 0;
     int line = 0;  // its section's
     std::string section;
-    std::int32_t type = 0;     // Del_Type as the engine holds it
-    std::string rootKey;       // as Lumbrix uses it: HKEY_LOCAL_MACHINE for a name not exact
+    std::int32_t type = 0;  // Del_Type as the engine holds it
+    std::string rootKey;    // as Lumbrix uses it: HKEY_LOCAL_MACHINE for a name not exact
     std::string rootKeyWritten;
-    std::string startKey;      // Del_StartKey, below the root
-    std::string keyPath;       // the start key's full path
-    std::string parentKey;     // Del_CheckParentKey; empty for none
-    std::string checkSubKey;   // Del_CheckSubKey; empty for none
-    bool walks = false;        // acts on every subkey of the start key
-    bool checked = false;      // reads a value and acts only when it matches
-    std::string checkItem;     // the value read ("" the unnamed one), when checked
-    std::string checkValue;    // the text it must hold exactly, when checked
-    std::string actsOn;        // the key it acts on (kEachSubkey for each walked subkey)
+    std::string startKey;     // Del_StartKey, below the root
+    std::string keyPath;      // the start key's full path
+    std::string parentKey;    // Del_CheckParentKey; empty for none
+    std::string checkSubKey;  // Del_CheckSubKey; empty for none
+    bool walks = false;       // acts on every subkey of the start key
+    bool checked = false;     // reads a value and acts only when it matches
+    std::string checkItem;    // the value read ("" the unnamed one), when checked
+    std::string checkValue;   // the text it must hold exactly, when checked
+    std::string actsOn;       // the key it acts on (kEachSubkey for each walked subkey)
     // The values it deletes by name (Del_Type 1), the first kValuesNamed;
     // and every deletion, the first kValuesNamed; the others counted.
     std::vector<std::string> valueNames;
@@ -78,10 +78,11 @@ struct RuleSummary {
 inline constexpr std::size_t kValuesNamed = 10;
 
 // The rules listed in a report; the others are counted. Hand-written files
-// have a few rules and generated ones rarely more than a few dozen, so a list
-// of 100 shows every rule of a real file while a file of Lumbrix's 1,000
-// rules prints a tenth of them.
-inline constexpr std::size_t kListedRules = 100;
+// have a few rules, so every rule of one is listed, while a generated file of
+// Lumbrix's 1,000 rules prints a twentieth of them: some 8 KB of text and
+// 38 KB of JSON for rules of short paths, at most 14 KB of JSON a rule
+// (paths of 255 characters, ten deletions each named with its key).
+inline constexpr std::size_t kListedRules = 50;
 
 // The word of a Del_Type: "values", "subkey", "parent_key" or "none".
 const char* DeleteTypeWord(std::int32_t type);

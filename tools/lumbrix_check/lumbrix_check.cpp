@@ -152,7 +152,11 @@ void WriteRule(tools::JsonWriter& json, const lumbrix_analysis::RuleSummary& rul
     json.EndArray().Key("value_names_unlisted").Int(static_cast<std::int64_t>(rule.valueNamesUnlisted));
     json.Key("deletes").BeginArray();
     for (const lumbrix_analysis::RuleSummary::Deletion& deletion : rule.deletes) {
-        json.BeginObject().Key("kind").String(deletion.value ? "value" : "key").Key("key").String(deletion.key);
+        json.BeginObject()
+            .Key("kind")
+            .String(deletion.value ? "value" : "key")
+            .Key("key")
+            .String(deletion.key);
         if (deletion.value) json.Key("value").String(deletion.name);
         json.EndObject();
     }

@@ -417,6 +417,22 @@ TEST(ConfigCheck, PackagersMistakesAtTheLineThatHoldsThem) {
          group + "NumOfFoldItem=1\n0=C:\\Acme\\setup /quiet,Setup\n",
          {"5: error [item-arguments]"},
          "(\"/quiet\")"},
+        // A parenthesis outside quotes: the shell ends the argument there and refuses the AddItem.
+        {__LINE__,
+         group + "NumOfFoldItem=1\n0=C:\\Program Files (x86)\\Acme\\a.exe,A\n",
+         {"5: error [item-parenthesis]"},
+         "the program of item 0 holds '(' outside quotes: the shell ends an unquoted argument there, at "
+         "\"C:\\Program Files\", and refuses the AddItem; put the path in double quotes"},
+        {__LINE__,
+         group + "NumOfFoldItem=2\n0=C:\\Acme\\a).exe,A\n1=\"C:\\Acme (x86)\\b.exe\",B (beta)\n",
+         {"5: error [item-parenthesis]", "6: error [item-parenthesis]"},
+         "the display name of item 1 holds '(' outside quotes: the shell ends an unquoted argument there, at "
+         "\"B\", and refuses the AddItem; put the name in double quotes"},
+        // Quotes around the whole value are the reader's: dropped, they leave the path unquoted.
+        {__LINE__,
+         group + "NumOfFoldItem=1\n0=\"C:\\Program Files (x86)\\Acme\\a.exe\",\"A\"\n",
+         {"5: error [item-parenthesis]"},
+         "at \"C:\\Program Files\""},
         // A comma in the item's path.
         {__LINE__,
          group + "NumOfFoldItem=1\n0=C:\\Acme\\a,b.exe,Name\n",
@@ -759,16 +775,16 @@ TEST(ConfigCheck, RulesInWords) {
 // A rule as a pipeline reads it, in one line: what the engine loaded, and
 // what it deletes over the symbolic registry.
 std::string Shape(const lumbrix_analysis::RuleSummary& r) {
-    std::string line = std::to_string(r.number) + " line " + std::to_string(r.line) + " " + r.section +
-                       " type " + std::to_string(r.type) + " " + lumbrix_analysis::DeleteTypeWord(r.type) +
-                       " root " + r.rootKey + " (" + r.rootKeyWritten + ") start " + r.startKey + " path " +
-                       r.keyPath + " parent " + r.parentKey + " sub " + r.checkSubKey +
-                       (r.walks ? " walks" : "") +
-                       (r.checked ? " checks " + r.checkItem + "=" + r.checkValue : "") + " on " + r.actsOn +
-                       " names [";
+    std::string line =
+        std::to_string(r.number) + " line " + std::to_string(r.line) + " " + r.section + " type " +
+        std::to_string(r.type) + " " + lumbrix_analysis::DeleteTypeWord(r.type) + " root " + r.rootKey +
+        " (" + r.rootKeyWritten + ") start " + r.startKey + " path " + r.keyPath + " parent " + r.parentKey +
+        " sub " + r.checkSubKey + (r.walks ? " walks" : "") +
+        (r.checked ? " checks " + r.checkItem + "=" + r.checkValue : "") + " on " + r.actsOn + " names [";
     for (const std::string& name : r.valueNames) line += name + ";";
     line += "]+" + std::to_string(r.valueNamesUnlisted) + " deletes [";
-    for (const auto& d : r.deletes) line += (d.value ? "value " + d.key + ":" + d.name : "key " + d.key) + ";";
+    for (const auto& d : r.deletes)
+        line += (d.value ? "value " + d.key + ":" + d.name : "key " + d.key) + ";";
     return line + "]+" + std::to_string(r.deletesUnlisted);
 }
 
@@ -829,13 +845,13 @@ TEST(ConfigCheck, RulesAsAPipelineReadsThem) {
 
 // The rules listed are the first kListedRules that run from their sections;
 // the others are counted, and their findings are still said.
-TEST(ConfigCheck, RulesPastTheFirstHundredAreCounted) {
+TEST(ConfigCheck, RulesPastTheFirstFiftyAreCounted) {
     std::string file = "[Del_Registry]\nDel_RegNum=1000\n";
     for (int n = 0; n < 1000; ++n) {
         if (n == 3) continue;  // no section: no rule to list
         file += "[Del_Registry_" + std::to_string(n) + "]\nDel_RootKey=HKEY_USERS\nDel_StartKey=S" +
-                std::to_string(n) + "\nDel_CheckParentKey=P\nDel_DoubleCheck=0\nDel_Type=" +
-                (n == 700 ? "7" : "3") + "\n";
+                std::to_string(n) +
+                "\nDel_CheckParentKey=P\nDel_DoubleCheck=0\nDel_Type=" + (n == 700 ? "7" : "3") + "\n";
     }
     const lumbrix_analysis::ConfigReport report = Check(file);
     ASSERT_EQ(report.rules.size(), lumbrix_analysis::kListedRules);
@@ -845,10 +861,11 @@ TEST(ConfigCheck, RulesPastTheFirstHundredAreCounted) {
     EXPECT_EQ(report.rules.back().number, lumbrix_analysis::kListedRules);
     // Rule 700's section starts on line 3 + 6 * 699 (rule 3 has none), its Del_Type five lines on.
     const std::vector<std::string> lines = FindingLines(report);
-    EXPECT_NE(std::find(lines.begin(), lines.end(),
-                        std::to_string(3 + 6 * 699 + 5) +
-                            ": warning [deletes-nothing]: rule 700 deletes nothing: Del_Type 7 is none of 1, 2, 3"),
-              lines.end());
+    EXPECT_NE(
+        std::find(lines.begin(), lines.end(),
+                  std::to_string(3 + 6 * 699 + 5) +
+                      ": warning [deletes-nothing]: rule 700 deletes nothing: Del_Type 7 is none of 1, 2, 3"),
+        lines.end());
 }
 
 // A file of many entries that no look-up asks for (sections before the rule
@@ -891,7 +908,7 @@ TEST(ConfigCheck, WorkDoesNotGrowWithEntriesNoLookUpAsksFor) {
     EXPECT_EQ(counted(padded),
               (std::map<std::string, std::size_t>{{"unknown-key", 20000}, {"unknown-section", 20000}}));
     EXPECT_EQ(padded.findings.size(), 2 * lumbrix_analysis::kListedPerCode);
-    EXPECT_EQ(padded.rules.size(), static_cast<std::size_t>(kRules));
+    EXPECT_EQ(padded.rules.size() + padded.unlistedRules, static_cast<std::size_t>(kRules));
     EXPECT_EQ(paddedSpent, plainSpent);
     // Each read of the file, and each look-up of a section or a key, is one step.
     EXPECT_LT(plainSpent, static_cast<std::size_t>(kRules) * kItems * 10);
