@@ -28,7 +28,12 @@
 //    one accepted by a comment line before its own; the exit status is that
 //    of the worst finding not accepted, counted ones included;
 //  - every DDE command the check shows is whole: one '[' at its start, one
-//    ']' at its end, and at most 255 characters.
+//    ']' at its end, and at most 255 characters;
+//  - the rules listed are at most kListedRules, in the order of their
+//    numbers, each on the line of its section, its words saying its number
+//    and line, at most kValuesNamed of its value names and deletions listed,
+//    every deletion under the key it acts on; rules are counted past the list
+//    only when it is full.
 #include <algorithm>
 #include <cstdint>
 #include <map>
@@ -39,9 +44,10 @@
 #include <vector>
 
 #include "lumbrix/core/code_page.h"
-#include "tools/lumbrix_analysis/config_check.h"
+#include "config_check.h"
 #include "fuzz/common/fuzz_check.h"
 #include "tools/lumbrix_analysis/profile_text.h"
+#include "lumbrix/core/reg_cleaner.h"
 #include "tools/lumbrix_analysis/work_budget.h"
 
 namespace {
@@ -149,6 +155,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& command : report.commands) {
         Require(command.size() >= 2 && command.size() <= 255, "a command fits the shell's buffer");
         Require(command.front() == '[' && command.back() == ']', "a command is whole");
+    }
+
+    std::set<int> sectionLines;
+    for (const lumbrix_analysis::ProfileSection& section : text.Sections()) sectionLines.insert(section.line);
+    Require(report.rules.size() <= lumbrix_analysis::kListedRules, "the rules listed are bounded");
+    Require(report.unlistedRules == 0 || report.rules.size() == lumbrix_analysis::kListedRules,
+            "rules are counted only past a full list");
+    for (std::size_t i = 0; i < report.rules.size(); ++i) {
+        const lumbrix_analysis::RuleSummary& rule = report.rules[i];
+        Require(i == 0 || rule.number > report.rules[i - 1].number,
+                "rules come in the order of their numbers");
+        Require(sectionLines.count(rule.line) != 0, "a rule stands on the line of a section");
+        Require(rule.text.rfind("rule " + std::to_string(rule.number) + " (line " +
+                                    std::to_string(rule.line) + "): under " + rule.keyPath + ", ",
+                                0) == 0,
+                "a rule's words say its number, line and key");
+        Require(rule.valueNames.size() <= lumbrix_analysis::kValuesNamed &&
+                    rule.deletes.size() <= lumbrix_analysis::kValuesNamed,
+                "a rule lists at most its first few names and deletions");
+        Require((rule.valueNamesUnlisted == 0 || rule.valueNames.size() == lumbrix_analysis::kValuesNamed) &&
+                    (rule.deletesUnlisted == 0 || rule.deletes.size() == lumbrix_analysis::kValuesNamed),
+                "a rule counts names and deletions only past a full list");
+        Require(rule.valueNames.empty() || rule.type == lumbrix::DeleteValues, "only type 1 names values");
+        Require(rule.checked || (rule.checkItem.empty() && rule.checkValue.empty()),
+                "an unchecked rule has no check texts");
+        for (const lumbrix_analysis::RuleSummary::Deletion& deletion : rule.deletes)
+            Require(deletion.key.rfind(rule.actsOn, 0) == 0, "a rule deletes under the key it acts on");
     }
     return 0;
 }

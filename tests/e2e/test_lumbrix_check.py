@@ -149,6 +149,10 @@ class LumbrixCheckTest(unittest.TestCase):
             # Shift-JIS names: bytes from 0x80 up travel through the JSON as \u00XX.
             "cp932.dat": b"[Program Group]\r\nFoldName=\x83\x4f\x83\x8b\x81\x5b\x83\x76\r\n[FoldItem]\r\n"
                          b"NumOfFoldItem=1\r\n0=C:\\\x95\x5c\\a.exe,\x95\x5c\r\n",
+            # Lumbrix's most rules: the first 50 listed, the others counted.
+            "many.dat": b"[Del_Registry]\r\nDel_RegNum=1000\r\n" + b"".join(
+                b"[Del_Registry_%d]\r\nDel_RootKey=HKEY_USERS\r\nDel_StartKey=S%d\r\nDel_CheckParentKey=P\r\n"
+                b"Del_DoubleCheck=0\r\nDel_Type=3\r\n" % (n, n) for n in range(1000)),
         }
         reports = {}
         for name, content in files.items():
@@ -167,6 +171,12 @@ class LumbrixCheckTest(unittest.TestCase):
         self.assertEqual(reports["cp932.dat", 3]["dde_commands"][0],
                          "[CreateGroup(%s,1)]" % b"\x83\x4f\x83\x8b\x81\x5b\x83\x76".decode("latin-1"))
         self.assertEqual(reports["cp932.dat", 1]["dde_commands"], ["[ExitProgman(1)]"])
+        many = reports["many.dat", 1]
+        self.assertEqual(([rule["number"] for rule in many["rules"]], many["unlisted_rules"]), (list(range(50)), 950))
+        self.assertEqual(many["rules"][49]["deletes"], [{"kind": "key", "key": "HKEY_USERS\\S49\\P"}])
+        text = self.check_exe(self.dir / "many.dat").stdout.splitlines()
+        self.assertEqual(len([line for line in text if line.startswith("  Clean-up rule ")]), 50)
+        self.assertIn("  and 950 more clean-up rules, not listed", text)
 
     # ---- what a faulty file gets ------------------------------------------------
 
@@ -251,6 +261,23 @@ class LumbrixCheckTest(unittest.TestCase):
                          [(9, "error", "duplicate-key"), (11, "error", "walk-without-check")])
         self.assertIn("Lumbrix reads the first, \"3\" on line 8", report["findings"][0]["text"])
         self.assertEqual(result.returncode, 2)
+        # The rules as a pipeline reads them: what each deletes is what Lumbrix deletes below.
+        walk = k + "\\Walk\\<each subkey>"
+        rules = [{key: rule[key] for key in ("number", "line", "type", "type_name", "root_key", "key_path",
+                                             "parent_key", "walks", "checked", "check_item", "check_value",
+                                             "acts_on", "deletes", "deletes_unlisted")}
+                 for rule in report["rules"]]
+        self.assertEqual(rules, [
+            {"number": 0, "line": 3, "type": 3, "type_name": "parent_key", "root_key": "HKEY_CURRENT_USER",
+             "key_path": k, "parent_key": "Twice", "walks": False, "checked": False, "check_item": None,
+             "check_value": None, "acts_on": k + "\\Twice", "deletes": [{"kind": "key", "key": k + "\\Twice"}],
+             "deletes_unlisted": 0},
+            {"number": 1, "line": 11, "type": 3, "type_name": "parent_key", "root_key": "HKEY_CURRENT_USER",
+             "key_path": k + "\\Walk", "parent_key": None, "walks": True, "checked": True, "check_item": "",
+             "check_value": "", "acts_on": walk, "deletes": [{"kind": "key", "key": walk}], "deletes_unlisted": 0}])
+        self.assertEqual([rule["text"].split(":")[0] for rule in report["rules"]],
+                         ["rule 0 (line 3)", "rule 1 (line 11)"])
+        self.assertEqual(report["unlisted_rules"], 0)
         shutil.copy(self.s.exe("Lumbrix.exe"), folder / "Lumbrix.exe")
         self.assertEqual(self.s.run(folder / "Lumbrix.exe", cwd=folder, timeout=60).returncode, 0)
         self.assertIsNone(self.s.reg_query(k + "\\Twice"))
@@ -482,6 +509,9 @@ MISTAKES = [
     ("an item with arguments",
      b"[Program Group]\nFoldName=Acme\n[FoldItem]\nNumOfFoldItem=1\n0=C:\\Acme\\help.exe /x,Help\n",
      [(5, "error", "item-arguments")]),
+    ("a parenthesis in the item's unquoted path",
+     b"[Program Group]\nFoldName=Acme\n[FoldItem]\nNumOfFoldItem=1\n0=C:\\Program Files (x86)\\Acme\\a.exe,A\n",
+     [(5, "error", "item-parenthesis")]),
     ("a comma in the item's path",
      b"[Program Group]\nFoldName=Acme\n[FoldItem]\nNumOfFoldItem=1\n1=x\n0=C:\\Acme\\a,b.exe,Name\n",
      [(5, "warning", "item-never-read"), (6, "error", "item-comma")]),

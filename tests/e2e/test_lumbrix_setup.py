@@ -124,6 +124,24 @@ class LumbrixSetupTest(unittest.TestCase):
         self.run_lumbrix()
         self.assertEqual(sorted(p.name for p in self.group_dir().iterdir()), ["Second.lnk"])
 
+    def test_a_parenthesis_outside_quotes_loses_the_item_as_lumbrix_check_says(self):
+        # Lumbrix sends the item as it stands; the shell ends an unquoted argument at '(' and
+        # refuses the AddItem, while the same path in quotes makes its shortcut.
+        programs = self.folder / "Acme (x86)"
+        programs.mkdir()
+        shutil.copy(self.s.exe("Lumbrix.exe"), programs / "tool.exe")
+        tool = self.s.win_path(programs / "tool.exe")
+        self.write_config(display_folder=0, items=[tool + ",Unquoted", '"%s",Quoted' % tool], cleanup=False)
+        dat = self.s.win_path(self.folder / "Lumbrix.dat")
+        check = self.s.run(self.s.exe("lumbrix-check.exe"), [dat], timeout=60)
+        self.assertEqual(check.returncode, 2, check.stdout)
+        self.assertEqual([line[len(dat):] for line in check.stdout.splitlines() if line.startswith(dat)],
+                         [":7: error: the program of item 0 holds '(' outside quotes: the shell ends an unquoted "
+                          "argument there, at \"%s\", and refuses the AddItem; put the path in double quotes "
+                          "[item-parenthesis]" % tool.split(" (", 1)[0]])
+        self.run_lumbrix()
+        self.assertEqual(sorted(p.name for p in self.group_dir().iterdir()), ["Quoted.lnk"])
+
     def test_counts_of_2147483647_end_promptly_and_the_rules_within_the_limit_apply(self):
         # Del_RegNum and Del_ItemNum far beyond any real file: Lumbrix runs the rules up to its
         # limit (the missing sections between read as defaults and delete nothing), deletes the

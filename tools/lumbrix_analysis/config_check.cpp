@@ -129,6 +129,22 @@ void CheckItemFields(Checker& check, const std::string& key, int line, const std
         check.Add(line, Severity::Error, codes::kItemArguments,
                   "the program of item " + key + " has arguments (" + Quoted(arguments) +
                       "): the shell makes no item of a command line with arguments, and refuses the AddItem");
+    // Lumbrix sends the fields as they stand; the shell ends an argument
+    // that does not start with a quote at '(' or ')', and refuses the rest.
+    for (int n = 0; n < 2; ++n) {
+        std::string_view field = fields[n];
+        while (!field.empty() && field.front() == ' ') field.remove_prefix(1);
+        const std::size_t at = field.empty() || field.front() == '"' ? std::string_view::npos
+                                                                     : FindFirstOf(codePage, field, "()");
+        if (at == std::string_view::npos) continue;
+        std::string_view cut = field.substr(0, at);
+        while (!cut.empty() && cut.back() == ' ') cut.remove_suffix(1);
+        check.Add(line, Severity::Error, codes::kItemParenthesis,
+                  std::string(n == 0 ? "the program" : "the display name") + " of item " + key + " holds '" +
+                      field[at] + "' outside quotes: the shell ends an unquoted argument there, at " +
+                      Quoted(std::string(cut)) + ", and refuses the AddItem; put the " +
+                      (n == 0 ? "path" : "name") + " in double quotes");
+    }
 }
 
 void CheckGroup(Checker& check, const StartupTrace& trace, const CodePage& codePage) {
@@ -241,9 +257,6 @@ RuleKeys KeysOf(const RuleRun& run) {
     return keys;
 }
 
-// The values a rule's words name one by one, of those it deletes from one key.
-constexpr std::size_t kValuesNamed = 10;
-
 std::string DescribeRule(const RuleRun& run) {
     const CleanupRule& rule = run.rule;
     const RuleKeys keys = KeysOf(run);
@@ -295,6 +308,42 @@ std::string DescribeRule(const RuleRun& run) {
         }
     }
     return words;
+}
+
+RuleSummary SummaryOf(const RuleRun& run, std::size_t n, int line) {
+    const CleanupRule& rule = run.rule;
+    const RuleKeys keys = KeysOf(run);
+    RuleSummary summary;
+    summary.number = n;
+    summary.line = line;
+    summary.section = rule.strSection;
+    summary.type = rule.nType;
+    summary.rootKey = common::RegistryRootName(CRegCleaner::RootKeyFromName(rule.strRootKey));
+    summary.rootKeyWritten = rule.strRootKey;
+    summary.startKey = rule.strStartKey;
+    summary.keyPath = keys.start;
+    summary.parentKey = rule.strCheckParentKey;
+    summary.checkSubKey = rule.strCheckSubKey;
+    summary.walks = run.walked;
+    summary.checked = run.checked;
+    if (run.checked) {
+        summary.checkItem = rule.strCheckItem;
+        summary.checkValue = rule.strCheckValue;
+    }
+    summary.actsOn = keys.base;
+    for (const RuleRun::Deletion& d : run.deletions) {
+        if (summary.deletes.size() < kValuesNamed)
+            summary.deletes.push_back(RuleSummary::Deletion{d.value, run.KeyOf(d), d.name});
+        else
+            ++summary.deletesUnlisted;
+        if (rule.nType != DeleteValues || !d.value) continue;
+        if (summary.valueNames.size() < kValuesNamed)
+            summary.valueNames.push_back(d.name);
+        else
+            ++summary.valueNamesUnlisted;
+    }
+    summary.text = "rule " + std::to_string(n) + " (line " + std::to_string(line) + "): " + DescribeRule(run);
+    return summary;
 }
 
 // A rule that deletes keys the 32-bit view reaches elsewhere: the 32-bit
@@ -499,8 +548,10 @@ void CheckRule(Checker& check, const RuleRun& run, std::size_t n, int line) {
         NoteWalkWithoutCheck(check, run, n, line);
     }
     if (rule.nType == DeleteValues) CheckValueNames(check, run, n);
-    check.report.rules.push_back("rule " + std::to_string(n) + " (line " + std::to_string(line) +
-                                 "): " + DescribeRule(run));
+    if (check.report.rules.size() < kListedRules)
+        check.report.rules.push_back(SummaryOf(run, n, line));
+    else
+        ++check.report.unlistedRules;
 }
 
 // The most calls the clean-up can make, and a warning when they can reach
@@ -557,6 +608,19 @@ void CheckRules(Checker& check, const StartupTrace& trace) {
 }
 
 }  // namespace
+
+const char* DeleteTypeWord(std::int32_t type) {
+    switch (type) {
+        case DeleteValues:
+            return "values";
+        case DeleteSubKey:
+            return "subkey";
+        case DeleteParentKey:
+            return "parent_key";
+        default:
+            return "none";
+    }
+}
 
 ConfigReport CheckConfig(const ProfileText& text, ProfileReader& reader, const std::string& path,
                          const CodePage& codePage, WorkBudget& budget) {

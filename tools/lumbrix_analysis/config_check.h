@@ -15,6 +15,7 @@
 #include "findings.h"
 #include "profile_text.h"
 #include "lumbrix/core/registry.h"
+#include "startup_trace.h"
 #include "work_budget.h"
 
 namespace lumbrix_analysis {
@@ -40,13 +41,60 @@ struct CleanupWork {
 // the work says the calls a subkey costs in any case.
 inline constexpr std::uint64_t kLargestWalkedKey = 10000;
 
+// One clean-up rule as Lumbrix's engine loaded it and what it deletes over
+// the symbolic registry (every key there, every check passing), for a
+// pipeline to read; `text` says the same in words.
+struct RuleSummary {
+    std::size_t number = 0;
+    int line = 0;  // its section's
+    std::string section;
+    std::int32_t type = 0;  // Del_Type as the engine holds it
+    std::string rootKey;    // as Lumbrix uses it: HKEY_LOCAL_MACHINE for a name not exact
+    std::string rootKeyWritten;
+    std::string startKey;     // Del_StartKey, below the root
+    std::string keyPath;      // the start key's full path
+    std::string parentKey;    // Del_CheckParentKey; empty for none
+    std::string checkSubKey;  // Del_CheckSubKey; empty for none
+    bool walks = false;       // acts on every subkey of the start key
+    bool checked = false;     // reads a value and acts only when it matches
+    std::string checkItem;    // the value read ("" the unnamed one), when checked
+    std::string checkValue;   // the text it must hold exactly, when checked
+    std::string actsOn;       // the key it acts on (kEachSubkey for each walked subkey)
+    // The values it deletes by name (Del_Type 1), the first kValuesNamed;
+    // and every deletion, the first kValuesNamed; the others counted.
+    std::vector<std::string> valueNames;
+    std::size_t valueNamesUnlisted = 0;
+    struct Deletion {
+        bool value = false;
+        std::string key;   // the key deleted, or holding the value
+        std::string name;  // the value's name
+    };
+    std::vector<Deletion> deletes;
+    std::size_t deletesUnlisted = 0;
+    std::string text;
+};
+
+// What a rule's summary names one by one: values and deletions past these are counted.
+inline constexpr std::size_t kValuesNamed = 10;
+
+// The rules listed in a report; the others are counted. Hand-written files
+// have a few rules, so every rule of one is listed, while a generated file of
+// Lumbrix's 1,000 rules prints a twentieth of them: some 8 KB of text and
+// 38 KB of JSON for rules of short paths, at most 14 KB of JSON a rule
+// (paths of 255 characters, ten deletions each named with its key).
+inline constexpr std::size_t kListedRules = 50;
+
+// The word of a Del_Type: "values", "subkey", "parent_key" or "none".
+const char* DeleteTypeWord(std::int32_t type);
+
 struct ConfigReport {
     std::vector<Finding> findings;           // in line order, the first kListedPerCode of a code
     std::vector<UnlistedFindings> unlisted;  // the others, counted by code
     std::vector<std::string> commands;       // the DDE commands, exactly as sent, in order
     bool closesWindow = false;               // posts WM_CLOSE to a window titled windowTitle
     std::string windowTitle;
-    std::vector<std::string> rules;  // each clean-up rule that runs, in words
+    std::vector<RuleSummary> rules;  // the first kListedRules clean-up rules that run from their sections
+    std::size_t unlistedRules = 0;   // the others
     CleanupWork work;
 };
 

@@ -31,6 +31,7 @@ const std::vector<std::string_view>& FindingCodes() {
         kFieldCut,
         kItemArguments,
         kItemComma,
+        kItemParenthesis,
         kRootNotExact,
         kRuleNeverRun,
         kRuleLeadingZeros,

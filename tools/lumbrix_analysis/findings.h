@@ -59,6 +59,7 @@ inline constexpr char kItemNeverRead[] = "item-never-read";
 inline constexpr char kFieldCut[] = "field-cut";
 inline constexpr char kItemArguments[] = "item-arguments";
 inline constexpr char kItemComma[] = "item-comma";
+inline constexpr char kItemParenthesis[] = "item-parenthesis";
 // The clean-up.
 inline constexpr char kRootNotExact[] = "root-not-exact";
 inline constexpr char kRuleNeverRun[] = "rule-never-run";

@@ -101,7 +101,10 @@ void PrintWords(std::ostream& out, const std::string& path, const lumbrix_analys
     else if (groupMade)
         out << "  The group's window is left open.\n";
     if (report.rules.empty()) out << "  No registry clean-up.\n";
-    for (const std::string& rule : report.rules) out << "  Clean-up " << rule << "\n";
+    for (const lumbrix_analysis::RuleSummary& rule : report.rules) out << "  Clean-up " << rule.text << "\n";
+    if (report.unlistedRules > 0)
+        out << "  and " << lumbrix_analysis::Grouped(report.unlistedRules) << " more clean-up rule"
+            << (report.unlistedRules == 1 ? "" : "s") << ", not listed\n";
     if (!report.rules.empty() && report.work.counted) PrintWork(out, report.work);
     if (dryRun) {
         const lumbrix_analysis::DryRunRegistry& registry = *dryRun->registry;
@@ -129,6 +132,42 @@ void WriteWork(tools::JsonWriter& json, const lumbrix_analysis::CleanupWork& wor
     else
         json.Null();
     json.EndObject();
+}
+
+void WriteRule(tools::JsonWriter& json, const lumbrix_analysis::RuleSummary& rule) {
+    const auto textOrNull = [&json](const char* key, bool given, const std::string& text) {
+        json.Key(key);
+        if (given)
+            json.String(text);
+        else
+            json.Null();
+    };
+    json.BeginObject().Key("number").Int(static_cast<std::int64_t>(rule.number));
+    json.Key("line").Int(rule.line).Key("section").String(rule.section);
+    json.Key("type").Int(rule.type).Key("type_name").String(lumbrix_analysis::DeleteTypeWord(rule.type));
+    json.Key("root_key").String(rule.rootKey).Key("root_key_written").String(rule.rootKeyWritten);
+    json.Key("start_key").String(rule.startKey).Key("key_path").String(rule.keyPath);
+    textOrNull("parent_key", !rule.parentKey.empty(), rule.parentKey);
+    textOrNull("check_sub_key", !rule.checkSubKey.empty(), rule.checkSubKey);
+    json.Key("walks").Bool(rule.walks).Key("checked").Bool(rule.checked);
+    textOrNull("check_item", rule.checked, rule.checkItem);
+    textOrNull("check_value", rule.checked, rule.checkValue);
+    json.Key("acts_on").String(rule.actsOn);
+    json.Key("value_names").BeginArray();
+    for (const std::string& name : rule.valueNames) json.String(name);
+    json.EndArray().Key("value_names_unlisted").Int(static_cast<std::int64_t>(rule.valueNamesUnlisted));
+    json.Key("deletes").BeginArray();
+    for (const lumbrix_analysis::RuleSummary::Deletion& deletion : rule.deletes) {
+        json.BeginObject()
+            .Key("kind")
+            .String(deletion.value ? "value" : "key")
+            .Key("key")
+            .String(deletion.key);
+        if (deletion.value) json.Key("value").String(deletion.name);
+        json.EndObject();
+    }
+    json.EndArray().Key("deletes_unlisted").Int(static_cast<std::int64_t>(rule.deletesUnlisted));
+    json.Key("text").String(rule.text).EndObject();
 }
 
 void WriteDryRun(tools::JsonWriter& json, const DryRun& dryRun) {
@@ -204,8 +243,9 @@ std::string ToJson(const std::string& path, const ReadState& read, int exitStatu
     json.Key("closes_window").Bool(report.closesWindow);
     json.Key("window_title").String(report.windowTitle);
     json.Key("rules").BeginArray();
-    for (const std::string& rule : report.rules) json.String(rule);
+    for (const lumbrix_analysis::RuleSummary& rule : report.rules) WriteRule(json, rule);
     json.EndArray();
+    json.Key("unlisted_rules").Int(static_cast<std::int64_t>(report.unlistedRules));
     json.Key("cleanup_work");
     if (report.work.counted)
         WriteWork(json, report.work);

@@ -3,6 +3,7 @@
 // engine runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -416,6 +417,22 @@ TEST(ConfigCheck, PackagersMistakesAtTheLineThatHoldsThem) {
          group + "NumOfFoldItem=1\n0=C:\\Acme\\setup /quiet,Setup\n",
          {"5: error [item-arguments]"},
          "(\"/quiet\")"},
+        // A parenthesis outside quotes: the shell ends the argument there and refuses the AddItem.
+        {__LINE__,
+         group + "NumOfFoldItem=1\n0=C:\\Program Files (x86)\\Acme\\a.exe,A\n",
+         {"5: error [item-parenthesis]"},
+         "the program of item 0 holds '(' outside quotes: the shell ends an unquoted argument there, at "
+         "\"C:\\Program Files\", and refuses the AddItem; put the path in double quotes"},
+        {__LINE__,
+         group + "NumOfFoldItem=2\n0=C:\\Acme\\a).exe,A\n1=\"C:\\Acme (x86)\\b.exe\",B (beta)\n",
+         {"5: error [item-parenthesis]", "6: error [item-parenthesis]"},
+         "the display name of item 1 holds '(' outside quotes: the shell ends an unquoted argument there, at "
+         "\"B\", and refuses the AddItem; put the name in double quotes"},
+        // Quotes around the whole value are the reader's: dropped, they leave the path unquoted.
+        {__LINE__,
+         group + "NumOfFoldItem=1\n0=\"C:\\Program Files (x86)\\Acme\\a.exe\",\"A\"\n",
+         {"5: error [item-parenthesis]"},
+         "at \"C:\\Program Files\""},
         // A comma in the item's path.
         {__LINE__,
          group + "NumOfFoldItem=1\n0=C:\\Acme\\a,b.exe,Name\n",
@@ -751,8 +768,104 @@ TEST(ConfigCheck, RulesInWords) {
         SCOPED_TRACE("case at line " + std::to_string(c.line));
         const lumbrix_analysis::ConfigReport report = Check(Rule(c.body));
         ASSERT_EQ(report.rules.size(), 1u);
-        EXPECT_EQ(report.rules[0], c.words);
+        EXPECT_EQ(report.rules[0].text, c.words);
     }
+}
+
+// A rule as a pipeline reads it, in one line: what the engine loaded, and
+// what it deletes over the symbolic registry.
+std::string Shape(const lumbrix_analysis::RuleSummary& r) {
+    std::string line =
+        std::to_string(r.number) + " line " + std::to_string(r.line) + " " + r.section + " type " +
+        std::to_string(r.type) + " " + lumbrix_analysis::DeleteTypeWord(r.type) + " root " + r.rootKey +
+        " (" + r.rootKeyWritten + ") start " + r.startKey + " path " + r.keyPath + " parent " + r.parentKey +
+        " sub " + r.checkSubKey + (r.walks ? " walks" : "") +
+        (r.checked ? " checks " + r.checkItem + "=" + r.checkValue : "") + " on " + r.actsOn + " names [";
+    for (const std::string& name : r.valueNames) line += name + ";";
+    line += "]+" + std::to_string(r.valueNamesUnlisted) + " deletes [";
+    for (const auto& d : r.deletes)
+        line += (d.value ? "value " + d.key + ":" + d.name : "key " + d.key) + ";";
+    return line + "]+" + std::to_string(r.deletesUnlisted);
+}
+
+TEST(ConfigCheck, RulesAsAPipelineReadsThem) {
+    std::string items25 = "Del_ItemNum=25\n";
+    for (int k = 0; k < 25; ++k) items25 += "Del_Item" + std::to_string(k) + "=v" + std::to_string(k) + "\n";
+    const struct {
+        int line;
+        std::string body;
+        std::string shape;
+    } cases[] = {
+        {__LINE__,
+         "Del_RootKey=HKEY_CURRENT_USER\nDel_StartKey=Software\\Acme\nDel_CheckItem=Owner\n"
+         "Del_CheckValue=Acme\nDel_Type=3\n",
+         "0 line 3 Del_Registry_0 type 3 parent_key root HKEY_CURRENT_USER (HKEY_CURRENT_USER) start "
+         "Software\\Acme path HKEY_CURRENT_USER\\Software\\Acme parent  sub  walks checks Owner=Acme on "
+         "HKEY_CURRENT_USER\\Software\\Acme\\<each subkey> names []+0 deletes [key "
+         "HKEY_CURRENT_USER\\Software\\Acme\\<each subkey>;]+0"},
+        // A root name not written exactly: the rule runs, and deletes, under HKEY_LOCAL_MACHINE.
+        {__LINE__,
+         "Del_RootKey=Hkey_Current_User\nDel_StartKey=S\nDel_CheckParentKey=P\nDel_CheckSubKey=Q\n"
+         "Del_DoubleCheck=0\nDel_Type=2\n",
+         "0 line 3 Del_Registry_0 type 2 subkey root HKEY_LOCAL_MACHINE (Hkey_Current_User) start S path "
+         "HKEY_LOCAL_MACHINE\\S parent P sub Q on HKEY_LOCAL_MACHINE\\S\\P names []+0 deletes [key "
+         "HKEY_LOCAL_MACHINE\\S\\P\\Q;]+0"},
+        // Values by name, a missing one the unnamed value; the check's texts are not used unchecked.
+        {__LINE__,
+         "Del_RootKey=HKEY_USERS\nDel_StartKey=S\nDel_CheckParentKey=P\nDel_DoubleCheck=0\nDel_CheckItem=i\n"
+         "Del_ItemNum=3\nDel_Item0=a\nDel_Item2=c\n",
+         "0 line 3 Del_Registry_0 type 1 values root HKEY_USERS (HKEY_USERS) start S path HKEY_USERS\\S "
+         "parent P sub  on HKEY_USERS\\S\\P names [a;;c;]+0 deletes [value HKEY_USERS\\S\\P:a;value "
+         "HKEY_USERS\\S\\P:;value HKEY_USERS\\S\\P:c;]+0"},
+        // Twenty-five values: ten named, the rest counted.
+        {__LINE__,
+         "Del_RootKey=HKEY_USERS\nDel_StartKey=S\nDel_CheckSubKey=Q\nDel_CheckItem=Ver\nDel_CheckValue=1\n"
+         "Del_CheckParentKey=P\n" +
+             items25,
+         "0 line 3 Del_Registry_0 type 1 values root HKEY_USERS (HKEY_USERS) start S path HKEY_USERS\\S "
+         "parent P sub Q checks Ver=1 on HKEY_USERS\\S\\P names [v0;v1;v2;v3;v4;v5;v6;v7;v8;v9;]+15 deletes "
+         "[value HKEY_USERS\\S\\P\\Q:v0;value HKEY_USERS\\S\\P\\Q:v1;value HKEY_USERS\\S\\P\\Q:v2;value "
+         "HKEY_USERS\\S\\P\\Q:v3;value HKEY_USERS\\S\\P\\Q:v4;value HKEY_USERS\\S\\P\\Q:v5;value "
+         "HKEY_USERS\\S\\P\\Q:v6;value HKEY_USERS\\S\\P\\Q:v7;value HKEY_USERS\\S\\P\\Q:v8;value "
+         "HKEY_USERS\\S\\P\\Q:v9;]+15"},
+        // No delete type: the walk runs, nothing is deleted.
+        {__LINE__, "Del_RootKey=HKEY_USERS\nDel_StartKey=S\nDel_Type=7\n",
+         "0 line 3 Del_Registry_0 type 7 none root HKEY_USERS (HKEY_USERS) start S path HKEY_USERS\\S "
+         "parent  sub  walks checks = on HKEY_USERS\\S\\<each subkey> names []+0 deletes []+0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("case at line " + std::to_string(c.line));
+        const lumbrix_analysis::ConfigReport report = Check(Rule(c.body));
+        ASSERT_EQ(report.rules.size(), 1u);
+        EXPECT_EQ(Shape(report.rules[0]), c.shape);
+        EXPECT_EQ(report.rules[0].text.rfind("rule 0 (line 3): under ", 0), 0u);
+        EXPECT_EQ(report.unlistedRules, 0u);
+    }
+}
+
+// The rules listed are the first kListedRules that run from their sections;
+// the others are counted, and their findings are still said.
+TEST(ConfigCheck, RulesPastTheFirstFiftyAreCounted) {
+    std::string file = "[Del_Registry]\nDel_RegNum=1000\n";
+    for (int n = 0; n < 1000; ++n) {
+        if (n == 3) continue;  // no section: no rule to list
+        file += "[Del_Registry_" + std::to_string(n) + "]\nDel_RootKey=HKEY_USERS\nDel_StartKey=S" +
+                std::to_string(n) +
+                "\nDel_CheckParentKey=P\nDel_DoubleCheck=0\nDel_Type=" + (n == 700 ? "7" : "3") + "\n";
+    }
+    const lumbrix_analysis::ConfigReport report = Check(file);
+    ASSERT_EQ(report.rules.size(), lumbrix_analysis::kListedRules);
+    EXPECT_EQ(report.unlistedRules, 999u - lumbrix_analysis::kListedRules);
+    EXPECT_EQ(report.rules[2].number, 2u);
+    EXPECT_EQ(report.rules[3].number, 4u);
+    EXPECT_EQ(report.rules.back().number, lumbrix_analysis::kListedRules);
+    // Rule 700's section starts on line 3 + 6 * 699 (rule 3 has none), its Del_Type five lines on.
+    const std::vector<std::string> lines = FindingLines(report);
+    EXPECT_NE(
+        std::find(lines.begin(), lines.end(),
+                  std::to_string(3 + 6 * 699 + 5) +
+                      ": warning [deletes-nothing]: rule 700 deletes nothing: Del_Type 7 is none of 1, 2, 3"),
+        lines.end());
 }
 
 // A file of many entries that no look-up asks for (sections before the rule
@@ -795,7 +908,7 @@ TEST(ConfigCheck, WorkDoesNotGrowWithEntriesNoLookUpAsksFor) {
     EXPECT_EQ(counted(padded),
               (std::map<std::string, std::size_t>{{"unknown-key", 20000}, {"unknown-section", 20000}}));
     EXPECT_EQ(padded.findings.size(), 2 * lumbrix_analysis::kListedPerCode);
-    EXPECT_EQ(padded.rules.size(), static_cast<std::size_t>(kRules));
+    EXPECT_EQ(padded.rules.size() + padded.unlistedRules, static_cast<std::size_t>(kRules));
     EXPECT_EQ(paddedSpent, plainSpent);
     // Each read of the file, and each look-up of a section or a key, is one step.
     EXPECT_LT(plainSpent, static_cast<std::size_t>(kRules) * kItems * 10);
