@@ -44,7 +44,7 @@
 #include <vector>
 
 #include "lumbrix/core/code_page.h"
-#include "config_check.h"
+#include "tools/lumbrix_analysis/config_check.h"
 #include "fuzz/common/fuzz_check.h"
 #include "tools/lumbrix_analysis/profile_text.h"
 #include "lumbrix/core/reg_cleaner.h"
