@@ -452,7 +452,10 @@ class OldSetupRemovalTest(unittest.TestCase):
     def remove(self, *handlers, stamp=True):
         if stamp:
             (self.old / "ready").write_text("orvanta-wine32 recipe 1: bookworm i386 minbase\n")
+        # The machine's own old sessions' folder, which runs of earlier versions beside this one
+        # may have made, is no part of these cases (OldSessionStateRemovalTest has its own).
         env = dict(os.environ, ORVANTA_WINE32_DIR=str(self.old),
+                   ORVANTA_OLD_SESSION_STATE=str(self.work / "no-old-session-state"),
                    REMOVE=str(I686_DIR / "remove-old-setup.sh"))
         before = machine_state()
         ran = subprocess.run(["python3", str(I686_DIR / "emulated" / "private_binfmt.py"), "/bin/true",
