@@ -1,15 +1,15 @@
 """The sample MSI package (samples/installer-msi/), built with wixl and msibuild, judged as Windows
-Installer reads it (the package checker over its tables, msi_rules.py), and installed silently
-with Wine's msiexec (`msiexec /i x.msi /qn /l*v log`) as a fleet tool installs it: the 32-bit
-package of the 32-bit programs in the i686 sessions, the 64-bit one in the x86_64 sessions.
-Against the simulated modem driver scripted for a successful run, a problem verdict, a verdict
-it cannot tell and a refused start, and with no driver there, it checks msiexec's exit code, the decision the package wrote into the verbose log, the files and
-their bytes, the registry values in the package's own view, the program group Lumbrix made, the
-record of what the clean-up deleted (restored by a rollback, kept after success and restored by
-hand with reg import), and that installing, rolling back and uninstalling touch nothing of the
-registry but what the package wrote (planted values beside it stay), compared key by key and
-value by value. A major upgrade leaves one product; a repair keeps the results and the
-decision."""
+Installer reads it (the package checker over its tables, msi_rules.py), and installed silently with
+Wine's msiexec (`msiexec /i x.msi /qn /l*v log`) as a fleet tool installs it: the 32-bit package of
+the 32-bit programs in the i686 sessions, the 64-bit one in the x86_64 sessions. Against the
+simulated modem driver scripted for a successful run, a problem verdict, a verdict it cannot tell
+and a refused start, and with no driver there, it checks msiexec's exit code, the decision the
+package wrote into the verbose log, the files and their bytes, the registry values in the package's
+own view, the program group Lumbrix made, the record of what the clean-up deleted (restored by a
+rollback, kept after success and restored by hand with reg import), and that installing, rolling
+back and uninstalling touch nothing of the registry but what the package wrote (planted values
+beside it stay), compared key by key and value by value. A major upgrade leaves one product; a
+repair keeps the results and the decision."""
 import re
 import shutil
 import subprocess

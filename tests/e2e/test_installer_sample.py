@@ -1,18 +1,18 @@
-"""The sample driver-package installer (samples/installer/modem-package.nsi), built with makensis
-and run silently as a packager ships it, with the programs of the session's build: the 32-bit
-installer of the 32-bit programs in the i686 sessions (under WoW64 as on 64-bit Windows, or as on
-32-bit Windows where the 32-bit programs run emulated), and its 64-bit build with the 64-bit
-programs in the x86_64 sessions. Against the simulated modem driver scripted for a successful run,
-a problem verdict, a verdict it cannot tell and a refused start, and with no driver there, it checks what the installer read and decided (its log and exit code),
-where it installed, the program group Lumbrix made through Wine's shell, the registry view the
-results land in and are read from, and that the uninstaller leaves nothing of it behind and
-nothing else gone: what the vendor keeps beside it under the vendor's key stays; that the record
-of what Lumbrix's clean-up deleted stays too and `reg import` of it restores what went; that its
-exit codes are its own, apart from NSIS's 1 and 2, and its silent uninstall (Add/Remove Programs'
-QuietUninstallString) ends only once its work is done. And that the
-installer refuses, before it writes anything, a folder where someone other than an
-administrator could plant a program, a DLL or Lumbrix.dat, and a folder that Lumbrix could not
-hand to the shell whole as the group item's program."""
+"""The sample driver-package installer (samples/installer/modem-package.nsi), built with makensis and
+run silently as a packager ships it, with the programs of the session's build: the 32-bit installer
+of the 32-bit programs in the i686 sessions (under WoW64 as on 64-bit Windows, or as on 32-bit
+Windows where the 32-bit programs run emulated), and its 64-bit build with the 64-bit programs in
+the x86_64 sessions. Against the simulated modem driver scripted for a successful run, a problem
+verdict, a verdict it cannot tell and a refused start, and with no driver there, it checks what the
+installer read and decided (its log and exit code), where it installed, the program group Lumbrix
+made through Wine's shell, the registry view the results land in and are read from, and that the
+uninstaller leaves nothing of it behind and nothing else gone: what the vendor keeps beside it
+under the vendor's key stays; that the record of what Lumbrix's clean-up deleted stays too and `reg
+import` of it restores what went; that its exit codes are its own, apart from NSIS's 1 and 2, and
+its silent uninstall (Add/Remove Programs' QuietUninstallString) ends only once its work is done.
+And that the installer refuses, before it writes anything, a folder where someone other than an
+administrator could plant a program, a DLL or Lumbrix.dat, and a folder that Lumbrix could not hand
+to the shell whole as the group item's program."""
 import shutil
 import struct
 import subprocess
