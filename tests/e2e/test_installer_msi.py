@@ -1,15 +1,15 @@
 """The sample MSI package (samples/installer-msi/), built with wixl and msibuild, judged as Windows
-Installer reads it (the package checker over its tables, msi_rules.py), and installed silently
-with Wine's msiexec (`msiexec /i x.msi /qn /l*v log`) as a fleet tool installs it: the 32-bit
-package of the 32-bit programs in the i686 sessions, the 64-bit one in the x86_64 sessions.
-Against the simulated modem driver scripted for a successful run and for a problem verdict, it
-checks msiexec's exit code, the decision the package wrote into the verbose log, the files and
-their bytes, the registry values in the package's own view, the program group Lumbrix made, the
-record of what the clean-up deleted (restored by a rollback, kept after success and restored by
-hand with reg import), and that installing, rolling back and uninstalling touch nothing of the
-registry but what the package wrote (planted values beside it stay), compared key by key and
-value by value. A major upgrade leaves one product; a repair keeps the results and the
-decision."""
+Installer reads it (the package checker over its tables, msi_rules.py), and installed silently with
+Wine's msiexec (`msiexec /i x.msi /qn /l*v log`) as a fleet tool installs it: the 32-bit package of
+the 32-bit programs in the i686 sessions, the 64-bit one in the x86_64 sessions. Against the
+simulated modem driver scripted for a successful run, a problem verdict, a verdict it cannot tell
+and a refused start, and with no driver there, it checks msiexec's exit code, the decision the
+package wrote into the verbose log, the files and their bytes, the registry values in the package's
+own view, the program group Lumbrix made, the record of what the clean-up deleted (restored by a
+rollback, kept after success and restored by hand with reg import), and that installing, rolling
+back and uninstalling touch nothing of the registry but what the package wrote (planted values
+beside it stay), compared key by key and value by value. A major upgrade leaves one product; a
+repair keeps the results and the decision."""
 import re
 import shutil
 import subprocess
@@ -74,6 +74,8 @@ UNINSTALL_TIMEOUT = 120
 BUILD_TIMEOUT = 120
 
 ERROR_INSTALL_FAILURE = 1603
+# A device name no driver of the session has.
+NO_SUCH_DRIVER = "no-such-modem"
 
 SUCCESSFUL = {"ScrollFlag": 0, "ScrollResult": 0, "MoveFlag": 0, "MoveResult": 0,
               "NothingFlag": 1, "NothingResult": 0, "Running": 1}
@@ -91,37 +93,68 @@ PROBLEM = "Decision: the graphics adapter has a problem (orvanta-result exit sta
 NOTHING_CHANGED = "; nothing was changed"
 ALL_REQUESTS = [("start", TEST_SCROLL), ("stop", TEST_SCROLL), ("start", TEST_MOVE), ("stop", TEST_MOVE)]
 
+# Where the test could not run, the decision is recorded and the package installed even under
+# GRAPHICSPROBLEM=fail: only an adapter problem fails it.
+RECORDED = "; the package is installed and the decision recorded"
+WORDS_RAN = ["orvanta-result: The run has finished (running mark 1)."]
+WORDS_CANNOT_TELL = WORDS_START + [
+    "orvanta-result: Move test:       executed: it cannot be told whether the graphic card caused a problem",
+    "orvanta-result: Do-nothing test: skipped",
+    "orvanta-result: exit status 3"]
+WORDS_REFUSED = WORDS_START + [
+    "orvanta-result: Move test:       error while communicating with the driver",
+    "orvanta-result: Do-nothing test: skipped",
+    "orvanta-result: exit status 5"]
+WORDS_NO_DRIVER = WORDS_RAN + [
+    "orvanta-result: Scroll test:     no driver was found",
+    "orvanta-result: Move test:       no driver was found",
+    "orvanta-result: Do-nothing test: no driver was found",
+    "orvanta-result: exit status 4"]
+NO_DRIVER = dict(ScrollFlag=-1, ScrollResult=0, MoveFlag=-1, MoveResult=0, NothingFlag=-1, NothingResult=0,
+                 Running=1)
+
 # name: (driver script, msiexec properties, the package as installed (None: the standard one),
 #        Windows exit code, the words in the log, the results Orvanta records (None: no run),
-#        GraphicsTest, whether the package stays installed, whether Orvanta runs)
+#        GraphicsTest, whether the package stays installed, the requests the driver receives
+#        (None: Orvanta does not run))
 CASES = {
     "successful": ({}, [], None, 0, WORDS_SUCCESSFUL + [
         "Decision: the graphics adapter suits the modem (orvanta-result exit status 0); the package is "
-        "installed"], SUCCESSFUL, "successful", True, True),
+        "installed"], SUCCESSFUL, "successful", True, ALL_REQUESTS),
     "problem recorded": ({"Verdict_101": 1}, [], None, 0, WORDS_PROBLEM + [
         PROBLEM + "the package is installed and the decision recorded (GRAPHICSPROBLEM=record)"],
-        dict(SUCCESSFUL, MoveResult=1), "problem", True, True),
+        dict(SUCCESSFUL, MoveResult=1), "problem", True, ALL_REQUESTS),
     "problem fails": ({"Verdict_101": 1}, ["GRAPHICSPROBLEM=fail"], None, ERROR_INSTALL_FAILURE, WORDS_PROBLEM + [
-        PROBLEM + "the installation fails and is rolled back (GRAPHICSPROBLEM=fail)"], None, None, False, True),
+        PROBLEM + "the installation fails and is rolled back (GRAPHICSPROBLEM=fail)"], None, None, False, ALL_REQUESTS),
     # Refused before InstallInitialize: nothing runs, nothing changes.
     "unknown GRAPHICSPROBLEM": ({}, ["GRAPHICSPROBLEM=Fail"], None, ERROR_INSTALL_FAILURE, [
         "GraphicsDecision: GRAPHICSPROBLEM is 'Fail', neither record nor fail" + NOTHING_CHANGED],
-        None, None, False, False),
+        None, None, False, None),
     "GRAPHICSPROBLEM shifting the data": ({}, ["GRAPHICSPROBLEM=record|user|C:\\windows\\system32\\reg.exe"],
         None, ERROR_INSTALL_FAILURE, [
         "GraphicsDecision: GRAPHICSPROBLEM is 'record|user|C:\\windows\\system32\\reg.exe', neither record nor "
-        "fail" + NOTHING_CHANGED], None, None, False, False),
+        "fail" + NOTHING_CHANGED], None, None, False, None),
     "a folder users can write": ({}, ["INSTALLDIR=C:\\users\\Public\\Modem\\"], None, ERROR_INSTALL_FAILURE, [
         "GraphicsDecision: INSTALLDIR 'C:\\users\\Public\\Modem\\' is not a folder inside %s\\, which only "
-        "administrators can change" % PROGRAM_FILES + NOTHING_CHANGED], None, None, False, False),
+        "administrators can change" % PROGRAM_FILES + NOTHING_CHANGED], None, None, False, None),
     "as LocalSystem": ({}, [], "system", 0, [
         "Decision: the graphics test was not run: the installation runs as LocalSystem, on no user's "
-        "desktop; the package is installed and the decision recorded"], None, "not run", True, False),
+        "desktop; the package is installed and the decision recorded"], None, "not run", True, None),
     # A failure after the clean-up (a later action of the package's that fails): the rollback
     # imports the record, and the registry is as it was.
     "failing after the clean-up": ({}, [], "fails-late", ERROR_INSTALL_FAILURE, WORDS_SUCCESSFUL + [
         "Decision: the graphics adapter suits the modem (orvanta-result exit status 0); the package is "
-        "installed"], None, None, False, True),
+        "installed"], None, None, False, ALL_REQUESTS),
+    # The test could not run or could not judge: recorded, installed, under GRAPHICSPROBLEM=fail too.
+    "cannot tell": ({"Verdict_101": 3}, ["GRAPHICSPROBLEM=fail"], None, 0, WORDS_CANNOT_TELL + [
+        "Decision: the driver could not tell whether the graphics adapter suits the modem (orvanta-result exit "
+        "status 3)" + RECORDED], dict(SUCCESSFUL, MoveResult=3), "cannot tell", True, ALL_REQUESTS),
+    "driver refused": ({"Status_Start_101": 5}, ["GRAPHICSPROBLEM=fail"], None, 0, WORDS_REFUSED + [
+        "Decision: the driver refused to start the graphics test (orvanta-result exit status 5)" + RECORDED],
+        dict(SUCCESSFUL, MoveFlag=-2), "driver refused", True, ALL_REQUESTS[:3]),
+    "no driver": ({}, ["GRAPHICSPROBLEM=fail"], "no-driver", 0, WORDS_NO_DRIVER + [
+        "Decision: no driver was found, so the graphics adapter was not tested (orvanta-result exit status 4)"
+        + RECORDED], NO_DRIVER, "no driver", True, []),
 }
 
 
@@ -136,7 +169,9 @@ def build_package(s, variant=None, version=None):
     (UserSID is S-1-5-18) holds for any account. Wine runs everything as its one user and does
     not let a command line set UserSID, so this is how the LocalSystem path of the package runs
     here. "fails-late": one more deferred action after the clean-up, a program that fails, so
-    that the installation is rolled back after Lumbrix deleted. `version`: --version."""
+    that the installation is rolled back after Lumbrix deleted. "no-driver": the package of a
+    driver that is not there (a device name no driver has), as on a machine where it is missing.
+    `version`: --version."""
     folder = s.dir / "installer-msi"
     folder.mkdir(exist_ok=True)
     name = "-".join(filter(None, ["ExampleModem", ARCH, variant, version]))
@@ -144,7 +179,7 @@ def build_package(s, variant=None, version=None):
     out.unlink(missing_ok=True)
     cmd = [str(BUILD), "--arch", ARCH, "--dist", str(s.dist_dir.resolve()),
            "--custom-action", str(DECISION_DLL.parent.resolve()),
-           "--driver-name", s.modemsim.name, "--out", str(out)]
+           "--driver-name", NO_SUCH_DRIVER if variant == "no-driver" else s.modemsim.name, "--out", str(out)]
     run(cmd + (["--version", version] if version else []))
     if variant == "system":
         run(["msibuild", str(out), "-q",
@@ -191,7 +226,7 @@ class InstallerMsiTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         s = session()
-        cls.packages = {variant: build_package(s, variant) for variant in (None, "system", "fails-late")}
+        cls.packages = {variant: build_package(s, variant) for variant in (None, "system", "fails-late", "no-driver")}
 
     def setUp(self):
         self.s = session()
@@ -314,7 +349,8 @@ class InstallerMsiTest(unittest.TestCase):
     # ---- the run ----------------------------------------------------------------
 
     def install_check_and_uninstall(self, case):
-        script, properties, variant, code, words, recorded, decision, installed, tested = CASES[case]
+        script, properties, variant, code, words, recorded, decision, installed, requests = CASES[case]
+        tested = requests is not None
         self.s.reg_add(SIBLING_KEY, "Keep", "REG_SZ", "yes", view=OWN)
         self.plant(PLANTED + OLD_SETTINGS)
         if installed:
@@ -342,7 +378,7 @@ class InstallerMsiTest(unittest.TestCase):
         self.assertEqual(status, wine_exit_status(code))
 
         # Orvanta ran against the driver, or not at all.
-        self.assertEqual(self.sim.requests(), ALL_REQUESTS if tested else [])
+        self.assertEqual(self.sim.requests(), requests or [])
         if not installed:
             # Rolled back, or refused before anything changed: the registry key by key and value by
             # value as before (what the clean-up deleted imported again), no file, no group.
@@ -416,7 +452,7 @@ class InstallerMsiTest(unittest.TestCase):
         self.assertEqual(restore.returncode, 0, restore.stderr)
         self.assertEqual(self.vendor_tree()[OWN], {k: v for k, v in before[OWN].items()
                                                    if not k.startswith((DRIVER_KEY + "\\PropPage").lower())})
-        self.assertEqual(self.sim.requests(), ALL_REQUESTS if tested else [], "uninstalling runs nothing")
+        self.assertEqual(self.sim.requests(), requests or [], "uninstalling runs nothing")
 
     # ---- the rollback action of the group -------------------------------------------
 
@@ -518,6 +554,15 @@ class InstallerMsiTest(unittest.TestCase):
 
     def test_installing_as_localsystem_runs_no_graphics_test_and_says_so(self):
         self.install_check_and_uninstall("as LocalSystem")
+
+    def test_a_driver_that_cannot_tell_is_recorded_and_installs_under_graphicsproblem_fail(self):
+        self.install_check_and_uninstall("cannot tell")
+
+    def test_a_driver_refusing_the_test_is_recorded_and_installs_under_graphicsproblem_fail(self):
+        self.install_check_and_uninstall("driver refused")
+
+    def test_no_driver_is_recorded_as_such_and_installs_under_graphicsproblem_fail(self):
+        self.install_check_and_uninstall("no driver")
 
 
 if __name__ == "__main__":

@@ -1,18 +1,18 @@
-"""The sample driver-package installer (samples/installer/modem-package.nsi), built with makensis
-and run silently as a packager ships it, with the programs of the session's build: the 32-bit
-installer of the 32-bit programs in the i686 sessions (under WoW64 as on 64-bit Windows, or as on
-32-bit Windows where the 32-bit programs run emulated), and its 64-bit build with the 64-bit
-programs in the x86_64 sessions. Against the simulated modem driver scripted for a successful run
-and for a problem verdict, it checks what the installer read and decided (its log and exit code),
-where it installed, the program group Lumbrix made through Wine's shell, the registry view the
-results land in and are read from, and that the uninstaller leaves nothing of it behind and
-nothing else gone: what the vendor keeps beside it under the vendor's key stays; that the record
-of what Lumbrix's clean-up deleted stays too and `reg import` of it restores what went; that its
-exit codes are its own, apart from NSIS's 1 and 2, and its silent uninstall (Add/Remove Programs'
-QuietUninstallString) ends only once its work is done. And that the
-installer refuses, before it writes anything, a folder where someone other than an
-administrator could plant a program, a DLL or Lumbrix.dat, and a folder that Lumbrix could not
-hand to the shell whole as the group item's program."""
+"""The sample driver-package installer (samples/installer/modem-package.nsi), built with makensis and
+run silently as a packager ships it, with the programs of the session's build: the 32-bit installer
+of the 32-bit programs in the i686 sessions (under WoW64 as on 64-bit Windows, or as on 32-bit
+Windows where the 32-bit programs run emulated), and its 64-bit build with the 64-bit programs in
+the x86_64 sessions. Against the simulated modem driver scripted for a successful run, a problem
+verdict, a verdict it cannot tell and a refused start, and with no driver there, it checks what the
+installer read and decided (its log and exit code), where it installed, the program group Lumbrix
+made through Wine's shell, the registry view the results land in and are read from, and that the
+uninstaller leaves nothing of it behind and nothing else gone: what the vendor keeps beside it
+under the vendor's key stays; that the record of what Lumbrix's clean-up deleted stays too and `reg
+import` of it restores what went; that its exit codes are its own, apart from NSIS's 1 and 2, and
+its silent uninstall (Add/Remove Programs' QuietUninstallString) ends only once its work is done.
+And that the installer refuses, before it writes anything, a folder where someone other than an
+administrator could plant a program, a DLL or Lumbrix.dat, and a folder that Lumbrix could not hand
+to the shell whole as the group item's program."""
 import shutil
 import struct
 import subprocess
@@ -75,20 +75,45 @@ LOG_START = ["What the clean-up deletes is recorded in %(dir)s\\" + RECORD,
              "Orvanta ended with exit code 0",
              "Running mark: 1, the graphics test has finished",
              "Scroll test: successful (verdict 0)"]
+ALL_REQUESTS = [("start", TEST_SCROLL), ("stop", TEST_SCROLL), ("start", TEST_MOVE), ("stop", TEST_MOVE)]
+# A device name no driver of the session has: the installer of a driver that is missing.
+NO_SUCH_DRIVER = "no-such-modem"
 # name: (driver script, the values Orvanta records, the installer's log after its first line,
 # its exit code, the installation folder (None: the default, no /D=), whether the vendor's key
-# holds SIBLINGS)
+# holds SIBLINGS, the requests the driver receives, the driver's name in the installer (None:
+# the session's))
 CASES = {
     "successful": ({}, SUCCESSFUL, LOG_START + [
         "Move test: successful (verdict 0)",
         "Do-nothing test: skipped",
         "Result file: running mark 1",
-        "Decision: the graphics adapter suits the modem (exit code 0)"], 0, None, False),
+        "Decision: the graphics adapter suits the modem (exit code 0)"], 0, None, False, ALL_REQUESTS, None),
     "problem": ({"Verdict_101": 1}, dict(SUCCESSFUL, MoveResult=1), LOG_START + [
         "Move test: a problem with the graphic card (verdict 1)",
         "Do-nothing test: skipped",
         "Result file: running mark 1",
-        "Decision: the graphics adapter has a problem (exit code 11)"], 11, LONGEST_DIR, True),
+        "Decision: the graphics adapter has a problem (exit code 11)"], 11, LONGEST_DIR, True, ALL_REQUESTS, None),
+    "cannot tell": ({"Verdict_101": 3}, dict(SUCCESSFUL, MoveResult=3), LOG_START + [
+        "Move test: cannot tell whether the graphic card caused a problem (verdict 3)",
+        "Do-nothing test: skipped",
+        "Result file: running mark 1",
+        "Decision: the driver could not tell whether the graphics adapter suits the modem (exit code 13)"],
+        13, None, False, ALL_REQUESTS, None),
+    "driver refused": ({"Status_Start_101": 5}, dict(SUCCESSFUL, MoveFlag=-2), LOG_START + [
+        "Move test: the driver refused to start the test (flag -2)",
+        "Do-nothing test: skipped",
+        "Result file: running mark 1",
+        "Decision: the driver refused to start the graphics test (exit code 15)"],
+        15, None, False, ALL_REQUESTS[:3], None),
+    "no driver": ({}, dict(ScrollFlag=-1, ScrollResult=0, MoveFlag=-1, MoveResult=0, NothingFlag=-1,
+                           NothingResult=0, Running=1), LOG_START[:3] + [
+        "Running mark: 1, the graphics test has finished",
+        "Scroll test: no driver was found (flag -1)",
+        "Move test: no driver was found (flag -1)",
+        "Do-nothing test: no driver was found (flag -1)",
+        "Result file: running mark 1",
+        "Decision: no driver was found, so the graphics adapter was not tested (exit code 14)"],
+        14, None, False, [], NO_SUCH_DRIVER),
 }
 
 # The exit code of a refused folder, and why the installer says it refuses.
@@ -133,13 +158,14 @@ def ansi(text):
     return text.encode("cp1252", "replace").decode("cp1252")
 
 
-def build_installer(s):
-    """makensis on the sample, for the session's programs and driver; the installer's path."""
-    out = s.dir / "installer" / ("ExampleModem-%s.exe" % ARCH)
+def build_installer(s, driver_name=None):
+    """makensis on the sample, for the session's programs and driver (or the driver named
+    `driver_name`); the installer's path."""
+    out = s.dir / "installer" / ("-".join(filter(None, ["ExampleModem", ARCH, driver_name])) + ".exe")
     out.parent.mkdir(exist_ok=True)
     out.unlink(missing_ok=True)
     cmd = ["makensis", "-V2", "-DARCH=" + ARCH, "-DDIST=" + str(s.dist_dir.resolve()),
-           "-DDRIVER_NAME=" + s.modemsim.name, "-DOUT=" + str(out), str(SCRIPT)]
+           "-DDRIVER_NAME=" + (driver_name or s.modemsim.name), "-DOUT=" + str(out), str(SCRIPT)]
     try:
         result = subprocess.run(cmd, stdin=subprocess.DEVNULL, capture_output=True, text=True,
                                 timeout=MAKENSIS_TIMEOUT)
@@ -152,10 +178,12 @@ def build_installer(s):
 
 class InstallerSampleTest(unittest.TestCase):
     installer = None
+    installers = {}
 
     @classmethod
     def setUpClass(cls):
         cls.installer = build_installer(session())
+        cls.installers = {None: cls.installer, NO_SUCH_DRIVER: build_installer(session(), NO_SUCH_DRIVER)}
 
     def setUp(self):
         self.s = session()
@@ -182,7 +210,7 @@ class InstallerSampleTest(unittest.TestCase):
     # ---- the run ----------------------------------------------------------------
 
     def install_check_and_uninstall(self, case):
-        script, recorded, log, exit_code, folder, siblings = CASES[case]
+        script, recorded, log, exit_code, folder, siblings, requests, driver_name = CASES[case]
         install_dir = folder or INSTALL_DIR
         linux_dir = self.s.linux_path(install_dir)
         # What version 1.0 of the package left, which the sample's Lumbrix.dat removes, and
@@ -195,7 +223,7 @@ class InstallerSampleTest(unittest.TestCase):
         self.sim.script(**script)
 
         args = ["/S"] + (folder_args(folder) if folder else [])
-        result = self.s.run(self.installer, args, timeout=INSTALL_TIMEOUT)
+        result = self.s.run(self.installers[driver_name], args, timeout=INSTALL_TIMEOUT)
         self.assertTrue(linux_dir.is_dir(), "nothing installed in %s" % install_dir)
         # The installer's own account of what it read and decided, kept in the test's output.
         written = (linux_dir / "install.log").read_text("cp1252")
@@ -212,8 +240,7 @@ class InstallerSampleTest(unittest.TestCase):
 
         # Orvanta ran against the driver and recorded in the installer's registry view only,
         # and in the result file.
-        self.assertEqual(self.sim.requests(), [("start", TEST_SCROLL), ("stop", TEST_SCROLL),
-                                           ("start", TEST_MOVE), ("stop", TEST_MOVE)])
+        self.assertEqual(self.sim.requests(), requests)
         self.assertEqual(self.s.reg_dwords(VENDOR_KEY + KEY_SUFFIX, OWN), recorded)
         data = (linux_dir / "orvanta-result.bin").read_bytes()
         self.assertEqual(struct.unpack("<7i", data), tuple(recorded[name] for name in ("Running",) + VALUE_NAMES[:6]))
@@ -334,6 +361,15 @@ class InstallerSampleTest(unittest.TestCase):
     def test_problem_verdict_is_read_from_the_installers_view_logged_and_made_exit_code_1(self):
         # In the longest folder the group's item takes, beside what the vendor keeps in its key.
         self.install_check_and_uninstall("problem")
+
+    def test_a_driver_that_cannot_tell_is_logged_and_made_exit_code_13(self):
+        self.install_check_and_uninstall("cannot tell")
+
+    def test_a_driver_refusing_the_test_is_logged_and_made_exit_code_15(self):
+        self.install_check_and_uninstall("driver refused")
+
+    def test_no_driver_is_logged_and_made_exit_code_14(self):
+        self.install_check_and_uninstall("no driver")
 
     def test_folder_a_user_could_write_or_lumbrix_could_not_pass_whole_is_refused_before_anything_is_written(self):
         for folder, reason in REFUSED:
