@@ -5,21 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "common/unique_handle.h"
+#include "posix_fd.h"
 #include "read_file.h"
 
 namespace tools {
-
-namespace {
-
-std::string Reason(const char* what, int error) { return std::string(what) + ": " + std::strerror(error); }
-
-struct FdCloser {
-    void operator()(int fd) const { ::close(fd); }
-};
-using UniqueFd = common::UniqueHandle<int, FdCloser>;
-
-}  // namespace
 
 bool ReadFileOnce(const std::string& path, std::size_t limit, std::string& bytes, std::string& why,
                   FileFacts* facts) {

@@ -6,19 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "common/unique_handle.h"
+#include "posix_fd.h"
 #include "write_file.h"
 
 namespace tools {
 
 namespace {
-
-std::string Reason(const char* what, int error) { return std::string(what) + ": " + std::strerror(error); }
-
-struct FdCloser {
-    void operator()(int fd) const { ::close(fd); }
-};
-using UniqueFd = common::UniqueHandle<int, FdCloser>;
 
 bool WriteAll(int fd, const std::string& text, std::string& why) {
     std::size_t done = 0;
