@@ -15,6 +15,8 @@ struct FdCloser {
 };
 using UniqueFd = common::UniqueHandle<int, FdCloser>;
 
-inline std::string Reason(const char* what, int error) { return std::string(what) + ": " + std::strerror(error); }
+inline std::string Reason(const char* what, int error) {
+    return std::string(what) + ": " + std::strerror(error);
+}
 
 }  // namespace tools
